@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QFileDevice>
+#include <QString>
+
+// The failure codes the error window distinguishes.
+enum ErrorCode : int {
+    NoError = 0,
+    Overflow = 6,
+    SubscriptOutOfRange = 9,
+    FileNotFound = 53,
+    DeviceIOError = 57,
+    DeviceUnavailable = 68,
+    PermissionDenied = 70,
+    DiskNotReady = 71,
+    PathFileAccessError = 75,
+    PathNotFound = 76,
+};
+
+struct AppError
+{
+    int code = NoError;
+    QString description;
+
+    bool isError() const { return code != NoError; }
+};
+
+// Our own wording for each code.
+QString errorDescription(int code);
+AppError makeError(int code);
+
+// Maps a failed open/read/write of a QFile to our codes, looking at errno and the path
+// (a missing parent folder is 76, a missing file 53, a folder given as a file 75 ...).
+AppError errorFromFile(const QFileDevice &file);
+AppError errorFromErrno(int err);
+
+// True for the codes that offer Retry/Cancel as "drive not ready".
+bool isDriveNotReady(int code);

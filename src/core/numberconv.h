@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Result of reading the leading number of a text.
+struct LeadingNumber
+{
+    double value = 0.0;
+    bool overflow = false; // too large for a double
+};
+
+// Leading-number value: blanks, tabs and line feeds are ignored anywhere; sign, digits,
+// point, exponent "E" or "D"; "&H"/"&O" whole numbers (16-bit when at most 4 hex / 6 octal
+// digits, else 32-bit). A text that does not begin with a number is worth 0.
+LeadingNumber leadingNumber(const char *begin, const char *end);
+LeadingNumber leadingNumber(const QByteArray &text);
+LeadingNumber leadingNumber(const QString &text); // Latin-1 view of the text
+
+// Convenience: the value, with an overflow read as 0.
+double leadingNumberValue(const QString &text);
+
+// Shortest decimal text with at most 15 significant digits; never "-0".
+QString numberText(double value);
