@@ -30,8 +30,7 @@ int px(int twips)
     return qRound(twips / kTwipsPerPixel);
 }
 
-template <typename W>
-W *place(W *widget, const char *name, int left, int top, int width, int height)
+template <typename W> W *place(W *widget, const char *name, int left, int top, int width, int height)
 {
     widget->setObjectName(QLatin1String(name));
     widget->setGeometry(px(left), px(top), px(width), px(height));
@@ -79,8 +78,8 @@ public:
 } // namespace
 
 frmFullGrid::frmFullGrid(QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmFullGrid"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -107,7 +106,6 @@ void frmFullGrid::createControls()
     RefreshIt->setDefault(true);
 
     Inverter = place(new QCheckBox(QStringLiteral("MAGNETOMETER"), this), "Inverter", 1440, 35, 1755, 255);
-    Inverter->setFont(bold);
     Inverter->setToolTip(QStringLiteral("Gives a negative result to field map"));
 
     Label6 = place(new QLabel(QStringLiteral("CORRECTION"), this), "Label6", 3180, 45, 1215, 255);
@@ -117,6 +115,8 @@ void frmFullGrid::createControls()
     // The range captions come before the text box, which overlaps the first of them.
     Label1 = place(new QLabel(QStringLiteral("Orig Value"), this), "Label1", 5040, 45, 3255, 255);
     Label2 = place(new QLabel(QStringLiteral("New Value"), this), "Label2", 8400, 45, 3255, 255);
+    // Text1 covers the left end of Label1: keep its caption clear of the box.
+    Label1->setContentsMargins(px(4440 + 735 - 5040), 0, 0, 0);
     for (QLabel *l : {Label1, Label2}) {
         l->setAlignment(Qt::AlignCenter);
         l->setAutoFillBackground(true);
@@ -135,7 +135,7 @@ void frmFullGrid::createControls()
     static constexpr int optionLeft[3] = {120, 360, 600};
     for (int k = 0; k < 3; ++k) {
         Option1[size_t(k)] = place(new QRadioButton(this), "Option1", optionLeft[k], 600, 255, 255);
-        Option1[size_t(k)]->setObjectName(QStringLiteral("Option1_%1").arg(k));
+        Option1[size_t(k)]->setObjectName(QStringLiteral("Option1[%1]").arg(k));
         Option1[size_t(k)]->setToolTip(kSameAsMain);
     }
     // The remembered scale is the one shown, so the first redraw matches the buttons.
@@ -146,19 +146,19 @@ void frmFullGrid::createControls()
     Label3->setAlignment(Qt::AlignCenter);
     Label3->setToolTip(kSameAsMain);
 
-    Zoomer = place(verticalSlider(this, kZoomerMin, kZoomerMax, kZoomerStart), "Zoomer", 360, 1080, 495,
-                   1215);
+    Zoomer =
+        place(verticalSlider(this, kZoomerMin, kZoomerMax, kZoomerStart), "Zoomer", 360, 1080, 495, 1215);
     Zoomer->setPageStep(1);
     Zoomer->setTickPosition(QSlider::TicksBothSides);
     Zoomer->setTickInterval(1);
     // Like the old control's Change event: after the thumb is let go, or when set in code.
     Zoomer->setTracking(false);
-    Zoomer->setToolTip(QStringLiteral(
-        "The level of magnification for the field map, click RESET after any change"));
+    Zoomer->setToolTip(
+        QStringLiteral("The level of magnification for the field map, click RESET after any change"));
 
     // Held inside the window, a few pixels shorter than its nominal 6540 twips.
-    Slider3 = place(verticalSlider(this, 0, kLastShownIndex, 0), "Slider3", 1080, 1080, 375,
-                    kWindowHeight - 1080);
+    Slider3 =
+        place(verticalSlider(this, 0, kLastShownIndex, 0), "Slider3", 1080, 1080, 375, kWindowHeight - 1080);
     Slider3->setTickPosition(QSlider::NoTicks);
     Slider3->setToolTip(QStringLiteral("Row coordinate & sets centre origin for zoom"));
 

@@ -45,14 +45,14 @@ ZoomCell zoomCell(double reading, const ZoomValueChain &chain)
 
 QString zoomSoilCaption(const ZoomStatistics &s)
 {
-    return QStringLiteral("soil values Min = ") + numberText(s.soilMin) + QStringLiteral(" Max = ")
-           + numberText(s.soilMax);
+    return QStringLiteral("soil values Min = ") + numberText(s.soilMin) + QStringLiteral(" Max = ") +
+           numberText(s.soilMax);
 }
 
 QString zoomFilterCaption(const ZoomStatistics &s)
 {
-    return QStringLiteral("filter values Min = ") + numberText(std::floor(s.filterMin))
-           + QStringLiteral(" Max = ") + numberText(std::floor(s.filterMax));
+    return QStringLiteral("filter values Min = ") + numberText(std::floor(s.filterMin)) +
+           QStringLiteral(" Max = ") + numberText(std::floor(s.filterMax));
 }
 
 ZoomPicture computeZoom(const SurveyGrid &grid, const ZoomControls &controls, const ZoomFrame &frame)

@@ -13,9 +13,9 @@ struct SurveyGrid;
 // What the zoom window's controls say at the moment of a redraw.
 struct ZoomControls
 {
-    int zoomerPosition = kZoomerStart;           // Zoomer
-    int centreColumn = 0;                        // Slider2
-    int centreRow = 0;                           // Slider3
+    int zoomerPosition = kZoomerStart;            // Zoomer
+    int centreColumn = 0;                         // Slider2
+    int centreRow = 0;                            // Slider3
     QString correctionText = QStringLiteral("0"); // Text1
     bool multiply = false;                        // MultiplyGrid caption is "X"
     int factor = 1;                               // Slider1

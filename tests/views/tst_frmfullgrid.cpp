@@ -126,9 +126,9 @@ private slots:
         QTest::newRow("Label1") << "Label1" << QRect(336, 3, 217, 17);
         QTest::newRow("Label2") << "Label2" << QRect(560, 3, 217, 17);
         QTest::newRow("Slider2") << "Slider2" << QRect(120, 24, 667, 25);
-        QTest::newRow("Option1(0)") << "Option1_0" << QRect(8, 40, 17, 17);
-        QTest::newRow("Option1(1)") << "Option1_1" << QRect(24, 40, 17, 17);
-        QTest::newRow("Option1(2)") << "Option1_2" << QRect(40, 40, 17, 17);
+        QTest::newRow("Option1(0)") << "Option1[0]" << QRect(8, 40, 17, 17);
+        QTest::newRow("Option1(1)") << "Option1[1]" << QRect(24, 40, 17, 17);
+        QTest::newRow("Option1(2)") << "Option1[2]" << QRect(40, 40, 17, 17);
         QTest::newRow("Zoomer") << "Zoomer" << QRect(24, 72, 33, 81);
         QTest::newRow("MultiplyGrid") << "MultiplyGrid" << QRect(8, 172, 21, 21);
         QTest::newRow("AddGrid") << "AddGrid" << QRect(44, 172, 21, 21);
@@ -181,8 +181,10 @@ private slots:
             QSlider::TickPosition ticks;
         };
         const Range ranges[] = {
-            {w.Slider2, 0, 127, 0, 5, 0, QSlider::NoTicks},   {w.Slider3, 0, 127, 0, 5, 0, QSlider::NoTicks},
-            {w.Zoomer, 1, 10, 5, 1, 1, QSlider::TicksBothSides}, {w.Slider1, 1, 20, 1, 5, 2, QSlider::TicksRight},
+            {w.Slider2, 0, 127, 0, 5, 0, QSlider::NoTicks},
+            {w.Slider3, 0, 127, 0, 5, 0, QSlider::NoTicks},
+            {w.Zoomer, 1, 10, 5, 1, 1, QSlider::TicksBothSides},
+            {w.Slider1, 1, 20, 1, 5, 2, QSlider::TicksRight},
             {w.Slider4, 0, 250, 0, 5, 25, QSlider::TicksRight},
         };
         for (const Range &r : ranges) {
@@ -256,7 +258,7 @@ private slots:
         QTest::keyClick(w.Text1, Qt::Key_Return);
         QCOMPARE(w.Label2->text(), QStringLiteral("filter values Min = 0 Max = 6"));
         QCOMPARE(pixelOf(w, centreOf(w, 0, 0)), colourOf(0, 0)); // 1 - 30 floored: drawn, index 0
-        QTest::keyClick(&w, Qt::Key_Escape); // no cancel button: stays open
+        QTest::keyClick(&w, Qt::Key_Escape);                     // no cancel button: stays open
         QVERIFY(w.isVisible());
     }
 

@@ -173,19 +173,28 @@ private slots:
         QTest::addColumn<double>("filtered");
         QTest::addColumn<int>("index");
 
-        QTest::newRow("start controls 12.7") << 12.7 << "0" << false << 1 << true << 0 << false << true << 12.7 << 12;
-        QTest::newRow("50 cut to 36") << 50.0 << "0" << false << 1 << true << 0 << false << true << 50.0 << 36;
-        QTest::newRow("magnetometer 10 to 26") << 10.0 << "0" << false << 1 << true << 0 << true << true << 10.0 << 26;
-        QTest::newRow("inverted after the cut") << 10.3 << "0" << false << 1 << true << 0 << true << true << 10.3 << 25;
-        QTest::newRow("corrected to 0 is index 0") << 20.0 << "20" << false << 1 << true << 0 << false << true << 0.0 << 0;
-        QTest::newRow("corrected 0 inverted to 36") << 20.0 << "20" << false << 1 << true << 0 << true << true << 0.0 << 36;
+        QTest::newRow("start controls 12.7")
+            << 12.7 << "0" << false << 1 << true << 0 << false << true << 12.7 << 12;
+        QTest::newRow("50 cut to 36")
+            << 50.0 << "0" << false << 1 << true << 0 << false << true << 50.0 << 36;
+        QTest::newRow("magnetometer 10 to 26")
+            << 10.0 << "0" << false << 1 << true << 0 << true << true << 10.0 << 26;
+        QTest::newRow("inverted after the cut")
+            << 10.3 << "0" << false << 1 << true << 0 << true << true << 10.3 << 25;
+        QTest::newRow("corrected to 0 is index 0")
+            << 20.0 << "20" << false << 1 << true << 0 << false << true << 0.0 << 0;
+        QTest::newRow("corrected 0 inverted to 36")
+            << 20.0 << "20" << false << 1 << true << 0 << true << true << 0.0 << 36;
         QTest::newRow("floored to 0") << 15.0 << "20" << false << 1 << true << 0 << false << true << 0.0 << 0;
         QTest::newRow("X 3 + 10") << 4.0 << "0" << true << 3 << false << 10 << false << true << 22.0 << 22;
         QTest::newRow("/ 4 - 5") << 100.0 << "0" << false << 4 << true << 5 << false << true << 20.0 << 20;
-        QTest::newRow("text correction counts 0") << 7.0 << "abc" << false << 1 << true << 0 << false << true << 7.0 << 7;
-        QTest::newRow("leading number of correction") << 17.0 << " 12 " << false << 1 << true << 0 << false << true << 5.0 << 5;
+        QTest::newRow("text correction counts 0")
+            << 7.0 << "abc" << false << 1 << true << 0 << false << true << 7.0 << 7;
+        QTest::newRow("leading number of correction")
+            << 17.0 << " 12 " << false << 1 << true << 0 << false << true << 5.0 << 5;
         QTest::newRow("no reading") << 0.0 << "0" << false << 1 << true << 0 << true << false << 0.0 << 37;
-        QTest::newRow("negative is no reading") << -5.0 << "-10" << false << 1 << true << 0 << false << false << 0.0 << 37;
+        QTest::newRow("negative is no reading")
+            << -5.0 << "-10" << false << 1 << true << 0 << false << false << 0.0 << 37;
     }
     void valueChain()
     {
@@ -218,16 +227,17 @@ private slots:
         QTest::addColumn<QString>("label1");
         QTest::addColumn<QString>("label2");
 
-        QTest::newRow("empty block") << QList<double>{} << "0" << false << 1
-                                     << "soil values Min = 0 Max = 0" << "filter values Min = 0 Max = 0";
-        QTest::newRow("all above 20000")
-            << QList<double>{25000, 21000.5, 30000} << "0" << false << 1
-            << "soil values Min = 21000.5 Max = 30000" << "filter values Min = 21000 Max = 30000";
+        QTest::newRow("empty block") << QList<double>{} << "0" << false << 1 << "soil values Min = 0 Max = 0"
+                                     << "filter values Min = 0 Max = 0";
+        QTest::newRow("all above 20000") << QList<double>{25000, 21000.5, 30000} << "0" << false << 1
+                                         << "soil values Min = 21000.5 Max = 30000"
+                                         << "filter values Min = 21000 Max = 30000";
         QTest::newRow("floored values are counted")
             << QList<double>{15, 30} << "20" << false << 1 << "soil values Min = 15 Max = 30"
             << "filter values Min = 0 Max = 10";
         QTest::newRow("all floored") << QList<double>{5, 7} << "20" << false << 1
-                                     << "soil values Min = 5 Max = 7" << "filter values Min = 0 Max = 0";
+                                     << "soil values Min = 5 Max = 7"
+                                     << "filter values Min = 0 Max = 0";
         QTest::newRow("whole numbers below for the filter")
             << QList<double>{12.7, 3.25} << "0" << false << 1 << "soil values Min = 3.25 Max = 12.7"
             << "filter values Min = 3 Max = 12";
