@@ -10,17 +10,16 @@
 
 namespace {
 
-const char kReadHelp[] =
-    "usage: quorvane-cli read FILE [--slot N]\n"
-    "\n"
-    "Reads the survey file FILE exactly as the program reads it into slot N (0 to 3,\n"
-    "default 1; slot 0 files carry packed readings and are unpacked) and prints:\n"
-    "  extent H <dataMinHz> <dataMaxHz> V <dataMinVt> <dataMaxVt>\n"
-    "then 129 lines, one per V from 0 to 128, each the 129 readings of that row\n"
-    "(H from 0 to 128) joined by commas.\n"
-    "\n"
-    "On a failure it prints the program's message for it to standard error and exits\n"
-    "with status 2.\n";
+const char kReadHelp[] = "usage: quorvane-cli read FILE [--slot N]\n"
+                         "\n"
+                         "Reads the survey file FILE exactly as the program reads it into slot N (0 to 3,\n"
+                         "default 1; slot 0 files carry packed readings and are unpacked) and prints:\n"
+                         "  extent H <dataMinHz> <dataMaxHz> V <dataMinVt> <dataMaxVt>\n"
+                         "then 129 lines, one per V from 0 to 128, each the 129 readings of that row\n"
+                         "(H from 0 to 128) joined by commas.\n"
+                         "\n"
+                         "On a failure it prints the program's message for it to standard error and exits\n"
+                         "with status 2.\n";
 
 int usageError(const QString &message)
 {
@@ -73,8 +72,8 @@ int runRead(const QStringList &args)
     }
 
     const DataExtent e = computeExtent(grid);
-    QByteArray out = "extent H " + QByteArray::number(e.dataMinHz) + ' ' + QByteArray::number(e.dataMaxHz)
-                     + " V " + QByteArray::number(e.dataMinVt) + ' ' + QByteArray::number(e.dataMaxVt) + '\n';
+    QByteArray out = "extent H " + QByteArray::number(e.dataMinHz) + ' ' + QByteArray::number(e.dataMaxHz) +
+                     " V " + QByteArray::number(e.dataMinVt) + ' ' + QByteArray::number(e.dataMaxVt) + '\n';
     for (int v = 0; v < SurveyGrid::Size; ++v) {
         for (int h = 0; h < SurveyGrid::Size; ++h) {
             if (h > 0)
@@ -83,8 +82,8 @@ int runRead(const QStringList &args)
         }
         out += '\n';
     }
-    if (std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout) != std::size_t(out.size())
-        || std::fflush(stdout) != 0) {
+    if (std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout) != std::size_t(out.size()) ||
+        std::fflush(stdout) != 0) {
         std::fputs("quorvane-cli read: cannot write the output\n", stderr);
         return 2;
     }

@@ -28,14 +28,16 @@ bool loadActiveSurvey(SessionState &state, UserDialogs &dialogs, const SurveyLoa
             hooks.beforeFailurePrompt();
         if (status == SurveyReader::Status::Overflow) {
             dialogs.beep();
-            dialogs.message(hooks.parent, kProgramTitle, reader.overflowMessage(), UserDialogs::Icon::Critical,
-                            UserDialogs::Ok);
+            dialogs.message(hooks.parent, kProgramTitle, reader.overflowMessage(),
+                            UserDialogs::Icon::Critical, UserDialogs::Ok);
             return false;
         }
         if (isDriveNotReady(reader.error().code)) {
-            state.errorAdvice = QStringLiteral("Drive not ready for") + QLatin1Char('\r') + state.errorContext;
-            const int answer = dialogs.message(hooks.parent, kProgramTitle, state.errorAdvice,
-                                               UserDialogs::Icon::Warning, UserDialogs::Retry | UserDialogs::Cancel);
+            state.errorAdvice =
+                QStringLiteral("Drive not ready for") + QLatin1Char('\r') + state.errorContext;
+            const int answer =
+                dialogs.message(hooks.parent, kProgramTitle, state.errorAdvice, UserDialogs::Icon::Warning,
+                                UserDialogs::Retry | UserDialogs::Cancel);
             if (answer == UserDialogs::Retry) {
                 status = opened ? reader.readNextLine() : reader.open(path);
                 continue;

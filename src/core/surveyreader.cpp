@@ -10,8 +10,8 @@ constexpr qint64 kChunkSize = 65536;
 
 // In slot 0 a field packs the reading (low 9 bits) under a current code that must fit
 // 16 bits, so the rounded value must lie within 512 * [-32768, 32768).
-constexpr double kPackedUpper = 32768.0 * 512.0;      // 16,777,216 and above overflow
-constexpr double kPackedLower = -32769.0 * 512.0;     // -16,777,728 and below overflow
+constexpr double kPackedUpper = 32768.0 * 512.0;  // 16,777,216 and above overflow
+constexpr double kPackedLower = -32769.0 * 512.0; // -16,777,728 and below overflow
 } // namespace
 
 SurveyReader::SurveyReader(SurveyGrid &grid, int activeSlot) : m_grid(grid), m_activeSlot(activeSlot) {}
@@ -100,8 +100,8 @@ SurveyReader::Status SurveyReader::overflow()
 SurveyReader::Status SurveyReader::endLine()
 {
     // The comma appended to every line ends its last field.
-    if (!m_skippingTail && takeField(m_field.constData(), m_field.constData() + m_field.size())
-                               == FieldResult::Overflow)
+    if (!m_skippingTail &&
+        takeField(m_field.constData(), m_field.constData() + m_field.size()) == FieldResult::Overflow)
         return overflow();
     storeRow();
     ++m_linesRead;
@@ -199,10 +199,11 @@ SurveyReader::Status SurveyReader::readAll(const QString &path)
 
 QString SurveyReader::overflowText(const QString &valueText)
 {
-    return QStringLiteral("You have found a very large number of ") + valueText + QStringLiteral("\n\r\r")
-           + QStringLiteral("Are you sure you are loading a true Brantmoor Quorvane file?") + QStringLiteral("\n\r")
-           + QStringLiteral("These have values that are less than 65536 and are separated by commas.")
-           + QStringLiteral("\n\r\r") + QStringLiteral("This file plot has been aborted")
-           + QStringLiteral("\n\r\r")
-           + QStringLiteral("You may examine the file via the View Data as Text button.");
+    return QStringLiteral("You have found a very large number of ") + valueText + QStringLiteral("\n\r\r") +
+           QStringLiteral("Are you sure you are loading a true Brantmoor Quorvane file?") +
+           QStringLiteral("\n\r") +
+           QStringLiteral("These have values that are less than 65536 and are separated by commas.") +
+           QStringLiteral("\n\r\r") + QStringLiteral("This file plot has been aborted") +
+           QStringLiteral("\n\r\r") +
+           QStringLiteral("You may examine the file via the View Data as Text button.");
 }

@@ -21,7 +21,8 @@
 class SurveyReader
 {
 public:
-    enum class Status {
+    enum class Status
+    {
         Ok,       // the step succeeded; call readNextLine() again
         Finished, // end of file or 129 lines read; the file is closed
         Overflow, // a number too large; overflowMessage() holds the text to show; file closed
@@ -57,7 +58,12 @@ public:
     static QString overflowText(const QString &valueText);
 
 private:
-    enum class FieldResult { Stored, LineFull, Overflow };
+    enum class FieldResult
+    {
+        Stored,
+        LineFull,
+        Overflow
+    };
 
     bool fillChunk(); // false on a read failure
     FieldResult takeField(const char *begin, const char *end);

@@ -108,7 +108,8 @@ private slots:
         if (overflow)
             QCOMPARE(std::signbit(n.value), std::signbit(value));
         else
-            QVERIFY2(sameDouble(n.value, value), qPrintable(QStringLiteral("got %1").arg(n.value, 0, 'g', 17)));
+            QVERIFY2(sameDouble(n.value, value),
+                     qPrintable(QStringLiteral("got %1").arg(n.value, 0, 'g', 17)));
         QCOMPARE(leadingNumberValue(QString::fromLatin1(text)), overflow ? 0.0 : value);
     }
 

@@ -63,8 +63,9 @@ private slots:
         QTest::newRow("slot 1 by default")
             << QByteArray("1.5,2.5,-5\n,7\r\n") << QStringList()
             << expectedOutput("H 0 1 V 0 1", {{"1.5", "2.5", "-5"}, {"0", "7"}});
-        QTest::newRow("slot 0 unpacks") << QByteArray("1.5,2.5,-5,5130,1024\r\n") << QStringList{"--slot", "0"}
-                                        << expectedOutput("H 0 3 V 0 0", {{"2", "2", "507", "10", "0"}});
+        QTest::newRow("slot 0 unpacks")
+            << QByteArray("1.5,2.5,-5,5130,1024\r\n") << QStringList{"--slot", "0"}
+            << expectedOutput("H 0 3 V 0 0", {{"2", "2", "507", "10", "0"}});
         QTest::newRow("reading at 128") << QByteArray(128, '\n') + QByteArray(128, ',') + "3" << QStringList()
                                         << expectedOutput("H 128 128 V 128 128", [] {
                                                QList<QByteArrayList> rows(129);
@@ -139,16 +140,17 @@ private slots:
         QTest::addColumn<QByteArray>("mentions"); // in stdout when status 0, else in stderr
 
         QTest::newRow("--help") << QStringList{"--help"} << 0 << QByteArray("read FILE [--slot N]");
-        QTest::newRow("read --help") << QStringList{"read", "--help"} << 0 << QByteArray("extent H <dataMinHz>");
+        QTest::newRow("read --help") << QStringList{"read", "--help"} << 0
+                                     << QByteArray("extent H <dataMinHz>");
         QTest::newRow("nothing") << QStringList() << 2 << QByteArray("usage: quorvane-cli COMMAND");
         QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << QByteArray("unknown command");
         QTest::newRow("no file") << QStringList{"read"} << 2 << QByteArray("no FILE given");
-        QTest::newRow("slot out of range") << QStringList{"read", "x.txt", "--slot", "4"} << 2
-                                           << QByteArray("0 to 3");
-        QTest::newRow("slot not a number") << QStringList{"read", "x.txt", "--slot", "one"} << 2
-                                           << QByteArray("0 to 3");
-        QTest::newRow("slot without value") << QStringList{"read", "x.txt", "--slot"} << 2
-                                            << QByteArray("--slot needs a number");
+        QTest::newRow("slot out of range")
+            << QStringList{"read", "x.txt", "--slot", "4"} << 2 << QByteArray("0 to 3");
+        QTest::newRow("slot not a number")
+            << QStringList{"read", "x.txt", "--slot", "one"} << 2 << QByteArray("0 to 3");
+        QTest::newRow("slot without value")
+            << QStringList{"read", "x.txt", "--slot"} << 2 << QByteArray("--slot needs a number");
         QTest::newRow("two files") << QStringList{"read", "x.txt", "y.txt"} << 2 << QByteArray("unexpected");
     }
 
