@@ -122,6 +122,16 @@ bool convertText(const char *begin, const char *end, bool negative, int magnitud
 
 LeadingNumber leadingNumber(const char *begin, const char *end)
 {
+    // Quick path for the usual field: nothing but up to 15 digits.
+    if (end > begin && end - begin <= 15) {
+        std::uint64_t whole = 0;
+        const char *q = begin;
+        while (q < end && unsigned(*q - '0') < 10u)
+            whole = whole * 10 + unsigned(*q++ - '0');
+        if (q == end)
+            return {double(whole), false, int(end - begin)};
+    }
+
     Cursor c{begin, end};
     const char first = c.peek();
     if (first == '&')

@@ -40,6 +40,7 @@ private slots:
         QTest::newRow("fraction") << QByteArray("1.5") << 1.5 << false;
         QTest::newRow("leading point") << QByteArray("-.25") << -0.25 << false;
         QTest::newRow("trailing point") << QByteArray("5.") << 5.0 << false;
+        QTest::newRow("15 digits") << QByteArray("999999999999999") << 999999999999999.0 << false;
         QTest::newRow("leading zeros") << QByteArray("000000000000000000000012") << 12.0 << false;
         QTest::newRow("carriage return stops") << QByteArray("1\r2") << 1.0 << false;
 
