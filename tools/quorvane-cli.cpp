@@ -1,9 +1,51 @@
+#include "commands.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
+
+namespace {
+
+struct Command
+{
+    const char *name;
+    int (*run)(const QStringList &args);
+    const char *synopsis;
+};
+
+// Add further subcommands here (and their run function to commands.h).
+const Command kCommands[] = {
+    {"read", runRead, "read FILE [--slot N]   print the readings of a survey file as the program reads them"},
+};
+
+QString usage()
+{
+    QString text = QStringLiteral("usage: quorvane-cli COMMAND [ARGS]\n\ncommands:\n");
+    for (const Command &c : kCommands)
+        text += QStringLiteral("  ") + QLatin1String(c.synopsis) + QLatin1Char('\n');
+    text += QStringLiteral("\n'quorvane-cli COMMAND --help' describes a command.\n");
+    return text;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QTextStream(stderr) << "usage: quorvane-cli read FILE [--slot N]\n";
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+
+    if (args.isEmpty()) {
+        QTextStream(stderr) << usage();
+        return 2;
+    }
+    const QString name = args.takeFirst();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+        QTextStream(stdout) << usage();
+        return 0;
+    }
+    for (const Command &c : kCommands)
+        if (name == QLatin1String(c.name))
+            return c.run(args);
+    QTextStream(stderr) << "quorvane-cli: unknown command '" << name << "'\n\n" << usage();
     return 2;
 }

@@ -64,29 +64,40 @@ AppError errorFromErrno(int err)
     return makeError(PathFileAccessError);
 }
 
-AppError errorFromFile(const QFileDevice &file)
+AppError errorFromFile(const QFileDevice &file, int err)
 {
-    const QString path = file.fileName();
-    const QFileInfo info(path);
-    if (file.error() == QFileDevice::OpenError || file.error() == QFileDevice::ResourceError
-        || file.error() == QFileDevice::PermissionsError) {
-        if (!info.exists()) {
+    const QFileInfo info(file.fileName());
+    switch (file.error()) {
+    case QFileDevice::OpenError:
+    case QFileDevice::ResourceError:
+    case QFileDevice::PermissionsError:
+        // Opening a folder succeeds at the system level and is refused by Qt, so errno
+        // says nothing about it.
+        if (info.isDir())
+            return makeError(PathFileAccessError);
+        if (err == ENOENT || (err == 0 && !info.exists())) {
             const QFileInfo parent(info.absolutePath());
             return makeError(parent.isDir() ? FileNotFound : PathNotFound);
         }
-        if (info.isDir())
-            return makeError(PathFileAccessError);
-    }
-    switch (file.error()) {
-    case QFileDevice::PermissionsError:
-        return makeError(PermissionDenied);
+        if (err == 0 && file.error() == QFileDevice::PermissionsError)
+            return makeError(PermissionDenied);
+        return errorFromErrno(err);
     case QFileDevice::ReadError:
     case QFileDevice::WriteError:
-        return makeError(DeviceIOError);
+        switch (err) {
+        case ENXIO:
+        case ENODEV:
+        case ENOMEDIUM:
+        case EBUSY:
+        case EACCES:
+            return errorFromErrno(err);
+        default:
+            return makeError(DeviceIOError);
+        }
     default:
         break;
     }
-    return errorFromErrno(errno);
+    return errorFromErrno(err);
 }
 
 bool isDriveNotReady(int code)

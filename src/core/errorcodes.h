@@ -3,6 +3,8 @@
 #include <QFileDevice>
 #include <QString>
 
+#include <cerrno>
+
 // The failure codes the error window distinguishes.
 enum ErrorCode : int {
     NoError = 0,
@@ -29,9 +31,11 @@ struct AppError
 QString errorDescription(int code);
 AppError makeError(int code);
 
-// Maps a failed open/read/write of a QFile to our codes, looking at errno and the path
-// (a missing parent folder is 76, a missing file 53, a folder given as a file 75 ...).
-AppError errorFromFile(const QFileDevice &file);
+// Maps a failed open/read/write of a QFile to our codes, looking at errno and the path:
+// a missing file is 53, a missing folder on the way 76, a folder given as a file 75, no
+// permission 70, a device or disk failure 57/68/71. Call it right after the failed
+// operation: err defaults to errno at the call.
+AppError errorFromFile(const QFileDevice &file, int err = errno);
 AppError errorFromErrno(int err);
 
 // True for the codes that offer Retry/Cancel as "drive not ready".

@@ -7,7 +7,8 @@
 struct LeadingNumber
 {
     double value = 0.0;
-    bool overflow = false; // too large for a double
+    bool overflow = false; // too large for a double, or an "&H"/"&O" number beyond 32 bits
+    int length = 0;        // characters of the text taken by the number, blanks included
 };
 
 // Leading-number value: blanks, tabs and line feeds are ignored anywhere; sign, digits,
@@ -16,6 +17,10 @@ struct LeadingNumber
 LeadingNumber leadingNumber(const char *begin, const char *end);
 LeadingNumber leadingNumber(const QByteArray &text);
 LeadingNumber leadingNumber(const QString &text); // Latin-1 view of the text
+
+// The number at the start of the text as written, without its blanks ("1 E 999" gives
+// "1E999"); used to name a number that has no value of its own.
+QString numberLiteral(const char *begin, const char *end);
 
 // Convenience: the value, with an overflow read as 0.
 double leadingNumberValue(const QString &text);

@@ -1,0 +1,171 @@
+#include "surveyreader.h"
+#include "testenv.h"
+
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runCli(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(QUORVANE_CLI), args);
+    Run r;
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.status = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+QString writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(name));
+    return QFileInfo(f).absoluteFilePath();
+}
+
+// The expected output: the extent line, then 129 rows of which the first few are given
+// (as their leading texts) and the rest are zeros.
+QByteArray expectedOutput(const QByteArray &extent, const QList<QByteArrayList> &rows)
+{
+    QByteArray out = "extent " + extent + '\n';
+    for (int v = 0; v < 129; ++v) {
+        QByteArrayList row = v < rows.size() ? rows[v] : QByteArrayList();
+        while (row.size() < 129)
+            row << "0";
+        out += row.join(',') + '\n';
+    }
+    return out;
+}
+
+} // namespace
+
+class tst_Cli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void read_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("output");
+
+        QTest::newRow("slot 1 by default")
+            << QByteArray("1.5,2.5,-5\n,7\r\n") << QStringList()
+            << expectedOutput("H 0 1 V 0 1", {{"1.5", "2.5", "-5"}, {"0", "7"}});
+        QTest::newRow("slot 0 unpacks")
+            << QByteArray("1.5,2.5,-5,5130,1024\r\n") << QStringList{"--slot", "0"}
+            << expectedOutput("H 0 3 V 0 0", {{"2", "2", "507", "10", "0"}});
+        QTest::newRow("reading at 128") << QByteArray(128, '\n') + QByteArray(128, ',') + "3" << QStringList()
+                                        << expectedOutput("H 128 128 V 128 128", [] {
+                                               QList<QByteArrayList> rows(129);
+                                               rows[128] = QByteArrayList(128, "0") << "3";
+                                               return rows;
+                                           }());
+        QTest::newRow("empty file") << QByteArray() << QStringList{"--slot", "2"}
+                                    << expectedOutput("H 128 0 V 128 0", {});
+    }
+
+    void read()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, output);
+        const QString path = writeFile(QStringLiteral("survey.txt"), bytes);
+        const Run r = runCli(QStringList{"read", path} + options);
+        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, output);
+    }
+
+    void slotBeforeFile()
+    {
+        const QString path = writeFile(QStringLiteral("survey.txt"), "5130");
+        const Run r = runCli({"read", "--slot", "0", path});
+        QCOMPARE(r.status, 0);
+        QVERIFY(r.out.startsWith("extent H 0 0 V 0 0\n10,0,"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // written to the file unless null
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("message");
+
+        const QString work = TestEnvironment::instance()->workDir();
+        QDir(work).mkpath(QStringLiteral("afolder"));
+        QTest::newRow("missing file") << QByteArray() << work + "/missing.txt" << QStringList()
+                                      << ("File not found: " + work + "/missing.txt\n").toUtf8();
+        QTest::newRow("missing folder") << QByteArray() << work + "/none/x.txt" << QStringList()
+                                        << ("Path not found: " + work + "/none/x.txt\n").toUtf8();
+        QTest::newRow("folder") << QByteArray() << work + "/afolder" << QStringList()
+                                << ("Path/File access error: " + work + "/afolder\n").toUtf8();
+        QTest::newRow("overflow in slot 0")
+            << QByteArray("1,20000000\r\n") << QStringLiteral("big.txt") << QStringList{"--slot", "0"}
+            << (SurveyReader::overflowText(QStringLiteral("20000000")) + '\n').toUtf8();
+        QTest::newRow("overflow of a double")
+            << QByteArray("1,1E999\r\n") << QStringLiteral("big.txt") << QStringList()
+            << (SurveyReader::overflowText(QStringLiteral("1E999")) + '\n').toUtf8();
+    }
+
+    void failures()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, path);
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, message);
+        if (!bytes.isNull())
+            writeFile(path, bytes);
+        const Run r = runCli(QStringList{"read", path} + options);
+        QCOMPARE(r.status, 2);
+        QCOMPARE(r.out, QByteArray());
+        QCOMPARE(r.err, message);
+    }
+
+    void usage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("mentions"); // in stdout when status 0, else in stderr
+
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << QByteArray("read FILE [--slot N]");
+        QTest::newRow("read --help") << QStringList{"read", "--help"} << 0
+                                     << QByteArray("extent H <dataMinHz>");
+        QTest::newRow("nothing") << QStringList() << 2 << QByteArray("usage: quorvane-cli COMMAND");
+        QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << QByteArray("unknown command");
+        QTest::newRow("no file") << QStringList{"read"} << 2 << QByteArray("no FILE given");
+        QTest::newRow("slot out of range")
+            << QStringList{"read", "x.txt", "--slot", "4"} << 2 << QByteArray("0 to 3");
+        QTest::newRow("slot not a number")
+            << QStringList{"read", "x.txt", "--slot", "one"} << 2 << QByteArray("0 to 3");
+        QTest::newRow("slot without value")
+            << QStringList{"read", "x.txt", "--slot"} << 2 << QByteArray("--slot needs a number");
+        QTest::newRow("two files") << QStringList{"read", "x.txt", "y.txt"} << 2 << QByteArray("unexpected");
+    }
+
+    void usage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QByteArray, mentions);
+        const Run r = runCli(args);
+        QCOMPARE(r.status, status);
+        QVERIFY2((status == 0 ? r.out : r.err).contains(mentions), (r.out + r.err).constData());
+        if (status != 0)
+            QCOMPARE(r.out, QByteArray());
+    }
+};
+
+QUORVANE_TEST_MAIN_CORE(tst_Cli)
+#include "tst_cli.moc"

@@ -1,0 +1,91 @@
+#include "commands.h"
+
+#include "numberconv.h"
+#include "surveygrid.h"
+#include "surveyreader.h"
+
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+const char kReadHelp[] = "usage: quorvane-cli read FILE [--slot N]\n"
+                         "\n"
+                         "Reads the survey file FILE exactly as the program reads it into slot N (0 to 3,\n"
+                         "default 1; slot 0 files carry packed readings and are unpacked) and prints:\n"
+                         "  extent H <dataMinHz> <dataMaxHz> V <dataMinVt> <dataMaxVt>\n"
+                         "then 129 lines, one per V from 0 to 128, each the 129 readings of that row\n"
+                         "(H from 0 to 128) joined by commas.\n"
+                         "\n"
+                         "On a failure it prints the program's message for it to standard error and exits\n"
+                         "with status 2.\n";
+
+int usageError(const QString &message)
+{
+    QTextStream(stderr) << "quorvane-cli read: " << message << "\n\n" << kReadHelp;
+    return 2;
+}
+
+} // namespace
+
+int runRead(const QStringList &args)
+{
+    QString path;
+    int slot = 1;
+    bool havePath = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            QTextStream(stdout) << kReadHelp;
+            return 0;
+        }
+        if (a == QLatin1String("--slot")) {
+            if (i + 1 >= args.size())
+                return usageError(QStringLiteral("--slot needs a number"));
+            bool ok = false;
+            slot = args.at(++i).toInt(&ok);
+            if (!ok || slot < 0 || slot > 3)
+                return usageError(QStringLiteral("the slot is a number from 0 to 3"));
+        } else if (!havePath) {
+            path = a;
+            havePath = true;
+        } else {
+            return usageError(QStringLiteral("unexpected argument '%1'").arg(a));
+        }
+    }
+    if (!havePath)
+        return usageError(QStringLiteral("no FILE given"));
+
+    SurveyGrid grid;
+    SurveyReader reader(grid, slot);
+    switch (reader.readAll(path)) {
+    case SurveyReader::Status::Overflow:
+        QTextStream(stderr) << reader.overflowMessage() << '\n';
+        return 2;
+    case SurveyReader::Status::Failed:
+        QTextStream(stderr) << reader.error().description << ": " << path << '\n';
+        return 2;
+    case SurveyReader::Status::Ok:
+    case SurveyReader::Status::Finished:
+        break;
+    }
+
+    const DataExtent e = computeExtent(grid);
+    QByteArray out = "extent H " + QByteArray::number(e.dataMinHz) + ' ' + QByteArray::number(e.dataMaxHz) +
+                     " V " + QByteArray::number(e.dataMinVt) + ' ' + QByteArray::number(e.dataMaxVt) + '\n';
+    for (int v = 0; v < SurveyGrid::Size; ++v) {
+        for (int h = 0; h < SurveyGrid::Size; ++h) {
+            if (h > 0)
+                out += ',';
+            out += numberText(grid.at(v, h)).toLatin1();
+        }
+        out += '\n';
+    }
+    if (std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout) != std::size_t(out.size()) ||
+        std::fflush(stdout) != 0) {
+        std::fputs("quorvane-cli read: cannot write the output\n", stderr);
+        return 2;
+    }
+    return 0;
+}
