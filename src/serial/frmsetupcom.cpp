@@ -13,12 +13,12 @@
 #include <QRadioButton>
 
 frmSetupCom::frmSetupCom(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmSetupCom"));
     setWindowTitle(QStringLiteral("Select Port"));
-    setFixedSize(330, 174);
+    setFixedSize(330, 190);
 
     fraCom = new QGroupBox(QStringLiteral("Select Port"), this);
     fraCom->setObjectName(QStringLiteral("fraCom"));
@@ -47,17 +47,17 @@ frmSetupCom::frmSetupCom(QWidget *parent)
     noteFont.setBold(true);
     noteFont.setItalic(true);
     lblNote->setFont(noteFont);
-    lblNote->setGeometry(10, 96, 310, 36);
+    lblNote->setGeometry(10, 96, 312, 50);
 
     btnOK = new QPushButton(QStringLiteral("&OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setGeometry(166, 140, 75, 26);
+    btnOK->setGeometry(166, 156, 75, 26);
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &frmSetupCom::btnOK_Click);
 
     btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry(247, 140, 75, 26);
+    btnCancel->setGeometry(247, 156, 75, 26);
     connect(btnCancel, &QPushButton::clicked, this, &frmSetupCom::btnCancel_Click);
 }
 

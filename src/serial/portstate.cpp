@@ -10,7 +10,6 @@
 
 #include <QPointer>
 
-
 PortState::PortState(PortStateView &view) : m_view(view) {}
 
 void PortState::ShowPortDisabled()

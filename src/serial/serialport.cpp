@@ -94,7 +94,8 @@ qint16 SerialPort::IsPortValid(qint16 PortNum) const
     applyLineSettings(probe, ProbeBaudRate);
 
     qint16 result = PortAvailable;
-    if (probe.write("AT\r", 3) != 3 || (!probe.waitForBytesWritten(ProbeWriteMs) && probe.bytesToWrite() > 0)) {
+    if (probe.write("AT\r", 3) != 3 ||
+        (!probe.waitForBytesWritten(ProbeWriteMs) && probe.bytesToWrite() > 0)) {
         result = PortUnavailable;
     } else {
         Global::WaitMilliseconds(ProbeWaitMs);
