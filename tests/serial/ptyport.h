@@ -1,6 +1,10 @@
 #pragma once
 
+#include "clock.h"
+
 #include <QByteArray>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <atomic>
@@ -63,4 +67,18 @@ private:
     std::atomic<int> m_commands{0};
     std::atomic<unsigned> m_speed{0};
     std::thread m_thread;
+};
+
+// The program's tick running slower than real time, so that the probe's 10 ms wait leaves a
+// device played by a test thread ample real time to answer on a busy machine.
+class SlowClock final : public Clock
+{
+public:
+    explicit SlowClock(int factor) : m_factor(factor) { m_timer.start(); }
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    qint64 tickMs() const override { return m_timer.elapsed() / m_factor; }
+
+private:
+    int m_factor;
+    QElapsedTimer m_timer;
 };

@@ -85,6 +85,7 @@ class tst_PortState : public QObject
 
 private:
     RecordingDialogs m_dialogs;
+    SlowClock m_slowClock{10};
     std::unique_ptr<SerialPort> m_port;
     std::unique_ptr<FakePortView> m_view;
     std::unique_ptr<PortState> m_state;
@@ -137,7 +138,9 @@ private slots:
         mapAllPortsAbsent();
         m_dialogs.clear();
         Global::setDialogs(&m_dialogs);
-        Global::setClock(nullptr);
+        // The probes wait on the program's clock; slowed down, the modems played by test
+        // threads answer in time even on a busy machine.
+        Global::setClock(&m_slowClock);
         m_port = std::make_unique<SerialPort>();
         Global::state().theSerialPort = m_port.get();
         Global::state().baudRate = 115200;
@@ -150,6 +153,7 @@ private slots:
     {
         QCOMPARE(m_dialogs.unexpected, 0);
         QVERIFY(m_dialogs.messages.isEmpty()); // the port state never shows a box
+        Global::setClock(nullptr);
         m_state.reset();
         m_view.reset();
         Global::state().theSerialPort = nullptr;

@@ -234,8 +234,11 @@ private slots:
         PtyPort pty;
         pty.mapTo(2);
         ModemAnswerer modem(pty.master(), reply);
+        SlowClock slow(10);
+        Global::setClock(&slow);
         SerialPort port;
         QCOMPARE(port.IsPortValid(2), expected);
+        Global::setClock(nullptr);
         // One "AT"+CR, at the probe's own speed, and the object itself untouched.
         QTRY_COMPARE(modem.commandsSeen(), 1);
         QCOMPARE(modem.speedAtCommand(), unsigned(B19200));
