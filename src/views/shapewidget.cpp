@@ -23,7 +23,6 @@ void ShapeWidget::setBorderWidth(int width)
 
 void ShapeWidget::paintEvent(QPaintEvent *)
 {
-    ++m_paintCount;
     QPainter painter(this);
     const int w = std::min({m_borderWidth, width(), height()});
     const QRect r = rect();

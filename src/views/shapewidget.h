@@ -16,7 +16,6 @@ public:
     QColor borderColour() const { return m_borderColour; }
     void setBorderWidth(int width);
     int borderWidth() const { return m_borderWidth; }
-    int paintCount() const { return m_paintCount; }
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -24,5 +23,4 @@ protected:
 private:
     QColor m_borderColour{Qt::black};
     int m_borderWidth = 1;
-    int m_paintCount = 0;
 };
