@@ -2,7 +2,9 @@
 
 #include "mapcells.h"
 
+#include <QHash>
 #include <QPainter>
+#include <QStaticText>
 
 void MainMapPainter::paint(QPainter &painter, const MapCells &cells, const QFont &font,
                            const QColor &textColour)
@@ -10,17 +12,31 @@ void MainMapPainter::paint(QPainter &painter, const MapCells &cells, const QFont
     painter.save();
     painter.setFont(font);
     painter.setRenderHint(QPainter::Antialiasing, false);
+    // The captions are at most 38 different short texts: lay each out once per paint.
+    QHash<QString, QStaticText> laidOut;
     for (int i = 0; i < MapCells::Count; ++i) {
         const MapCell &cell = cells[i];
         const QRect r = cell.rect();
         painter.fillRect(r, cell.backColor());
         if (cell.hasBorder()) {
-            painter.setPen(QPen(textColour, 0));
-            painter.drawRect(r.adjusted(0, 0, -1, -1));
+            painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), textColour);
+            painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), textColour);
+            painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), textColour);
+            painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), textColour);
         }
         if (!cell.caption().isEmpty()) {
+            auto it = laidOut.find(cell.caption());
+            if (it == laidOut.end()) {
+                QStaticText text(cell.caption());
+                text.setTextFormat(Qt::PlainText);
+                text.prepare(painter.transform(), font);
+                it = laidOut.insert(cell.caption(), text);
+            }
+            const QSizeF size = it->size();
             painter.setPen(textColour);
-            painter.drawText(r, Qt::AlignCenter, cell.caption());
+            painter.drawStaticText(QPointF(r.left() + (r.width() - size.width()) / 2,
+                                           r.top() + (r.height() - size.height()) / 2),
+                                   *it);
         }
     }
     painter.restore();
