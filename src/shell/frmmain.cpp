@@ -623,7 +623,6 @@ void frmMain::InputSamples()
 {
     SessionState &s = Global::state();
     lblCalculating->show();
-    lblCalculating->raise();
     lblCalculating->repaint();
     setBusy(true);
     s.dataExtent = DataExtent{};

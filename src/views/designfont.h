@@ -4,6 +4,6 @@
 #include <QString>
 
 // A font of the window designs ("MS Sans Serif", "Arial") at its design size when the
-// family is installed. Otherwise the desktop's sans font stands in, narrower or smaller:
-// the usual replacements are wider than the design fonts, and the designs leave no room.
+// family is installed. Otherwise the desktop's sans font stands in at 9/11 of the size: the
+// usual replacements are wider than the design fonts, and the designs leave no room.
 QFont designFont(const QString &family, qreal pointSize, bool bold = false);
