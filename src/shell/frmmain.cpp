@@ -627,6 +627,14 @@ void frmMain::InputSamples()
     setBusy(true);
     s.dataExtent = DataExtent{};
     s.surveyGrid.clear();
+    if (s.activeSlot < 0 || s.activeSlot >= SessionState::SlotCount) {
+        // A damaged settings file can name a slot that does not exist.
+        setBusy(false);
+        lblCalculating->hide();
+        s.currentError = makeError(SubscriptOutOfRange);
+        frmShowError::showModal(this);
+        return;
+    }
     s.errorContext = s.slotFilePath[s.activeSlot];
 
     using Status = SurveyReader::Status;

@@ -579,6 +579,21 @@ private slots:
         QVERIFY(w().lblCalculating->isHidden());
     }
 
+    void inputSamplesRefusesASlotThatDoesNotExist()
+    {
+        SessionState &s = Global::state();
+        s.activeSlot = 7;
+        putReading(3, 3, 5);
+        m_dialogs.onExec([&](QDialog &) {
+            [&] { QCOMPARE(s.currentError.code, int(SubscriptOutOfRange)); }();
+            return int(QDialog::Accepted);
+        });
+        w().InputSamples();
+        QCOMPARE(m_dialogs.execWindows, QList<QString>{QStringLiteral("frmShowError")});
+        QCOMPARE(s.surveyGrid.at(3, 3), 0.0);
+        QVERIFY(w().lblCalculating->isHidden());
+    }
+
     void inputSamplesOffersRetryWhenThePathIsGone()
     {
         SessionState &s = Global::state();
@@ -641,9 +656,10 @@ private slots:
         QTRY_COMPARE(w().lblGraphValue->text(), QStringLiteral("H5,V8"));
         const QImage shot = w().grab().toImage();
         QCOMPARE(shot.width(), frmMain::ClientWidth);
+        // The test runs in a scratch folder; a relative name means the caller's folder.
         const QString path = qEnvironmentVariable("QUORVANE_SCREENSHOT");
         if (!path.isEmpty())
-            QVERIFY(shot.save(path));
+            QVERIFY(shot.save(QDir(qEnvironmentVariable("PWD")).absoluteFilePath(path)));
     }
 
 private:
