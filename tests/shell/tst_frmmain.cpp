@@ -254,8 +254,6 @@ private slots:
         QVERIFY(!w().chkAutoRange->font().bold());
         QCOMPARE(backgroundOf(w().Label13), QColor(255, 192, 192));
         QCOMPARE(backgroundOf(w().Label8[12]), QColor(192, 192, 192));
-        QCOMPARE(w().Label5[0]->backColor(),
-                 QColor(224, 224, 224).isValid() ? w().Label5[0]->backColor() : QColor());
 
         QVERIFY(w().lblCalculating->isHidden());
         QVERIFY(w().picConnected->isHidden());
