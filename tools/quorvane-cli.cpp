@@ -1,7 +1,10 @@
 #include "commands.h"
+#include "rendercommand.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include <cstring>
 
 namespace {
 
@@ -15,6 +18,7 @@ struct Command
 // Add further subcommands here (and their run function to commands.h).
 const Command kCommands[] = {
     {"read", runRead, "read FILE [--slot N]   print the readings of a survey file as the program reads them"},
+    {"render", runRender, "render FILE -o OUT.png [options]   draw the 20 by 20 map window into a PNG"},
 };
 
 QString usage()
@@ -30,6 +34,13 @@ QString usage()
 
 int main(int argc, char *argv[])
 {
+    // render makes its own (headless) GUI application, so it runs before the core one exists.
+    if (argc > 1 && std::strcmp(argv[1], "render") == 0) {
+        QStringList args;
+        for (int i = 2; i < argc; ++i)
+            args.append(QString::fromLocal8Bit(argv[i]));
+        return runRender(args);
+    }
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();

@@ -1,12 +1,168 @@
 #pragma once
 
+#include "mainmapmodel.h"
+
 #include <QMainWindow>
 
-// The program's home screen.
+#include <array>
+#include <functional>
+
+class MainMapWidget;
+class MapCell;
+class PanelStatusBar;
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QSlider;
+class QTimer;
+class ShapeWidget;
+
+// The program's home screen: the 20 by 20 survey map with its value controls, the scale
+// legends, the 3-D range panel, the status bar and the menu.
 class frmMain final : public QMainWindow
 {
     Q_OBJECT
 
 public:
+    static constexpr int ClientWidth = 796;  // 11940 twips
+    static constexpr int ClientHeight = 442; // 6630 twips
+
     explicit frmMain(QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // Reads the active slot's survey file into the grid and shows it.
+    void InputSamples();
+    // Redraws the 400 cells and the two range captions from the controls.
+    void PlotIt_Click();
+    // "RESET": redraws and gives the correction box the focus.
+    void RefreshIt_Click();
+    // Colours, places and gives tool tips to the three legend strips, storing the grey and
+    // shade scales in the colour table as it goes.
+    void buildLegends();
+    // The axis numbers' tool tips, given when the window loads.
+    void setAxisToolTips();
+
+    // Handlers of the map's controls; the controls call them, and so may other windows.
+    void Option1_Click(int index);
+    void MultiplyGrid_Click();
+    void AddGrid_Click();
+    void Slider1_Change();
+    void Slider4_Change();
+    void chkInverter_Click();
+    void chkData_Click();
+    void chkGrid_Click();
+    void VScroll1_Change();
+    void HScroll1_Change();
+    void Label5_MouseMove(int index);
+    // "Auto Range": runs the handler set below (none until the range panel provides one).
+    void chkAutoRange_Click();
+    void setAutoRangeClickHandler(std::function<void()> handler);
+
+    // The status bar's panels, keyed "COM", "Status", "Date" and "Time".
+    void setPanelText(const QString &key, const QString &text);
+    QString panelText(const QString &key) const;
+    void setPanelPicture(const QString &key, const QPixmap &picture);
+
+    // The result of the last redraw (statistics and captions included).
+    const MainMapOutput &lastMap() const { return m_map; }
+
+    // Menu
+    QMenu *mnuFile = nullptr;
+    QAction *mnuOpen = nullptr;
+    QAction *mnuPortReady = nullptr;
+    QAction *mnuSep1 = nullptr;
+    QAction *mnuExit = nullptr;
+    QMenu *mnuOptions = nullptr;
+    QAction *mnuSelectPort = nullptr;
+    QMenu *mnuHelp = nullptr;
+    QAction *mnuAbout = nullptr;
+
+    // Scale choice and legends
+    QLabel *Label2 = nullptr;
+    std::array<QRadioButton *, 3> Option1{};
+    std::array<QLabel *, 37> GreyBlock{};
+    std::array<QLabel *, 37> ColBlock32{};
+    std::array<QLabel *, 37> ColShade{};
+
+    // Value sliders
+    QPushButton *MultiplyGrid = nullptr;
+    QPushButton *AddGrid = nullptr;
+    QSlider *Slider4 = nullptr;
+    QSlider *Slider1 = nullptr;
+
+    // Map area; Label5[i] are the cells painted by mapCells
+    QLabel *lblGraphValue = nullptr;
+    MainMapWidget *mapCells = nullptr;
+    std::array<const MapCell *, 400> Label5{};
+    std::array<QLabel *, 41> Label8{};
+    QScrollBar *VScroll1 = nullptr;
+    QScrollBar *HScroll1 = nullptr;
+    ShapeWidget *Shape1 = nullptr;
+    QLabel *lblCalculating = nullptr;
+    QLabel *Label6 = nullptr;
+
+    // Right-hand column
+    QPushButton *RefreshIt = nullptr;
+    QPushButton *FullGrid = nullptr;
+    QCheckBox *chkGrid = nullptr;
+    QCheckBox *chkData = nullptr;
+    QCheckBox *chkInverter = nullptr;
+    QLabel *Label15 = nullptr;
+    QLineEdit *txtCorrection = nullptr;
+    QLabel *Label7 = nullptr;
+    QLabel *Label13 = nullptr;
+    QLabel *Label12 = nullptr;
+
+    // 3-D range panel
+    QGroupBox *Frame2 = nullptr;
+    QCheckBox *chkAutoRange = nullptr;
+    QLabel *lblColRange = nullptr;
+    QLineEdit *txtMinHz = nullptr;
+    QLineEdit *txtMaxHz = nullptr;
+    QLabel *lblRowRange = nullptr;
+    QLineEdit *txtMinVt = nullptr;
+    QLineEdit *txtMaxVt = nullptr;
+    QLabel *lblPnts = nullptr;
+    QLabel *lblPoints = nullptr;
+    QPushButton *cmdPlot3D = nullptr;
+
+    // Status bar, port pictures and the port poll timer
+    PanelStatusBar *StatusBar = nullptr;
+    QLabel *picUnconnected = nullptr;
+    QLabel *picConnected = nullptr;
+    QTimer *tmrScanForData = nullptr;
+
+signals:
+    void panelDoubleClicked(const QString &key);
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void createMenu();
+    void createScaleChoice();
+    void createSliders();
+    void createMap();
+    void createRightColumn();
+    void createRangePanel();
+    void createStatusBar();
+    void connectHandlers();
+    void updateDateTime();
+    void setBusy(bool busy);
+    void mapMoved(QLineEdit *minBox, QLineEdit *maxBox, int start);
+
+    QWidget *m_client = nullptr;
+    QButtonGroup *m_scaleGroup = nullptr;
+    QTimer *m_clockTimer = nullptr;
+    std::function<void()> m_autoRangeClick;
+    MainMapOutput m_map;
+    bool m_busy = false;
+    bool m_centred = false;
 };

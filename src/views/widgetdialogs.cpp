@@ -12,8 +12,7 @@ QString displayText(const QString &text)
     return t;
 }
 
-int WidgetDialogs::message(QWidget *parent, const QString &title, const QString &text, Icon icon,
-                           int buttons)
+int WidgetDialogs::message(QWidget *parent, const QString &title, const QString &text, Icon icon, int buttons)
 {
     QMessageBox box(parent);
     box.setWindowTitle(title);
@@ -40,8 +39,10 @@ int WidgetDialogs::message(QWidget *parent, const QString &title, const QString 
         Button ours;
         QMessageBox::StandardButton qt;
     };
-    static constexpr Map map[] = {{Ok, QMessageBox::Ok},   {Yes, QMessageBox::Yes},
-                                  {No, QMessageBox::No},   {Retry, QMessageBox::Retry},
+    static constexpr Map map[] = {{Ok, QMessageBox::Ok},
+                                  {Yes, QMessageBox::Yes},
+                                  {No, QMessageBox::No},
+                                  {Retry, QMessageBox::Retry},
                                   {Cancel, QMessageBox::Cancel}};
     QMessageBox::StandardButtons qtButtons;
     for (const Map &m : map)

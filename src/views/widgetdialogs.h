@@ -6,8 +6,7 @@
 class WidgetDialogs final : public UserDialogs
 {
 public:
-    int message(QWidget *parent, const QString &title, const QString &text, Icon icon,
-                int buttons) override;
+    int message(QWidget *parent, const QString &title, const QString &text, Icon icon, int buttons) override;
     void beep() override;
     int exec(QDialog &dialog) override;
 };

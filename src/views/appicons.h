@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QPixmap>
+
+// The program's own 32 by 32 pictures, drawn in code.
+class AppIcons
+{
+public:
+    static QPixmap program();     // a small colour map
+    static QPixmap connected();   // a plug in its socket, green
+    static QPixmap unconnected(); // a pulled plug, red cross
+};

@@ -1,0 +1,18 @@
+#include "designfont.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+QFont designFont(const QString &family, qreal pointSize, bool bold)
+{
+    QFont font;
+    if (QFontDatabase::families().contains(family, Qt::CaseInsensitive)) {
+        font = QFont(family);
+        font.setPointSizeF(pointSize);
+    } else {
+        font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        font.setPointSizeF(pointSize * 9 / 11);
+    }
+    font.setBold(bold);
+    return font;
+}
