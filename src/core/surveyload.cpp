@@ -9,6 +9,15 @@ bool loadActiveSurvey(SessionState &state, UserDialogs &dialogs, const SurveyLoa
     state.dataExtent = DataExtent{};
     state.surveyGrid.clear();
     const int slot = state.activeSlot;
+    if (slot < 0 || slot >= SessionState::SlotCount) {
+        // A damaged settings file can name a slot that does not exist.
+        if (hooks.beforeFailurePrompt)
+            hooks.beforeFailurePrompt();
+        state.currentError = makeError(SubscriptOutOfRange);
+        if (hooks.showErrorWindow)
+            hooks.showErrorWindow();
+        return false;
+    }
     const QString path = state.slotFilePath[std::size_t(slot)];
     state.errorContext = path;
 

@@ -10,7 +10,7 @@
 #include "panelstatusbar.h"
 #include "sessionstate.h"
 #include "shapewidget.h"
-#include "surveyreader.h"
+#include "surveyload.h"
 #include "userdialogs.h"
 
 #include <QButtonGroup>
@@ -625,60 +625,17 @@ void frmMain::InputSamples()
     lblCalculating->show();
     lblCalculating->repaint();
     setBusy(true);
-    s.dataExtent = DataExtent{};
-    s.surveyGrid.clear();
-    if (s.activeSlot < 0 || s.activeSlot >= SessionState::SlotCount) {
-        // A damaged settings file can name a slot that does not exist.
+    SurveyLoadHooks hooks;
+    hooks.parent = this;
+    hooks.beforeFailurePrompt = [this] {
         setBusy(false);
         lblCalculating->hide();
-        s.currentError = makeError(SubscriptOutOfRange);
-        frmShowError::showModal(this);
+    };
+    hooks.showErrorWindow = [this] { frmShowError::showModal(this); };
+    if (!loadActiveSurvey(s, Global::dialogs(), hooks))
         return;
-    }
-    s.errorContext = s.slotFilePath[s.activeSlot];
 
-    using Status = SurveyReader::Status;
-    SurveyReader reader(s.surveyGrid, s.activeSlot);
-    const QString path = s.errorContext;
-    bool opened = false;
-    for (;;) {
-        const Status status = opened ? reader.readNextLine() : reader.open(path);
-        if (status == Status::Ok) {
-            opened = true;
-            continue;
-        }
-        if (status == Status::Finished)
-            break;
-
-        setBusy(false);
-        lblCalculating->hide();
-        UserDialogs &dialogs = Global::dialogs();
-        if (status == Status::Overflow) {
-            dialogs.beep();
-            reader.close();
-            dialogs.message(this, kProgramTitle, reader.overflowMessage(), UserDialogs::Icon::Critical,
-                            UserDialogs::Ok);
-            return;
-        }
-        s.currentError = reader.error();
-        if (isDriveNotReady(reader.error().code)) {
-            s.errorAdvice = QStringLiteral("Drive not ready for") + QLatin1Char('\r') + s.errorContext;
-            if (dialogs.message(this, kProgramTitle, s.errorAdvice, UserDialogs::Icon::Warning,
-                                UserDialogs::Retry | UserDialogs::Cancel) == UserDialogs::Retry)
-                continue; // the failed step again
-            reader.close();
-            s.slotFolder[s.activeSlot] = s.currentDrive;
-            s.errorContext = s.currentDrive;
-            return;
-        }
-        reader.close();
-        frmShowError::showModal(this);
-        return;
-    }
-    reader.close();
-
-    const DataExtent extent = computeExtent(s.surveyGrid);
-    s.dataExtent = extent;
+    const DataExtent extent = s.dataExtent;
     if (chkAutoRange->isChecked()) {
         chkAutoRange_Click();
     } else {
