@@ -111,7 +111,12 @@ public:
     FakeMainHost() : widget(std::make_unique<QWidget>()) { widget->setObjectName(QStringLiteral("frmMain")); }
 
     QWidget *mainWidget() override { return widget.get(); }
-    FileWindow *fileWindow() override { return noFileWindow ? nullptr : &files; }
+    FileWindow *fileWindow() override
+    {
+        if (noFileWindow)
+            return nullptr;
+        return realFiles ? realFiles : &files;
+    }
     void portToggle() override { log << QStringLiteral("portToggle"); }
     void closeSerialPort() override { log << QStringLiteral("closeSerialPort"); }
     void buildLegends() override { log << QStringLiteral("buildLegends"); }
@@ -144,6 +149,7 @@ public:
 
     std::unique_ptr<QWidget> widget;
     FakeFileWindow files;
+    FileWindow *realFiles = nullptr; // a real window in place of the fake
     bool noFileWindow = false;
     mutable QStringList log;
     int tips = 0;
