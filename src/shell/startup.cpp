@@ -96,6 +96,7 @@ Startup::Outcome Startup::run()
 
     // 5, 6. Load the main window hidden; its load sequence runs here.
     const qint64 start = Global::clock().tickMs();
+    Q_ASSERT_X(m_hooks.createMainWindow, "Startup::run", "no main window factory");
     m_main = m_hooks.createMainWindow();
     QWidget *window = m_main->mainWidget();
     if (window)

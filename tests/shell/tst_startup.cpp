@@ -197,6 +197,17 @@ private slots:
         QCOMPARE(host.files.items, (QStringList{"C:\\A", "C:\\B", "C:\\A"}));
     }
 
+    void aHistoryFileOfJunkStillLoads()
+    {
+        ScopedWorkDir dir;
+        writeInstallMarker(m_clock.now());
+        writeBytes(HistoryFileName, QByteArray("\x00\xff\xfe\x01junk\r\r\n\n\x7f\r\n", 16) + QByteArray(5000, 'x'));
+        FakeMainHost host;
+        QCOMPARE(load(host), MainLoadSequence::Result::Completed);
+        QCOMPARE(Global::state().folderHistoryCount, 3);
+        QCOMPARE(host.files.items.size(), 3);
+    }
+
     void a101stHistoryEntryStopsTheLoadAtTheErrorWindow()
     {
         ScopedWorkDir dir;
