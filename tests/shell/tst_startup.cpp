@@ -201,7 +201,8 @@ private slots:
     {
         ScopedWorkDir dir;
         writeInstallMarker(m_clock.now());
-        writeBytes(HistoryFileName, QByteArray("\x00\xff\xfe\x01junk\r\r\n\n\x7f\r\n", 16) + QByteArray(5000, 'x'));
+        writeBytes(HistoryFileName,
+                   QByteArray("\x00\xff\xfe\x01junk\r\r\n\n\x7f\r\n", 16) + QByteArray(5000, 'x'));
         FakeMainHost host;
         QCOMPARE(load(host), MainLoadSequence::Result::Completed);
         QCOMPARE(Global::state().folderHistoryCount, 3);
