@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storedkeys.h"
+
 #include <QString>
 
 // The per-user store of named text values: QSettings("Quorvane", "Quorvane"), one group per
@@ -12,6 +14,15 @@ public:
     static void store(const QString &section, const QString &key, const QString &value);
     static qint16 readInt16(const QString &section, const QString &key, qint16 defaultValue);
     static qint32 readInt32(const QString &section, const QString &key, qint32 defaultValue);
+    // The same for a key of the table. A stored text that is no number of the key's width
+    // reads as the key's default, and *problem (when given) gets a line saying so.
+    static QString read(const StoredKey &key);
+    static qint16 readInt16(const StoredKey &key, QString *problem = nullptr);
+    static qint32 readInt32(const StoredKey &key, QString *problem = nullptr);
+    static void store(const StoredKey &key, const QString &value);
+    // The line a user is shown about a stored value that cannot be used.
+    static QString unusableValueNote(const StoredKey &key, const QString &stored, const QString &used);
+
     // QSettings writes lazily; the shutdown calls this before the program ends.
     static void sync();
 };

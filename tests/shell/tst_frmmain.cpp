@@ -1,6 +1,7 @@
 #include "errorcodes.h"
 #include "fakeclock.h"
 #include "frmmain.h"
+#include "frmshowerror.h"
 #include "global.h"
 #include "mainmapwidget.h"
 #include "panelstatusbar.h"
@@ -547,11 +548,11 @@ private slots:
         s.slotFilePath[1] = path;
         putReading(3, 3, 5);
         w().HScroll1->setValue(40);
-        m_dialogs.onExec([&](QDialog &) {
-            // The window reads the failure and the path being opened.
+        m_dialogs.onExec([&](QDialog &dialog) {
+            // The window reports the failure and the path being opened.
             [&] {
                 QCOMPARE(s.currentError.code, int(FileNotFound));
-                QCOMPARE(s.errorContext, path);
+                QCOMPARE(static_cast<frmShowError &>(dialog).Label7->text(), path);
                 QVERIFY(w().lblCalculating->isHidden());
                 QVERIFY(!QGuiApplication::overrideCursor());
             }();

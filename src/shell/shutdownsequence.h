@@ -1,0 +1,26 @@
+#pragma once
+
+#include "mainwindowhost.h"
+
+#include <functional>
+
+class SerialPort;
+
+// Stores the eight "Main" keys in their order; an Option1 of -1 (none selected) stores 0.
+void storeMainStates(const MainControlStates &states);
+
+// The main window's unload: stores the control states, closes and releases the serial
+// port, stores the port number and flushes the settings store. Ending the program is the
+// caller's last step.
+class ShutdownSequence
+{
+public:
+    using ReleasePort = std::function<void(SerialPort *)>;
+
+    ShutdownSequence(MainWindowHost &host, ReleasePort releasePort);
+    void run();
+
+private:
+    MainWindowHost &m_host;
+    ReleasePort m_releasePort;
+};
