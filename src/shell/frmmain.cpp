@@ -3,12 +3,15 @@
 #include "appicons.h"
 #include "clock.h"
 #include "designfont.h"
+#include "frmfileselect.h"
 #include "frmshowerror.h"
 #include "global.h"
 #include "mainmapwidget.h"
 #include "numberconv.h"
 #include "panelstatusbar.h"
+#include "serialglobal.h"
 #include "sessionstate.h"
+#include "settingsfiles.h"
 #include "shapewidget.h"
 #include "surveyload.h"
 #include "userdialogs.h"
@@ -411,6 +414,14 @@ void frmMain::connectHandlers()
     connect(mapCells, &MainMapWidget::cellMouseMove, this, &frmMain::Label5_MouseMove);
     connect(chkAutoRange, &QCheckBox::toggled, this, &frmMain::chkAutoRange_Click);
     connect(StatusBar, &PanelStatusBar::panelDoubleClicked, this, &frmMain::panelDoubleClicked);
+
+    connect(mnuOpen, &QAction::triggered, this, &frmMain::mnuOpen_Click);
+    connect(mnuExit, &QAction::triggered, this, &frmMain::mnuExit_Click);
+    connect(mnuPortReady, &QAction::triggered, this, [this] { m_port.mnuPortReady_Click(); });
+    connect(mnuSelectPort, &QAction::triggered, this, [this] { m_port.mnuSelectPort_Click(); });
+    connect(this, &frmMain::panelDoubleClicked, this,
+            [this](const QString &key) { m_port.StatusBar_PanelDblClick(key); });
+    connect(FullGrid, &QPushButton::clicked, this, [this] { m_zoom.FullGrid_Click(); });
 }
 
 void frmMain::showEvent(QShowEvent *e)
@@ -654,4 +665,146 @@ void frmMain::InputSamples()
     if (s.loadingFromDownload == 0)
         PlotIt_Click();
     Label13->setText(MainMapModel::locationCaption(HScroll1->value(), VScroll1->value()));
+}
+
+AppError frmMain::SaveDefaults()
+{
+    return SettingsFiles::SaveDefaults(Global::state(), m_fileSelect ? m_fileSelect->historyText() : QString());
+}
+
+void frmMain::mnuOpen_Click()
+{
+    fileWindow();
+    if (m_fileSelect)
+        m_fileSelect->openCommand();
+}
+
+void frmMain::mnuExit_Click()
+{
+    close();
+}
+
+frmFileSelect *frmMain::fileSelect() const
+{
+    return m_fileSelect.data();
+}
+
+FileWindow *frmMain::fileWindow()
+{
+    // Loaded hidden at start-up and kept; a close by its frame only resets it.
+    if (!m_fileSelect)
+        m_fileSelect = new frmFileSelect(this, this);
+    return m_fileSelect.data();
+}
+
+void frmMain::portToggle()
+{
+    m_port.mnuPortReady_Click();
+}
+
+void frmMain::closeSerialPort()
+{
+    Global::CloseSerialPort();
+}
+
+void frmMain::setAxisToolTip(int index, const QString &toolTip)
+{
+    Label8[std::size_t(index)]->setToolTip(toolTip);
+}
+
+void frmMain::refreshShape1()
+{
+    Shape1->repaint();
+}
+
+void frmMain::setChkGrid(short value)
+{
+    chkGrid->setChecked(value != 0);
+}
+
+void frmMain::setChkData(short value)
+{
+    chkData->setChecked(value != 0);
+}
+
+void frmMain::selectOption1(int index)
+{
+    if (index >= 0 && index < int(Option1.size()))
+        Option1[std::size_t(index)]->setChecked(true);
+}
+
+QLineEdit *frmMain::rangeBox(RangeBox box) const
+{
+    switch (box) {
+    case RangeBox::MinVt:
+        return txtMinVt;
+    case RangeBox::MaxVt:
+        return txtMaxVt;
+    case RangeBox::MinHz:
+        return txtMinHz;
+    case RangeBox::MaxHz:
+        return txtMaxHz;
+    }
+    return txtMinHz;
+}
+
+void frmMain::setRangeBoxText(RangeBox box, const QString &text)
+{
+    rangeBox(box)->setText(text);
+}
+
+void frmMain::setChkAutoRange(short value)
+{
+    chkAutoRange->setChecked(value != 0);
+}
+
+MainControlStates frmMain::controlStates() const
+{
+    MainControlStates c;
+    c.chkGrid = chkGrid->isChecked() ? 1 : 0;
+    c.chkData = chkData->isChecked() ? 1 : 0;
+    c.option1 = -1;
+    for (int k = 0; k < int(Option1.size()); ++k) {
+        if (Option1[std::size_t(k)]->isChecked()) {
+            c.option1 = short(k);
+            break;
+        }
+    }
+    c.txtMinVt = txtMinVt->text();
+    c.txtMaxVt = txtMaxVt->text();
+    c.txtMinHz = txtMinHz->text();
+    c.txtMaxHz = txtMaxHz->text();
+    c.autoRange = chkAutoRange->isChecked() ? 1 : 0;
+    return c;
+}
+
+void frmMain::setLabel6Caption(const QString &caption)
+{
+    Label6->setText(caption);
+}
+
+void frmMain::setPortMenuCaption(const QString &caption)
+{
+    mnuPortReady->setText(caption);
+}
+
+void frmMain::setPanelToolTip(const QString &key, const QString &toolTip)
+{
+    StatusBar->setPanelToolTip(key, toolTip);
+}
+
+void frmMain::setPanelPicture(const QString &key, bool connected)
+{
+    const QLabel *picture = connected ? picConnected : picUnconnected;
+    StatusBar->setPanelPicture(key, picture->pixmap());
+}
+
+void frmMain::startScanTimer()
+{
+    tmrScanForData->start();
+}
+
+void frmMain::stopScanTimer()
+{
+    tmrScanForData->stop();
 }

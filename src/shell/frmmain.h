@@ -1,8 +1,15 @@
 #pragma once
 
+#include "errorcodes.h"
+#include "fileselecthost.h"
 #include "mainmapmodel.h"
+#include "mainwindowhost.h"
+#include "portstate.h"
+#include "portstateview.h"
+#include "zoomwindowholder.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -23,10 +30,14 @@ class QScrollBar;
 class QSlider;
 class QTimer;
 class ShapeWidget;
+class frmFileSelect;
 
 // The program's home screen: the 20 by 20 survey map with its value controls, the scale
 // legends, the 3-D range panel, the status bar and the menu.
-class frmMain final : public QMainWindow
+class frmMain final : public QMainWindow,
+                      public MainWindowHost,
+                      public FileSelectHost,
+                      public PortStateView
 {
     Q_OBJECT
 
@@ -38,14 +49,14 @@ public:
     ~frmMain() override;
 
     // Reads the active slot's survey file into the grid and shows it.
-    void InputSamples();
+    void InputSamples() override;
     // Redraws the 400 cells and the two range captions from the controls.
-    void PlotIt_Click();
+    void PlotIt_Click() override;
     // "RESET": redraws and gives the correction box the focus.
     void RefreshIt_Click();
     // Colours, places and gives tool tips to the three legend strips, storing the grey and
     // shade scales in the colour table as it goes.
-    void buildLegends();
+    void buildLegends() override;
     // The axis numbers' tool tips, given when the window loads.
     void setAxisToolTips();
 
@@ -66,9 +77,49 @@ public:
     void setAutoRangeClickHandler(std::function<void()> handler);
 
     // The status bar's panels, keyed "COM", "Status", "Date" and "Time".
-    void setPanelText(const QString &key, const QString &text);
-    QString panelText(const QString &key) const;
+    void setPanelText(const QString &key, const QString &text) override;
+    QString panelText(const QString &key) const override;
     void setPanelPicture(const QString &key, const QPixmap &picture);
+
+    // Writes the settings file, line 3 from the file window's history box.
+    AppError SaveDefaults() override;
+
+    // Menu commands.
+    void mnuOpen_Click();
+    void mnuExit_Click();
+
+    // The serial port's state (enabled or disabled) and its commands.
+    PortState &portState() { return m_port; }
+    // The zoom window, if the user or a download has created one.
+    ZoomWindowHolder &zoom() { return m_zoom; }
+    frmFileSelect *fileSelect() const;
+
+    // MainWindowHost
+    QWidget *mainWidget() override { return this; }
+    FileWindow *fileWindow() override;
+    void portToggle() override;
+    void closeSerialPort() override;
+    void setAxisToolTip(int index, const QString &toolTip) override;
+    void refreshShape1() override;
+    void hideMainWindow() override { hide(); }
+    void setChkGrid(short value) override;
+    void setChkData(short value) override;
+    void selectOption1(int index) override;
+    void setRangeBoxText(RangeBox box, const QString &text) override;
+    void setChkAutoRange(short value) override;
+    MainControlStates controlStates() const override;
+
+    // FileSelectHost
+    void setLabel6Caption(const QString &caption) override;
+    void repaintMainWindow() override { repaint(); }
+
+    // PortStateView
+    void setPortMenuCaption(const QString &caption) override;
+    void setPanelToolTip(const QString &key, const QString &toolTip) override;
+    void setPanelPicture(const QString &key, bool connected) override;
+    void startScanTimer() override;
+    void stopScanTimer() override;
+    QWidget *dialogOwner() override { return this; }
 
     // The result of the last redraw (statistics and captions included).
     const MainMapOutput &lastMap() const { return m_map; }
@@ -158,7 +209,12 @@ private:
     void setBusy(bool busy);
     void mapMoved(QLineEdit *minBox, QLineEdit *maxBox, int start);
 
+    QLineEdit *rangeBox(RangeBox box) const;
+
     QWidget *m_client = nullptr;
+    PortState m_port{*this};
+    ZoomWindowHolder m_zoom{this, [this] { PlotIt_Click(); }};
+    QPointer<frmFileSelect> m_fileSelect;
     QButtonGroup *m_scaleGroup = nullptr;
     QTimer *m_clockTimer = nullptr;
     std::function<void()> m_autoRangeClick;

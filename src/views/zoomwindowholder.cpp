@@ -45,3 +45,8 @@ void ZoomWindowHolder::FullGrid_Click()
     zoom.activateWindow();
     zoom.PlotIt_Click();
 }
+
+frmFullGrid *ZoomWindowHolder::existing() const
+{
+    return m_window.data();
+}

@@ -23,7 +23,7 @@ public:
     // The zoom window, created hidden if there is none.
     frmFullGrid &window();
     // The zoom window if one exists, else nullptr.
-    frmFullGrid *existing() const { return m_window.data(); }
+    frmFullGrid *existing() const;
 
     // The ZOOM button: refuses with a beep and a warning while the active slot holds no
     // survey; otherwise shows the zoom window (not modal) and redraws it.
