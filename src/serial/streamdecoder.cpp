@@ -9,12 +9,42 @@ inline int byteAt(const QByteArray &b, int i)
     return uchar(b.constData()[i]);
 }
 
+// Decimal digits of x (with its minus sign) into buf, returning their count. The files
+// hold 50,000 numbers; this keeps them free of allocations.
+int formatNumber(char *buf, int x)
+{
+    char tmp[12];
+    int n = 0;
+    unsigned u = x < 0 ? 0u - unsigned(x) : unsigned(x);
+    do {
+        tmp[n++] = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    int len = 0;
+    if (x < 0)
+        buf[len++] = '-';
+    while (n > 0)
+        buf[len++] = tmp[--n];
+    return len;
+}
+
 void appendPad3(QByteArray &out, int x)
 {
-    const QByteArray digits = QByteArray::number(x);
-    out += digits;
-    for (qsizetype n = digits.size(); n < 3; ++n)
+    char buf[12];
+    const int len = formatNumber(buf, x);
+    out.append(buf, len);
+    for (int n = len; n < 3; ++n)
         out += ' ';
+}
+
+void appendRight6(QByteArray &out, int x)
+{
+    char buf[12];
+    const int len = formatNumber(buf, x) + 1; // with its leading blank
+    for (int n = len; n < 6; ++n)
+        out += ' ';
+    out += ' ';
+    out.append(buf, len - 1);
 }
 } // namespace
 
@@ -76,8 +106,9 @@ QByteArray pad8(int x)
 
 QByteArray right6(int x)
 {
-    const QByteArray text = ' ' + QByteArray::number(x);
-    return text.size() >= 6 ? text : QByteArray(6 - text.size(), ' ') + text;
+    QByteArray out;
+    appendRight6(out, x);
+    return out;
 }
 
 QByteArray rawFileLine(const QByteArray &streamBuffer, int dataStart, int row)
@@ -120,7 +151,7 @@ QByteArray surveyFileLine(const SyncResult &result, int row)
     QByteArray line;
     line.reserve(Columns * 7 + 8);
     for (int c = 0; c < Columns; ++c) {
-        line += right6(result.reading(c, row));
+        appendRight6(line, result.reading(c, row));
         line += ',';
     }
     line += " Row ";
