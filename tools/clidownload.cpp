@@ -76,14 +76,16 @@ namespace CliDownload {
 
 QString usage()
 {
-    return QStringLiteral("  quorvane-cli decode STREAM [--format 1|2] [--stamp TEXT] [--dir DIR]\n"
-                          "  quorvane-cli encode SURVEY [--format 1|2] [--preamble N] [--trailer N] -o STREAM\n"
-                          "  quorvane-cli send STREAM --device PATH [--baud N]\n");
+    return QStringLiteral(
+        "  quorvane-cli decode STREAM [--format 1|2] [--stamp TEXT] [--dir DIR]\n"
+        "  quorvane-cli encode SURVEY [--format 1|2] [--preamble N] [--trailer N] -o STREAM\n"
+        "  quorvane-cli send STREAM --device PATH [--baud N]\n");
 }
 
 int defaultTrailer(int preamble)
 {
-    const int trailer = StreamFraming::ReadStop - (preamble + StreamFraming::TagLength + StreamFraming::DataBytes);
+    const int trailer =
+        StreamFraming::ReadStop - (preamble + StreamFraming::TagLength + StreamFraming::DataBytes);
     return trailer > 0 ? trailer : 0;
 }
 
@@ -122,8 +124,8 @@ int decode(const QStringList &args, QTextStream &out, QTextStream &err)
     DownloadProgress quiet;
     const AppError e = output.run(quiet);
     if (e.isError()) {
-        err << "quorvane-cli: writing the files of " << names.stamp << " failed: " << e.description << " (error "
-            << e.code << ")\n";
+        err << "quorvane-cli: writing the files of " << names.stamp << " failed: " << e.description
+            << " (error " << e.code << ")\n";
         return 2;
     }
     for (const QString &item : output.reportList())
@@ -140,11 +142,12 @@ QByteArray encodeStream(const SurveyGrid &grid, int format, int preamble, int tr
             const double v = grid.at(r, c);
             if (!(v >= 0 && v <= 16383) || v != std::floor(v)) {
                 if (reason)
-                    *reason = QStringLiteral("the reading %1 at row %2, column %3 is not a whole number from 0 "
-                                             "to 16383")
-                                  .arg(v)
-                                  .arg(r)
-                                  .arg(c);
+                    *reason =
+                        QStringLiteral("the reading %1 at row %2, column %3 is not a whole number from 0 "
+                                       "to 16383")
+                            .arg(v)
+                            .arg(r)
+                            .arg(c);
                 return QByteArray();
             }
             const int n = int(v);
@@ -186,8 +189,8 @@ int encode(const QStringList &args, QTextStream &, QTextStream &err)
         return 2;
     }
     QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(stream) != stream.size()
-        || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(stream) != stream.size() ||
+        !file.flush()) {
         err << "quorvane-cli: cannot write " << target << ": " << file.errorString() << "\n";
         return 2;
     }

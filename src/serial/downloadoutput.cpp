@@ -57,11 +57,11 @@ QString DownloadFileNames::stampOf(const QDateTime &when, const std::array<QStri
     const QDate d = when.date();
     const QTime t = when.time();
     const int m = d.month();
-    const QString month = monthNames[size_t(m)].isEmpty() ? QString::fromLatin1(kMonthNames[size_t(m)])
-                                                          : monthNames[size_t(m)];
+    const QString month =
+        monthNames[size_t(m)].isEmpty() ? QString::fromLatin1(kMonthNames[size_t(m)]) : monthNames[size_t(m)];
     auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-    return two(d.day()) + month + two(d.year() % 100) + QLatin1Char(' ') + two(t.hour()) + QLatin1Char('-')
-           + two(t.minute()) + QLatin1Char('-') + two(t.second());
+    return two(d.day()) + month + two(d.year() % 100) + QLatin1Char(' ') + two(t.hour()) + QLatin1Char('-') +
+           two(t.minute()) + QLatin1Char('-') + two(t.second());
 }
 
 DownloadFileNames DownloadFileNames::fromStamp(const QString &stamp)
@@ -138,8 +138,8 @@ AppError DownloadOutput::checkSync(DownloadProgress &progress)
 
 AppError DownloadOutput::writeSurveyFile(DownloadProgress &progress)
 {
-    progress.setStatusText(QStringLiteral("Outputting final data to disk as ") + m_names.surveyFile
-                           + QLatin1Char(' '));
+    progress.setStatusText(QStringLiteral("Outputting final data to disk as ") + m_names.surveyFile +
+                           QLatin1Char(' '));
     progress.resetProgress(255);
     OutputFile file(pathOf(m_names.surveyFile));
     if (!file.open())

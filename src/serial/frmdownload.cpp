@@ -19,8 +19,9 @@
 
 #include <algorithm>
 
-const QString kNotCleanlyReceived = QStringLiteral("File not cleanly received.\n\r\rClick OK to return to main "
-                                                   "window.\n\rThen resend data.");
+const QString kNotCleanlyReceived =
+    QStringLiteral("File not cleanly received.\n\r\rClick OK to return to main "
+                   "window.\n\rThen resend data.");
 
 namespace {
 // The hourglass for the length of a download; restoring twice is harmless.
@@ -83,8 +84,8 @@ private:
 } // namespace
 
 frmDownload::frmDownload(DownloadHost &host, ByteSource &port)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                           | Qt::WindowCloseButtonHint),
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint),
       m_host(host), m_port(port)
 {
     setObjectName(QStringLiteral("frmDownload"));
@@ -141,15 +142,15 @@ void frmDownload::DownLoad()
 
     WaitCursor cursor;
 
-    RecordingText->setText(QStringLiteral("Expect for Quorvane data via serial port ")
-                           + signedNumber(state.portNumber));
+    RecordingText->setText(QStringLiteral("Expect for Quorvane data via serial port ") +
+                           signedNumber(state.portNumber));
     RecordingText->show();
     RecordingText->repaint();
     Label2->show();
     Label2->repaint();
 
-    RecordingText->setText(QStringLiteral("Inputting data for output to disk as ") + names.surveyFile
-                           + QLatin1Char(' '));
+    RecordingText->setText(QStringLiteral("Inputting data for output to disk as ") + names.surveyFile +
+                           QLatin1Char(' '));
     RecordingText->repaint();
 
     const ReceivedStream stream = receiveStream(m_port, [this](int receivedCount) {
@@ -157,8 +158,8 @@ void frmDownload::DownLoad()
         QCoreApplication::processEvents();
     });
 
-    RecordingText->setText(QStringLiteral("Download finished - outputting raw data to disk as ") + names.rawFile
-                           + QLatin1Char(' '));
+    RecordingText->setText(QStringLiteral("Download finished - outputting raw data to disk as ") +
+                           names.rawFile + QLatin1Char(' '));
     RecordingText->repaint();
     ProgressBar1->setValue(0);
     ProgressBar1->setMaximum(35000);

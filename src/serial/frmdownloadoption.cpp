@@ -11,8 +11,8 @@
 #include <QRadioButton>
 
 frmDownloadOption::frmDownloadOption(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                         | Qt::WindowCloseButtonHint)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmDownloadOption"));
     setWindowTitle(QStringLiteral("Select Download Option"));
@@ -71,13 +71,13 @@ void frmDownloadOption::Form_Load()
 
 QString frmDownloadOption::confirmationText(int chosenFormat, bool slowBaud)
 {
-    return QStringLiteral("Changes will be saved to the registry.  Once this change is made: ")
-           + QStringLiteral("\r\n") + QStringLiteral("1) Received data must be in the ")
-           + (chosenFormat == 1 ? QStringLiteral("original data format (prior to V1.0.6).")
-                                : QStringLiteral("new data format (V1.0.6 and later)."))
-           + QStringLiteral("\r\n") + QStringLiteral("2) Download from PIC at ")
-           + (slowBaud ? QStringLiteral(" 9600 baud.") : QStringLiteral(" 115200 baud."))
-           + QStringLiteral("\r\n\r\n") + QStringLiteral("Continue?");
+    return QStringLiteral("Changes will be saved to the registry.  Once this change is made: ") +
+           QStringLiteral("\r\n") + QStringLiteral("1) Received data must be in the ") +
+           (chosenFormat == 1 ? QStringLiteral("original data format (prior to V1.0.6).")
+                              : QStringLiteral("new data format (V1.0.6 and later).")) +
+           QStringLiteral("\r\n") + QStringLiteral("2) Download from PIC at ") +
+           (slowBaud ? QStringLiteral(" 9600 baud.") : QStringLiteral(" 115200 baud.")) +
+           QStringLiteral("\r\n\r\n") + QStringLiteral("Continue?");
 }
 
 void frmDownloadOption::cmdOK_Click()
@@ -86,16 +86,18 @@ void frmDownloadOption::cmdOK_Click()
     const bool slowBaud = optBaudRate[0]->isChecked();
     UserDialogs &dialogs = Global::dialogs();
     if (dialogs.message(this, kProgramTitle, confirmationText(chosenFormat, slowBaud),
-                        UserDialogs::Icon::Question, UserDialogs::Yes | UserDialogs::No)
-        != UserDialogs::Yes)
+                        UserDialogs::Icon::Question, UserDialogs::Yes | UserDialogs::No) != UserDialogs::Yes)
         return;
 
     SessionState &state = Global::state();
-    SettingsStore::store(QStringLiteral("DownloadOption"), QStringLiteral("Opt"), QString::number(chosenFormat));
+    SettingsStore::store(QStringLiteral("DownloadOption"), QStringLiteral("Opt"),
+                         QString::number(chosenFormat));
     state.downloadFormat = qint16(chosenFormat);
     state.baudRate = slowBaud ? 9600 : 115200;
-    SettingsStore::store(QStringLiteral("Global"), QStringLiteral("BaudRate"), QString::number(state.baudRate));
+    SettingsStore::store(QStringLiteral("Global"), QStringLiteral("BaudRate"),
+                         QString::number(state.baudRate));
     accept();
-    dialogs.message(parentWidget(), kProgramTitle, QStringLiteral("Changes were made and saved to the registry."),
+    dialogs.message(parentWidget(), kProgramTitle,
+                    QStringLiteral("Changes were made and saved to the registry."),
                     UserDialogs::Icon::Information, UserDialogs::Ok);
 }

@@ -206,7 +206,8 @@ QStringList reportTrailer(int syncErrorCount, int receivedCount)
     QStringList items;
     if (syncErrorCount == 0)
         items << QString() << QStringLiteral("None");
-    items << QString() << QStringLiteral("Bytes") << QStringLiteral("input ") + QString::number(receivedCount);
+    items << QString() << QStringLiteral("Bytes")
+          << QStringLiteral("input ") + QString::number(receivedCount);
     return items;
 }
 

@@ -37,8 +37,16 @@ public:
     }
 
     QWidget *mainWindow() override { return &main; }
-    void startScanTimer() override { calls << QStringLiteral("startScanTimer"); timerRunning = true; }
-    void stopScanTimer() override { calls << QStringLiteral("stopScanTimer"); timerRunning = false; }
+    void startScanTimer() override
+    {
+        calls << QStringLiteral("startScanTimer");
+        timerRunning = true;
+    }
+    void stopScanTimer() override
+    {
+        calls << QStringLiteral("stopScanTimer");
+        timerRunning = false;
+    }
     bool portEnabled() const override { return enabled; }
     QString statusText() const override { return status; }
     void setStatusText(const QString &text) override { status = text; }
@@ -49,7 +57,9 @@ public:
     void InputSamples() override
     {
         const SessionState &s = Global::state();
-        calls << QStringLiteral("InputSamples %1 %2").arg(s.loadingFromDownload).arg(s.slotFilePath[size_t(s.activeSlot)]);
+        calls << QStringLiteral("InputSamples %1 %2")
+                     .arg(s.loadingFromDownload)
+                     .arg(s.slotFilePath[size_t(s.activeSlot)]);
         if (onInputSamples)
             onInputSamples();
     }

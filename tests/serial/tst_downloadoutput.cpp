@@ -88,7 +88,8 @@ private slots:
     void init()
     {
         QDir work(QDir::currentPath());
-        for (const QString &name : work.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System)) {
+        for (const QString &name :
+             work.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System)) {
             QFile::remove(name);
             QDir(name).removeRecursively();
         }
@@ -131,13 +132,14 @@ private slots:
         QVERIFY2(!QFile::exists(kNames.errorFile), "a clean stream leaves no error file");
         QCOMPARE(QDir::current().entryList(QDir::Files).size(), 2);
 
-        QCOMPARE(progress.statusTexts, QStringList({"Checking data for anomalies",
-                                                    "Outputting final data to disk as " + kNames.surveyFile + " "}));
+        QCOMPARE(progress.statusTexts,
+                 QStringList({"Checking data for anomalies",
+                              "Outputting final data to disk as " + kNames.surveyFile + " "}));
         QCOMPARE(progress.maxima, QList<int>({255, 35000, 255}));
         QCOMPARE(progress.lastValue, 254);
         QCOMPARE(progress.reportStarts, 1);
-        QCOMPARE(progress.report, QStringList({"Sync", "corrections", "Col Row", "", "None", "", "Bytes",
-                                               "input 32794"}));
+        QCOMPARE(progress.report,
+                 QStringList({"Sync", "corrections", "Col Row", "", "None", "", "Bytes", "input 32794"}));
         QCOMPARE(output.reportList(), progress.report);
     }
 
@@ -162,10 +164,11 @@ private slots:
         // The raw file shows the stream as it came, 200 included.
         QCOMPARE(readAll(kNames.rawFile), expectedRawFile(data));
         const SyncResult &sync = output.syncResult();
-        QCOMPARE(readAll(kNames.surveyFile), expectedSurveyFile([&](int c, int r) { return sync.reading(c, r); }));
+        QCOMPARE(readAll(kNames.surveyFile),
+                 expectedSurveyFile([&](int c, int r) { return sync.reading(c, r); }));
         QCOMPARE(sync.reading(2, 44), 0);
-        QCOMPARE(progress.report, QStringList({"Sync", "corrections", "Col Row", " 2        43     ", "", "Bytes",
-                                               "input 32800"}));
+        QCOMPARE(progress.report, QStringList({"Sync", "corrections", "Col Row", " 2        43     ", "",
+                                               "Bytes", "input 32800"}));
     }
 
     void surveyFileReadsBackIntoSlot1()
@@ -195,10 +198,14 @@ private slots:
         QTest::addColumn<QString>("blocked");
         QTest::addColumn<int>("code");
         QTest::addColumn<bool>("rawWritten");
-        QTest::newRow("raw file name taken by a folder") << kNames.rawFile << int(PathFileAccessError) << false;
-        QTest::newRow("error file name taken by a folder") << kNames.errorFile << int(PathFileAccessError) << true;
-        QTest::newRow("survey file name taken by a folder") << kNames.surveyFile << int(PathFileAccessError) << true;
-        QTest::newRow("survey file on a full disk") << "full:" + kNames.surveyFile << int(DeviceIOError) << true;
+        QTest::newRow("raw file name taken by a folder")
+            << kNames.rawFile << int(PathFileAccessError) << false;
+        QTest::newRow("error file name taken by a folder")
+            << kNames.errorFile << int(PathFileAccessError) << true;
+        QTest::newRow("survey file name taken by a folder")
+            << kNames.surveyFile << int(PathFileAccessError) << true;
+        QTest::newRow("survey file on a full disk")
+            << "full:" + kNames.surveyFile << int(DeviceIOError) << true;
         QTest::newRow("raw file on a full disk") << "full:" + kNames.rawFile << int(DeviceIOError) << false;
     }
 

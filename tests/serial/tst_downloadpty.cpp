@@ -107,7 +107,8 @@ class tst_DownloadPty : public QObject
         f.write(bytes);
         f.close();
         auto *p = new QProcess(this);
-        p->start(QStringLiteral(QUORVANE_CLI), {"send", name, "--device", m_instrument->device, "--baud", "115200"});
+        p->start(QStringLiteral(QUORVANE_CLI),
+                 {"send", name, "--device", m_instrument->device, "--baud", "115200"});
         QVERIFY(p->waitForStarted());
         m_senders << p;
     }
@@ -208,8 +209,9 @@ private slots:
         m_dialogs.answer(UserDialogs::Ok); // the second half arrives as a download of its own
         send(whole.left(12000), "first.bin");
         // The rest follows 400 ms after the first part has gone, while the download runs.
-        QObject::connect(m_senders.last(), &QProcess::finished, this,
-                         [&] { QTimer::singleShot(400, this, [&] { send(whole.mid(12000), "second.bin"); }); });
+        QObject::connect(m_senders.last(), &QProcess::finished, this, [&] {
+            QTimer::singleShot(400, this, [&] { send(whole.mid(12000), "second.bin"); });
+        });
         tickUntil(poller, [&] { return m_dialogs.messages.size() == 2; });
 
         QCOMPARE(m_dialogs.messages.size(), 2);

@@ -61,7 +61,8 @@ private slots:
             QDir(name).removeRecursively();
         }
         SessionState &s = Global::state();
-        s.monthNames = {"", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+        s.monthNames = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
         s.downloadFormat = 2;
         s.portNumber = 1;
         s.activeSlot = 1;
@@ -129,7 +130,8 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::addColumn<bool>("pauseInside");
 
-        QTest::newRow("tag and data only, 32775 bytes") << StreamFixtures::stream(0, "IMAGING", 0) << 2 << false;
+        QTest::newRow("tag and data only, 32775 bytes")
+            << StreamFixtures::stream(0, "IMAGING", 0) << 2 << false;
         QTest::newRow("tag at byte 15") << StreamFixtures::stream(15, "IMAGING", 20) << 2 << false;
         QTest::newRow("IMAGING with format 1") << StreamFixtures::stream(0, "IMAGING", 30) << 1 << false;
         QTest::newRow("pause inside the stream") << StreamFixtures::stream(0, "IMAGING", 30) << 2 << true;
@@ -158,12 +160,14 @@ private slots:
         QCOMPARE(m_dialogs.messages.size(), 1);
         const RecordingDialogs::Message box = m_dialogs.messages.first();
         QCOMPARE(box.title, QString("Quorvane"));
-        QCOMPARE(box.text, QString("File not cleanly received.\n\r\rClick OK to return to main window.\n\rThen "
-                                   "resend data."));
+        QCOMPARE(box.text,
+                 QString("File not cleanly received.\n\r\rClick OK to return to main window.\n\rThen "
+                         "resend data."));
         QCOMPARE(box.icon, UserDialogs::Icon::Warning);
         QCOMPARE(box.buttons, int(UserDialogs::Ok));
 
-        QCOMPARE(host.calls, QStringList({"stopScanTimer", "repaintShape1", "PlotIt_Click", "startScanTimer"}));
+        QCOMPARE(host.calls,
+                 QStringList({"stopScanTimer", "repaintShape1", "PlotIt_Click", "startScanTimer"}));
         QVERIFY(filesHere().isEmpty());
         QCOMPARE(Global::state().slotFilePath[1], QString("C:\\SURVEYS\\before.txt"));
         QCOMPARE(Global::state().slotFileName[1], QString("before.txt"));
@@ -235,9 +239,9 @@ private slots:
         port.queue(StreamFixtures::stream(0, "IMAGING", 25));
         DownloadPoller poller(host, port);
         poller.tmrScanForData_Timer();
-        QCOMPARE(host.calls, QStringList({"stopScanTimer", "repaintShape1", "InputSamples 1 " + kSurvey,
-                                          "SaveDefaults", "showErrorWindow 70", "RefreshIt_Click",
-                                          "startScanTimer"}));
+        QCOMPARE(host.calls,
+                 QStringList({"stopScanTimer", "repaintShape1", "InputSamples 1 " + kSurvey, "SaveDefaults",
+                              "showErrorWindow 70", "RefreshIt_Click", "startScanTimer"}));
         QCOMPARE(host.label6, "Loaded disk file = " + kSurvey);
     }
 
@@ -281,9 +285,9 @@ private slots:
         poller.tmrScanForData_Timer();
         QVERIFY(!poller.isDownloading());
         QVERIFY(m_dialogs.messages.isEmpty());
-        QCOMPARE(host.calls, QStringList({"stopScanTimer", "repaintShape1", "stopScanTimer",
-                                          "InputSamples 1 " + kSurvey, "SaveDefaults", "RefreshIt_Click",
-                                          "startScanTimer"}));
+        QCOMPARE(host.calls,
+                 QStringList({"stopScanTimer", "repaintShape1", "stopScanTimer", "InputSamples 1 " + kSurvey,
+                              "SaveDefaults", "RefreshIt_Click", "startScanTimer"}));
         QCOMPARE(host.status, QString("Serial Port Ready |"));
     }
 
@@ -351,8 +355,9 @@ private slots:
         QCOMPARE(window.RecordingText->geometry(), QRect(8, 8, 273, 57));
         QCOMPARE(window.ProgressBar1->geometry(), QRect(12, 72, 263, 23));
         QCOMPARE(window.Label2->geometry(), QRect(16, 104, 265, 41));
-        QCOMPARE(window.Label2->text(), QString("Your survey results will be available on screen in less than 1 "
-                                                "minute. In case of a problem refer to your users manual."));
+        QCOMPARE(window.Label2->text(),
+                 QString("Your survey results will be available on screen in less than 1 "
+                         "minute. In case of a problem refer to your users manual."));
         QVERIFY(window.RecordingText->font().bold());
         QCOMPARE(window.RecordingText->objectName(), QString("RecordingText"));
     }

@@ -14,7 +14,8 @@
 namespace {
 QString stored(const char *section, const char *key)
 {
-    return SettingsStore::read(QString::fromLatin1(section), QString::fromLatin1(key), QStringLiteral("<none>"));
+    return SettingsStore::read(QString::fromLatin1(section), QString::fromLatin1(key),
+                               QStringLiteral("<none>"));
 }
 
 } // namespace

@@ -71,13 +71,14 @@ private slots:
         QCOMPARE(r.errors, QList<SyncError>({{2, 43}}));
         auto byte = [&](int k) { return int(uchar(data[k])); };
         QCOMPARE(r.reading(2, 43), StreamFixtures::patternReading(2, 43)); // before: untouched
-        QCOMPARE(r.reading(2, 44), 0);                                    // the corrected reading
-        QCOMPARE(r.reading(2, 45), 128 * (byte(602) & 127));              // low part lost
-        QCOMPARE(r.reading(2, 46), byte(603) + 128 * (byte(604) & 127));  // one position early
+        QCOMPARE(r.reading(2, 44), 0);                                     // the corrected reading
+        QCOMPARE(r.reading(2, 45), 128 * (byte(602) & 127));               // low part lost
+        QCOMPARE(r.reading(2, 46), byte(603) + 128 * (byte(604) & 127));   // one position early
         QCOMPARE(r.reading(127, 127), byte(32765) + 128 * (byte(32766) & 127));
         QCOMPARE(r.outputIndex, 2 * 16385);
-        QCOMPARE(StreamDecoder::reportList(r, 32801),
-                 QStringList({"Sync", "corrections", "Col Row", " 2        43     ", "", "Bytes", "input 32801"}));
+        QCOMPARE(
+            StreamDecoder::reportList(r, 32801),
+            QStringList({"Sync", "corrections", "Col Row", " 2        43     ", "", "Bytes", "input 32801"}));
     }
 
     void laterErrorsAreReportedFurtherBehind()
@@ -128,7 +129,7 @@ private slots:
     {
         QByteArray data(32768, '\0');
         data[0] = 52;
-        data[1] = char(9 | 128); // bit 7 of a second byte is masked off
+        data[1] = char(9 | 128);   // bit 7 of a second byte is masked off
         data[256 + 2] = char(200); // column 1, row 1: a bad first byte is written as received
         data[256 + 3] = 3;
         const QByteArray b = buffer(data);

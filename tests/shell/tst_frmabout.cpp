@@ -81,7 +81,8 @@ private slots:
         QTest::newRow("Alt") << int(Qt::AltModifier) << false;
         QTest::newRow("Ctrl+Alt") << int(Qt::ControlModifier | Qt::AltModifier) << false;
         QTest::newRow("Shift+Alt") << int(Qt::ShiftModifier | Qt::AltModifier) << false;
-        QTest::newRow("Ctrl+Shift+Alt") << int(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier) << false;
+        QTest::newRow("Ctrl+Shift+Alt")
+            << int(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier) << false;
     }
 
     void serviceGestureNeedsTheExactKeys()
@@ -98,7 +99,8 @@ private slots:
                 return int(QDialog::Rejected);
             });
         QTest::mousePress(about.Image1, Qt::LeftButton, Qt::KeyboardModifiers(modifiers));
-        QTest::mousePress(about.lblVersion, Qt::LeftButton, Qt::KeyboardModifiers(modifiers)); // not the picture
+        QTest::mousePress(about.lblVersion, Qt::LeftButton,
+                          Qt::KeyboardModifiers(modifiers)); // not the picture
         QCOMPARE(m_dialogs.execWindows, opens ? QStringList({"frmDownloadOption"}) : QStringList());
         QCOMPARE(owner, opens ? &about : nullptr);
     }
@@ -109,14 +111,15 @@ private slots:
         QTest::addColumn<bool>("canOpen");
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<bool>("enabledAfter");
-        const QStringList closing = {"clearPortEnabled", "CloseSerialPort", "ShowPortDisabled", "exec frmAbout"};
+        const QStringList closing = {"clearPortEnabled", "CloseSerialPort", "ShowPortDisabled",
+                                     "exec frmAbout"};
         QTest::newRow("enabled") << true << true
-                                 << closing + QStringList({"ShowPortDisabled", "mnuPortReady_Click at 115200"})
+                                 << closing +
+                                        QStringList({"ShowPortDisabled", "mnuPortReady_Click at 115200"})
                                  << true;
-        QTest::newRow("enabled, port gone") << true << false
-                                            << closing + QStringList({"ShowPortDisabled",
-                                                                      "mnuPortReady_Click at 115200"})
-                                            << false;
+        QTest::newRow("enabled, port gone")
+            << true << false << closing + QStringList({"ShowPortDisabled", "mnuPortReady_Click at 115200"})
+            << false;
         QTest::newRow("disabled stays disabled") << false << true << closing << false;
     }
 

@@ -56,13 +56,14 @@ private slots:
         QByteArray stream = StreamFixtures::stream(4, "imaging", 21);
         stream[4 + 7 + 600] = char(200);
         writeFile("s.bin", stream);
-        const Run r = run(CliDownload::decode, {"s.bin", "--stamp", "25Dec26 14-03-59", "--dir", m_out.path()});
+        const Run r =
+            run(CliDownload::decode, {"s.bin", "--stamp", "25Dec26 14-03-59", "--dir", m_out.path()});
         QCOMPARE(r.status, 0);
         QCOMPARE(r.err, QString());
         QCOMPARE(r.out, QString("Sync\ncorrections\nCol Row\n 2        43     \n\nBytes\ninput 32800\n"));
-        QCOMPARE(filesIn(m_out.path()), QStringList({"Imaging 25Dec26 14-03-59.txt",
-                                                     "ImagingInputErrors25Dec26 14-03-59.txt",
-                                                     "ImagingOrigData25Dec26 14-03-59.txt"}));
+        QCOMPARE(filesIn(m_out.path()),
+                 QStringList({"Imaging 25Dec26 14-03-59.txt", "ImagingInputErrors25Dec26 14-03-59.txt",
+                              "ImagingOrigData25Dec26 14-03-59.txt"}));
     }
 
     void decodeRefusesAndWritesNothing_data()
@@ -73,12 +74,13 @@ private slots:
         const QString refused = "File not cleanly received.\n";
         QTest::newRow("32775 bytes") << StreamFixtures::stream(0, "IMAGING", 0) << QStringList() << refused;
         QTest::newRow("32793 bytes") << StreamFixtures::stream(0, "IMAGING", 18) << QStringList() << refused;
-        QTest::newRow("tag at byte 15") << StreamFixtures::stream(15, "IMAGING", 10) << QStringList() << refused;
-        QTest::newRow("format 1 wants RESISTY") << StreamFixtures::stream(0, "IMAGING", 25)
-                                                << QStringList({"--format", "1"}) << refused;
-        QTest::newRow("more than the buffer")
-            << QByteArray(34002, 'a') << QStringList()
-            << "quorvane-cli: s.bin holds 34002 bytes, more than the 34001 a download can hold; nothing written.\n";
+        QTest::newRow("tag at byte 15")
+            << StreamFixtures::stream(15, "IMAGING", 10) << QStringList() << refused;
+        QTest::newRow("format 1 wants RESISTY")
+            << StreamFixtures::stream(0, "IMAGING", 25) << QStringList({"--format", "1"}) << refused;
+        QTest::newRow("more than the buffer") << QByteArray(34002, 'a') << QStringList()
+                                              << "quorvane-cli: s.bin holds 34002 bytes, more than the 34001 "
+                                                 "a download can hold; nothing written.\n";
     }
 
     void decodeRefusesAndWritesNothing()
@@ -106,7 +108,8 @@ private slots:
         QFETCH(QByteArray, stream);
         writeFile("s.bin", stream);
         const QString format = stream.contains("RESISTY") ? "1" : "2";
-        const Run r = run(CliDownload::decode, {"s.bin", "--format", format, "--stamp", "S", "--dir", m_out.path()});
+        const Run r =
+            run(CliDownload::decode, {"s.bin", "--format", format, "--stamp", "S", "--dir", m_out.path()});
         QCOMPARE(r.status, 0);
         QVERIFY(r.out.endsWith(QString("input %1\n").arg(stream.size())));
         QCOMPARE(filesIn(m_out.path()), QStringList({"Imaging S.txt", "ImagingOrigDataS.txt"}));
@@ -145,16 +148,19 @@ private slots:
                 grid.set(v, h, StreamFixtures::patternReading(h, v));
         grid.set(128, 5, 99999); // outside the 128 by 128 readings: not sent
         QString reason;
-        const QByteArray stream = CliDownload::encodeStream(grid, 2, 3, CliDownload::defaultTrailer(3), &reason);
+        const QByteArray stream =
+            CliDownload::encodeStream(grid, 2, 3, CliDownload::defaultTrailer(3), &reason);
         QCOMPARE(stream.size(), qsizetype(32800));
-        QCOMPARE(stream, QByteArray(3, '\0') + "IMAGING" + StreamFixtures::surveyBytes() + QByteArray(22, '\0'));
+        QCOMPARE(stream,
+                 QByteArray(3, '\0') + "IMAGING" + StreamFixtures::surveyBytes() + QByteArray(22, '\0'));
         QVERIFY(CliDownload::encodeStream(grid, 1, 0, 0, &reason).startsWith("RESISTY"));
         QCOMPARE(CliDownload::defaultTrailer(14), 11);
         QCOMPARE(CliDownload::defaultTrailer(40), 0);
 
         grid.set(7, 2, 16384);
         QVERIFY(CliDownload::encodeStream(grid, 2, 0, 25, &reason).isEmpty());
-        QCOMPARE(reason, QString("the reading 16384 at row 7, column 2 is not a whole number from 0 to 16383"));
+        QCOMPARE(reason,
+                 QString("the reading 16384 at row 7, column 2 is not a whole number from 0 to 16383"));
         grid.set(7, 2, 2.5);
         QVERIFY(CliDownload::encodeStream(grid, 2, 0, 25, &reason).isEmpty());
     }
@@ -174,7 +180,8 @@ private slots:
         QCOMPARE(e.status, 0);
         QFile again("again.bin");
         QVERIFY(again.open(QIODevice::ReadOnly));
-        QCOMPARE(again.readAll(), QByteArray(2, '\0') + "IMAGING" + StreamFixtures::surveyBytes() + QByteArray(23, '\0'));
+        QCOMPARE(again.readAll(),
+                 QByteArray(2, '\0') + "IMAGING" + StreamFixtures::surveyBytes() + QByteArray(23, '\0'));
     }
 
     void encodeReportsAMissingSurvey()
