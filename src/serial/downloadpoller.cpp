@@ -13,6 +13,12 @@ DownloadPoller::DownloadPoller(DownloadHost &host, ByteSource &port) : m_host(ho
 
 DownloadPoller::~DownloadPoller() = default;
 
+void DownloadPoller::portClosed()
+{
+    if (m_window)
+        m_window->portClosed();
+}
+
 void DownloadPoller::tmrScanForData_Timer()
 {
     m_host.stopScanTimer();

@@ -18,6 +18,10 @@ public:
     // The Timer event of tmrScanForData.
     void tmrScanForData_Timer();
 
+    // To be called whenever the port is closed (CloseSerialPort), so that a download never
+    // goes on reading after the port was closed and opened again under it.
+    void portClosed();
+
     bool isDownloading() const { return m_downloading; }
     frmDownload *window() const { return m_window.get(); }
 

@@ -153,9 +153,13 @@ void frmDownload::DownLoad()
                            QLatin1Char(' '));
     RecordingText->repaint();
 
+    m_portClosed = false;
     const ReceivedStream stream = receiveStream(m_port, [this](int receivedCount) {
         setProgressShown(receivedCount);
         QCoreApplication::processEvents();
+        // A command may have closed the port and opened it again inside those events
+        // (About, Select Port): the bytes sent meanwhile are lost, so the stream ends here.
+        return !m_portClosed;
     });
 
     RecordingText->setText(QStringLiteral("Download finished - outputting raw data to disk as ") +

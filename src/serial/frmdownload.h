@@ -19,6 +19,9 @@ public:
     // new survey the active one. Returns when the download has ended, whatever the outcome.
     void DownLoad();
 
+    // The serial port has been closed: a running reception ends as on a gap.
+    void portClosed() { m_portClosed = true; }
+
     QLabel *RecordingText = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
     QLabel *Label2 = nullptr;
@@ -28,6 +31,7 @@ private:
 
     DownloadHost &m_host;
     ByteSource &m_port;
+    bool m_portClosed = false;
 };
 
 // Text of the refusal box, line breaks as the logger's software always showed them.

@@ -31,7 +31,7 @@ bool ReceivedStream::assign(const QByteArray &bytes)
     return true;
 }
 
-ReceivedStream receiveStream(ByteSource &source, const std::function<void(int)> &afterRead)
+ReceivedStream receiveStream(ByteSource &source, const std::function<bool(int)> &afterRead)
 {
     ReceivedStream s;
     QByteArray rxbuf;
@@ -50,8 +50,10 @@ ReceivedStream receiveStream(ByteSource &source, const std::function<void(int)> 
             n = int(rxbuf.size());
         std::memcpy(s.streamBuffer.data() + s.receivedCount, rxbuf.constData(), size_t(n));
         s.receivedCount += n;
-        if (afterRead)
-            afterRead(s.receivedCount);
+        if (afterRead && !afterRead(s.receivedCount)) {
+            s.timedOut = true;
+            break;
+        }
     }
     if (s.receivedCount >= StreamFraming::CleanMinimum)
         s.timedOut = false;

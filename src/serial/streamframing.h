@@ -49,5 +49,6 @@ struct ReceivedStream
 
 // The receive loop: reads until 32800 bytes have arrived or a read comes back empty.
 // afterRead runs after every read with the bytes received so far (the window serves its
-// events and moves its bar there). A stream of 32794 bytes or more counts as not timed out.
-ReceivedStream receiveStream(ByteSource &source, const std::function<void(int receivedCount)> &afterRead);
+// events and moves its bar there); when it returns false the stream ends there as on a gap.
+// A stream of 32794 bytes or more counts as not timed out.
+ReceivedStream receiveStream(ByteSource &source, const std::function<bool(int receivedCount)> &afterRead);

@@ -15,6 +15,7 @@ class FakeByteSource final : public ByteSource
 public:
     void queue(const QByteArray &bytes) { m_pieces.push_back(bytes); }
     void pause() { m_pieces.push_back(QByteArray()); }
+    void clear() { m_pieces.clear(); }
     // Splits bytes into pieces of at most chunk bytes.
     void queueInChunks(const QByteArray &bytes, int chunk)
     {

@@ -270,6 +270,35 @@ private slots:
         QCOMPARE(host.status, QString("Serial Port Disabled"));
     }
 
+    void portClosedAndOpenedAgainInsideTheEventsEndsTheReception()
+    {
+        // The About command closes the port, runs its window and opens the port again, all
+        // while the download serves its events: the bytes sent meanwhile are gone.
+        FakeDownloadHost host;
+        FakeByteSource port;
+        port.queueInChunks(StreamFixtures::stream(0, "IMAGING", 25), 500);
+        DownloadPoller poller(host, port);
+        port.onRead = [&](int read) {
+            if (read == 20)
+                poller.portClosed();
+        };
+        m_dialogs.answer(UserDialogs::Ok);
+        poller.tmrScanForData_Timer();
+        QCOMPARE(port.reads, 20);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QCOMPARE(Global::state().slotFilePath[1], QString("C:\\SURVEYS\\before.txt"));
+        QVERIFY(filesHere().isEmpty());
+
+        // The flag belongs to that download only.
+        m_clock.advance(1000);
+        port.onRead = nullptr;
+        port.clear(); // the rest of the cut stream, as if the instrument had finished long ago
+        port.queue(StreamFixtures::stream(0, "IMAGING", 25));
+        poller.tmrScanForData_Timer();
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QCOMPARE(Global::state().slotFilePath[1], QString("Imaging 25Dec26 14-04-00.txt"));
+    }
+
     void tickDuringADownloadStartsNoOther()
     {
         FakeDownloadHost host;

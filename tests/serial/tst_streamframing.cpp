@@ -94,7 +94,10 @@ private slots:
         FakeByteSource source;
         source.queueInChunks(QByteArray(40000, 'z'), 2001);
         QList<int> counts;
-        const ReceivedStream s = receiveStream(source, [&](int n) { counts << n; });
+        const ReceivedStream s = receiveStream(source, [&](int n) {
+            counts << n;
+            return true;
+        });
         QCOMPARE(counts.value(15), 32016);
         QCOMPARE(s.receivedCount, 34001);
         QCOMPARE(s.streamBuffer.size(), qsizetype(StreamFraming::BufferSize));
