@@ -1,3 +1,4 @@
+#include "clidownload.h"
 #include "commands.h"
 #include "rendercommand.h"
 
@@ -16,9 +17,30 @@ struct Command
 };
 
 // Add further subcommands here (and their run function to commands.h).
+int runDecode(const QStringList &args)
+{
+    QTextStream out(stdout), err(stderr);
+    return CliDownload::decode(args, out, err);
+}
+
+int runEncode(const QStringList &args)
+{
+    QTextStream out(stdout), err(stderr);
+    return CliDownload::encode(args, out, err);
+}
+
+int runSend(const QStringList &args)
+{
+    QTextStream out(stdout), err(stderr);
+    return CliDownload::send(args, out, err);
+}
+
 const Command kCommands[] = {
     {"read", runRead, "read FILE [--slot N]   print the readings of a survey file as the program reads them"},
     {"render", runRender, "render FILE -o OUT.png [options]   draw the 20 by 20 map window into a PNG"},
+    {"decode", runDecode, "decode STREAM [--format 1|2] [--stamp TEXT] [--dir DIR]   write a download's three files"},
+    {"encode", runEncode, "encode SURVEY [--format 1|2] [--preamble N] [--trailer N] -o STREAM   build an instrument stream"},
+    {"send", runSend, "send STREAM --device PATH [--baud N]   play a stream into a serial device"},
 };
 
 QString usage()

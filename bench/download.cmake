@@ -1,0 +1,3 @@
+add_executable(bench_download bench_download.cpp)
+target_include_directories(bench_download PRIVATE ${PROJECT_SOURCE_DIR}/tests/serial)
+target_link_libraries(bench_download PRIVATE quorvane_serial quorvane_testsupport benchmark::benchmark)

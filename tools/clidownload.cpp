@@ -1,0 +1,260 @@
+#include "clidownload.h"
+
+#include "clock.h"
+#include "downloadoutput.h"
+#include "global.h"
+#include "streamframing.h"
+#include "surveygrid.h"
+#include "surveyreader.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSerialPort>
+#include <QTextStream>
+#include <QThread>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// --name value pairs after one positional argument.
+struct Arguments
+{
+    QString positional;
+    QMap<QString, QString> options;
+    QString problem;
+
+    static Arguments parse(const QStringList &args, const QStringList &known)
+    {
+        Arguments a;
+        for (int i = 0; i < args.size(); ++i) {
+            const QString &arg = args[i];
+            if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+                if (!known.contains(arg)) {
+                    a.problem = QStringLiteral("unknown option ") + arg;
+                    return a;
+                }
+                if (i + 1 >= args.size()) {
+                    a.problem = QStringLiteral("option ") + arg + QStringLiteral(" needs a value");
+                    return a;
+                }
+                a.options.insert(arg, args[++i]);
+            } else if (a.positional.isEmpty()) {
+                a.positional = arg;
+            } else {
+                a.problem = QStringLiteral("unexpected argument ") + arg;
+                return a;
+            }
+        }
+        if (a.positional.isEmpty())
+            a.problem = QStringLiteral("a file name is missing");
+        return a;
+    }
+
+    std::optional<int> number(const QString &option, int fallback, int min, int max) const
+    {
+        if (!options.contains(option))
+            return fallback;
+        bool ok = false;
+        const int v = options.value(option).toInt(&ok);
+        if (!ok || v < min || v > max)
+            return std::nullopt;
+        return v;
+    }
+};
+
+int usageError(QTextStream &err, const QString &problem)
+{
+    err << "quorvane-cli: " << problem << "\nusage:\n" << CliDownload::usage();
+    return 2;
+}
+
+} // namespace
+
+namespace CliDownload {
+
+QString usage()
+{
+    return QStringLiteral(
+        "  quorvane-cli decode STREAM [--format 1|2] [--stamp TEXT] [--dir DIR]\n"
+        "  quorvane-cli encode SURVEY [--format 1|2] [--preamble N] [--trailer N] -o STREAM\n"
+        "  quorvane-cli send STREAM --device PATH [--baud N]\n");
+}
+
+int defaultTrailer(int preamble)
+{
+    const int trailer =
+        StreamFraming::ReadStop - (preamble + StreamFraming::TagLength + StreamFraming::DataBytes);
+    return trailer > 0 ? trailer : 0;
+}
+
+int decode(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    const Arguments a = Arguments::parse(args, {"--format", "--stamp", "--dir"});
+    if (!a.problem.isEmpty())
+        return usageError(err, a.problem);
+    const std::optional<int> format = a.number("--format", 2, 1, 2);
+    if (!format)
+        return usageError(err, QStringLiteral("--format takes 1 or 2"));
+
+    QFile file(a.positional);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err << "quorvane-cli: cannot read " << a.positional << ": " << file.errorString() << "\n";
+        return 2;
+    }
+    const QByteArray bytes = file.readAll();
+    ReceivedStream stream;
+    if (!stream.assign(bytes)) {
+        err << "quorvane-cli: " << a.positional << " holds " << bytes.size() << " bytes, more than the "
+            << StreamFraming::BufferSize << " a download can hold; nothing written.\n";
+        return 1;
+    }
+    const int dataStart = StreamFraming::findDataStart(stream.streamBuffer, *format);
+    if (stream.timedOut || dataStart == 0) {
+        err << "File not cleanly received.\n";
+        return 1;
+    }
+
+    const QString stamp = a.options.value("--stamp");
+    const DownloadFileNames names = stamp.isEmpty()
+                                        ? DownloadFileNames::fromDateTime(Global::clock().now(), {})
+                                        : DownloadFileNames::fromStamp(stamp);
+    DownloadOutput output(stream, dataStart, names, a.options.value("--dir"));
+    DownloadProgress quiet;
+    const AppError e = output.run(quiet);
+    if (e.isError()) {
+        err << "quorvane-cli: writing the files of " << names.stamp << " failed: " << e.description
+            << " (error " << e.code << ")\n";
+        return 2;
+    }
+    for (const QString &item : output.reportList())
+        out << item << "\n";
+    return 0;
+}
+
+QByteArray encodeStream(const SurveyGrid &grid, int format, int preamble, int trailer, QString *reason)
+{
+    QByteArray s(preamble, '\0');
+    s += StreamFraming::headerTag(format);
+    for (int c = 0; c < 128; ++c) {
+        for (int r = 0; r < 128; ++r) {
+            const double v = grid.at(r, c);
+            if (!(v >= 0 && v <= 16383) || v != std::floor(v)) {
+                if (reason)
+                    *reason =
+                        QStringLiteral("the reading %1 at row %2, column %3 is not a whole number from 0 "
+                                       "to 16383")
+                            .arg(v)
+                            .arg(r)
+                            .arg(c);
+                return QByteArray();
+            }
+            const int n = int(v);
+            s += char(n & 127);
+            s += char((n >> 7) & 127);
+        }
+    }
+    s += QByteArray(trailer, '\0');
+    return s;
+}
+
+int encode(const QStringList &args, QTextStream &, QTextStream &err)
+{
+    const Arguments a = Arguments::parse(args, {"--format", "--preamble", "--trailer", "-o"});
+    if (!a.problem.isEmpty())
+        return usageError(err, a.problem);
+    const std::optional<int> format = a.number("--format", 2, 1, 2);
+    const std::optional<int> preamble = a.number("--preamble", 0, 0, 100000);
+    if (!format || !preamble)
+        return usageError(err, QStringLiteral("--format takes 1 or 2, --preamble a count of bytes"));
+    const std::optional<int> trailer = a.number("--trailer", defaultTrailer(*preamble), 0, 100000);
+    if (!trailer)
+        return usageError(err, QStringLiteral("--trailer takes a count of bytes"));
+    const QString target = a.options.value("-o");
+    if (target.isEmpty())
+        return usageError(err, QStringLiteral("-o STREAM is missing"));
+
+    SurveyGrid grid;
+    SurveyReader reader(grid, 1);
+    if (reader.readAll(a.positional) != SurveyReader::Status::Finished) {
+        err << "quorvane-cli: cannot read the survey " << a.positional << ": "
+            << (reader.error().isError() ? reader.error().description : reader.overflowMessage()) << "\n";
+        return 2;
+    }
+    QString reason;
+    const QByteArray stream = encodeStream(grid, *format, *preamble, *trailer, &reason);
+    if (stream.isEmpty()) {
+        err << "quorvane-cli: " << a.positional << ": " << reason << "\n";
+        return 2;
+    }
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(stream) != stream.size() ||
+        !file.flush()) {
+        err << "quorvane-cli: cannot write " << target << ": " << file.errorString() << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+int send(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    const Arguments a = Arguments::parse(args, {"--device", "--baud"});
+    if (!a.problem.isEmpty())
+        return usageError(err, a.problem);
+    const std::optional<int> baud = a.number("--baud", 115200, 50, 4000000);
+    if (!baud)
+        return usageError(err, QStringLiteral("--baud takes a line speed such as 9600 or 115200"));
+    const QString device = a.options.value("--device");
+    if (device.isEmpty())
+        return usageError(err, QStringLiteral("--device PATH is missing"));
+
+    QFile file(a.positional);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err << "quorvane-cli: cannot read " << a.positional << ": " << file.errorString() << "\n";
+        return 2;
+    }
+    const QByteArray stream = file.readAll();
+
+    QSerialPort port;
+    port.setPortName(device);
+    if (!port.open(QIODevice::ReadWrite)) {
+        err << "quorvane-cli: cannot open " << device << ": " << port.errorString() << "\n";
+        return 2;
+    }
+    port.setBaudRate(*baud);
+    port.setDataBits(QSerialPort::Data8);
+    port.setParity(QSerialPort::NoParity);
+    port.setStopBits(QSerialPort::OneStop);
+    port.setFlowControl(QSerialPort::NoFlowControl);
+
+    // Ten bits a byte on the line (start, 8 data, stop). Pacing keeps a pseudo-terminal to
+    // the rate a real line would have, in steps far shorter than the receiver's 100 ms gap.
+    const double bytesPerMs = *baud / 10.0 / 1000.0;
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype sent = 0;
+    while (sent < stream.size()) {
+        const qsizetype due = std::min(stream.size(), qsizetype(clock.elapsed() * bytesPerMs) + 1);
+        if (due > sent) {
+            const qint64 n = port.write(stream.constData() + sent, due - sent);
+            if (n < 0) {
+                err << "quorvane-cli: writing to " << device << " failed: " << port.errorString() << "\n";
+                return 2;
+            }
+            sent += n;
+        }
+        port.waitForBytesWritten(5);
+        QThread::msleep(2);
+    }
+    while (port.bytesToWrite() > 0) {
+        if (!port.waitForBytesWritten(1000)) {
+            err << "quorvane-cli: writing to " << device << " failed: " << port.errorString() << "\n";
+            return 2;
+        }
+    }
+    out << "sent " << stream.size() << " bytes to " << device << " at " << *baud << " baud\n";
+    return 0;
+}
+
+} // namespace CliDownload

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QTextStream;
+struct SurveyGrid;
+
+// The download commands of quorvane-cli. Each takes the arguments after its name and
+// returns the exit status: 0 done, 1 refused stream, 2 usage or a failure to read or write.
+namespace CliDownload {
+
+int decode(const QStringList &args, QTextStream &out, QTextStream &err);
+int encode(const QStringList &args, QTextStream &out, QTextStream &err);
+int send(const QStringList &args, QTextStream &out, QTextStream &err);
+
+// The instrument's stream for rows and columns 0..127 of grid (whole readings 0..16383):
+// preamble zero bytes, the tag, the readings column by column (low 7 bits, then high 7
+// bits), then trailer zero bytes. Fails (empty, with a reason) on a reading it cannot send.
+QByteArray encodeStream(const SurveyGrid &grid, int format, int preamble, int trailer, QString *reason);
+
+// The trailer that brings a stream to the 32800 bytes the instrument sends.
+int defaultTrailer(int preamble);
+
+QString usage();
+
+} // namespace CliDownload
