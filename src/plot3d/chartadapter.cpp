@@ -89,13 +89,19 @@ ChartAdapter::ChartAdapter(Q3DSurface *graph, QObject *parent)
     : QObject(parent), m_graph(graph), m_series(new QSurface3DSeries)
 {
     m_graph->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
-    m_graph->activeTheme()->setType(Q3DTheme::ThemeQt);
+    Q3DTheme *theme = m_graph->activeTheme();
+    theme->setType(Q3DTheme::ThemeQt);
+    theme->setLabelBackgroundEnabled(false);
+    QFont labels = theme->font();
+    labels.setPointSizeF(labels.pointSizeF() * 1.4);
+    theme->setFont(labels);
     m_graph->setAxisX(new QValue3DAxis);
     m_graph->setAxisY(new QValue3DAxis);
     m_graph->setAxisZ(new QValue3DAxis);
-    m_graph->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRightHigh);
+    m_graph->scene()->activeCamera()->setCameraPosition(40.0f, 22.0f, 90.0f);
     m_series->setColorStyle(Q3DTheme::ColorStyleRangeGradient);
     m_series->setWireframeColor(Qt::black);
+    m_series->setFlatShadingEnabled(false);
     m_series->setItemLabelFormat(QStringLiteral("V @xLabel  H @zLabel  @yLabel"));
     m_graph->addSeries(m_series);
 }

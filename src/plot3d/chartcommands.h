@@ -10,8 +10,22 @@
 // setting or an array handed over whole. Numbers are those the plot has always used.
 struct ChartSetting
 {
-    enum class Kind { Method, Value, Indexed, Array };
-    enum class Width { None, Int16, Int32, Bool, Float, Text };
+    enum class Kind
+    {
+        Method,
+        Value,
+        Indexed,
+        Array
+    };
+    enum class Width
+    {
+        None,
+        Int16,
+        Int32,
+        Bool,
+        Float,
+        Text
+    };
 
     Kind kind = Kind::Value;
     int number = 0;

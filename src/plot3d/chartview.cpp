@@ -2,6 +2,7 @@
 
 #include "chartadapter.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -10,7 +11,8 @@
 
 #include <QtDataVisualization/Q3DSurface>
 
-ChartView::ChartView(QWidget *parent) : QWidget(parent), m_title(new QLabel(this)), m_subtitle(new QLabel(this))
+ChartView::ChartView(QWidget *parent)
+    : QWidget(parent), m_title(new QLabel(this)), m_subtitle(new QLabel(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -27,9 +29,13 @@ ChartView::ChartView(QWidget *parent) : QWidget(parent), m_title(new QLabel(this
     layout->addWidget(m_title);
     layout->addWidget(m_subtitle);
 
-    // Without an OpenGL context the graph must not be used any further, or it crashes.
-    auto graph = std::make_unique<Q3DSurface>();
-    if (graph->hasContext()) {
+    // Without an OpenGL context the graph must not be used any further, or it crashes; the
+    // offscreen and minimal platforms cannot hold its window in ours even when they have one.
+    const QString platform = QGuiApplication::platformName();
+    std::unique_ptr<Q3DSurface> graph;
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        graph = std::make_unique<Q3DSurface>();
+    if (graph && graph->hasContext()) {
         m_graph = graph.release();
         m_container = QWidget::createWindowContainer(m_graph, this);
         m_container->setObjectName(QStringLiteral("chartContainer"));

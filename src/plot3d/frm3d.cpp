@@ -42,8 +42,8 @@ constexpr int kMaxPrintSide = 4096;
 } // namespace
 
 frm3D::frm3D(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
-                         | Qt::WindowCloseButtonHint),
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       frmOptions(new QGroupBox(this)), cmdRefresh(new QPushButton(QStringLiteral("REFRESH"), frmOptions)),
       optSurfacePolyBorders(new QCheckBox(QStringLiteral("Surface Polygon Borders"), frmOptions)),
       cmdPrint(new QPushButton(QStringLiteral("PRINT"), this)), Pe3do1(new ChartView(this))
@@ -99,8 +99,8 @@ void frm3D::Form_Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
-    SettingsStore::store(kSection, kPolyBorderKey, optSurfacePolyBorders->isChecked() ? QStringLiteral("1")
-                                                                                    : QStringLiteral("0"));
+    SettingsStore::store(kSection, kPolyBorderKey,
+                         optSurfacePolyBorders->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     int state = 0;
     if (isMinimized())
         state = 1;

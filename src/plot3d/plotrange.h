@@ -23,9 +23,9 @@ struct PlotRange
 
     bool operator==(const PlotRange &o) const
     {
-        return minrow == o.minrow && maxrow == o.maxrow && mincol == o.mincol && maxcol == o.maxcol
-               && ViewMinRow == o.ViewMinRow && ViewMaxRow == o.ViewMaxRow && ViewMinCol == o.ViewMinCol
-               && ViewMaxCol == o.ViewMaxCol;
+        return minrow == o.minrow && maxrow == o.maxrow && mincol == o.mincol && maxcol == o.maxcol &&
+               ViewMinRow == o.ViewMinRow && ViewMaxRow == o.ViewMaxRow && ViewMinCol == o.ViewMinCol &&
+               ViewMaxCol == o.ViewMaxCol;
     }
 };
 

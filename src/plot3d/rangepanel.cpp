@@ -167,8 +167,8 @@ bool RangePanel::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         // Focus keys, Delete and keys without a character (arrows, Home) go through.
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Delete
-            || key->text().isEmpty())
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Delete ||
+            key->text().isEmpty())
             return false;
         return !RangePanelModel::IsDigitKey(key->text().at(0).unicode());
     }

@@ -9,10 +9,11 @@ struct SurveyGrid;
 
 // Numbers of the chart settings whose role the plot relies on.
 namespace ChartNumber {
-enum : int {
+enum : int
+{
     Title = 9,
     Subtitle = 10,
-    Rows = 11, // H positions
+    Rows = 11,    // H positions
     Columns = 12, // V positions
     VAxisTitle = 32,
     ReadingAxisTitle = 33,

@@ -45,14 +45,19 @@ struct PanelWindow
                                              cmdPlot3D, HScroll1, VScroll1);
     }
 
-    QStringList texts() const { return {txtMinHz->text(), txtMaxHz->text(), txtMinVt->text(), txtMaxVt->text()}; }
+    QStringList texts() const
+    {
+        return {txtMinHz->text(), txtMaxHz->text(), txtMinVt->text(), txtMaxVt->text()};
+    }
     bool boxesEnabled() const
     {
-        return txtMinHz->isEnabled() && txtMaxHz->isEnabled() && txtMinVt->isEnabled() && txtMaxVt->isEnabled();
+        return txtMinHz->isEnabled() && txtMaxHz->isEnabled() && txtMinVt->isEnabled() &&
+               txtMaxVt->isEnabled();
     }
     bool boxesDisabled() const
     {
-        return !txtMinHz->isEnabled() && !txtMaxHz->isEnabled() && !txtMinVt->isEnabled() && !txtMaxVt->isEnabled();
+        return !txtMinHz->isEnabled() && !txtMaxHz->isEnabled() && !txtMinVt->isEnabled() &&
+               !txtMaxVt->isEnabled();
     }
 
     QWidget window;
@@ -73,7 +78,8 @@ struct Seen
         isFrm3D = f != nullptr;
         if (!f)
             return QDialog::Rejected;
-        range = {f->minrow, f->maxrow, f->mincol, f->maxcol, f->ViewMinRow, f->ViewMaxRow, f->ViewMinCol, f->ViewMaxCol};
+        range = {f->minrow,     f->maxrow,     f->mincol,     f->maxcol,
+                 f->ViewMinRow, f->ViewMaxRow, f->ViewMinCol, f->ViewMaxCol};
         colorScale = f->ColorScale;
         invertColors = f->InvertColors;
         points = int(f->lastPlot().X.size());
@@ -141,16 +147,17 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("ticked");
 
-        QTest::newRow("typed range") << QStringList{"2", "60", "0", "40", "0"} << QStringList{"0", "40", "2", "60"}
-                                     << " 2419" << false;
+        QTest::newRow("typed range") << QStringList{"2", "60", "0", "40", "0"}
+                                     << QStringList{"0", "40", "2", "60"} << " 2419" << false;
         QTest::newRow("auto range fills from the scroll bars")
             << QStringList{"2", "60", "0", "40", "1"} << QStringList{"0", "19", "0", "19"} << " 400" << true;
         QTest::newRow("damaged text") << QStringList{"0", "88", "0", "abc", "0"}
                                       << QStringList{"0", "abc", "0", "88"} << " error" << false;
-        QTest::newRow("too long for the box") << QStringList{"0", "88", "0", "1234", "0"}
-                                              << QStringList{"0", "123", "0", "88"} << " 11036 too many" << false;
-        QTest::newRow("damaged tick") << QStringList{"0", "9", "0", "9", "yes"} << QStringList{"0", "9", "0", "9"}
-                                      << " 100" << false;
+        QTest::newRow("too long for the box")
+            << QStringList{"0", "88", "0", "1234", "0"} << QStringList{"0", "123", "0", "88"}
+            << " 11036 too many" << false;
+        QTest::newRow("damaged tick")
+            << QStringList{"0", "9", "0", "9", "yes"} << QStringList{"0", "9", "0", "9"} << " 100" << false;
     }
 
     void restoreStoredKeys()

@@ -61,22 +61,86 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("good");
 
-        QTest::newRow("start values") << "0" << "88" << "0" << "88" << " 7921" << true;
-        QTest::newRow("too many") << "0" << "89" << "0" << "89" << " 8100 too many" << false;
-        QTest::newRow("exactly 8000") << "0" << "99" << "0" << "79" << " 8000" << true;
-        QTest::newRow("above 127") << "120" << "130" << "0" << "10" << " 121 (>127)" << false;
-        QTest::newRow("reversed H") << "50" << "10" << "0" << "88" << "-3471 error" << false;
-        QTest::newRow("reversed both") << "50" << "10" << "80" << "40" << " 1521" << true;
-        QTest::newRow("empty box is 0") << "" << "9" << "0" << "9" << " 100" << true;
-        QTest::newRow("blanks around") << " 1 " << "  " << "2" << "3" << " 0 error" << false;
-        QTest::newRow("error then above 127") << "130" << "120" << "0" << "0" << "-9 error (>127)" << false;
-        QTest::newRow("too many hides above 127") << "0" << "128" << "0" << "88" << " 11481 too many" << false;
-        QTest::newRow("whole grid of 127") << "127" << "127" << "127" << "127" << " 1" << true;
-        QTest::newRow("letters") << "ab" << "9" << "0" << "9" << " error" << false;
-        QTest::newRow("minus sign") << "-5" << "9" << "0" << "9" << " error" << false;
-        QTest::newRow("plus sign") << "+5" << "9" << "0" << "9" << " error" << false;
-        QTest::newRow("inner blank") << "1 2" << "9" << "0" << "9" << " error" << false;
-        QTest::newRow("four digits") << "0" << "1000" << "0" << "9" << " error" << false;
+        QTest::newRow("start values") << "0"
+                                      << "88"
+                                      << "0"
+                                      << "88"
+                                      << " 7921" << true;
+        QTest::newRow("too many") << "0"
+                                  << "89"
+                                  << "0"
+                                  << "89"
+                                  << " 8100 too many" << false;
+        QTest::newRow("exactly 8000") << "0"
+                                      << "99"
+                                      << "0"
+                                      << "79"
+                                      << " 8000" << true;
+        QTest::newRow("above 127") << "120"
+                                   << "130"
+                                   << "0"
+                                   << "10"
+                                   << " 121 (>127)" << false;
+        QTest::newRow("reversed H") << "50"
+                                    << "10"
+                                    << "0"
+                                    << "88"
+                                    << "-3471 error" << false;
+        QTest::newRow("reversed both") << "50"
+                                       << "10"
+                                       << "80"
+                                       << "40"
+                                       << " 1521" << true;
+        QTest::newRow("empty box is 0") << ""
+                                        << "9"
+                                        << "0"
+                                        << "9"
+                                        << " 100" << true;
+        QTest::newRow("blanks around") << " 1 "
+                                       << "  "
+                                       << "2"
+                                       << "3"
+                                       << " 0 error" << false;
+        QTest::newRow("error then above 127") << "130"
+                                              << "120"
+                                              << "0"
+                                              << "0"
+                                              << "-9 error (>127)" << false;
+        QTest::newRow("too many hides above 127") << "0"
+                                                  << "128"
+                                                  << "0"
+                                                  << "88"
+                                                  << " 11481 too many" << false;
+        QTest::newRow("whole grid of 127") << "127"
+                                           << "127"
+                                           << "127"
+                                           << "127"
+                                           << " 1" << true;
+        QTest::newRow("letters") << "ab"
+                                 << "9"
+                                 << "0"
+                                 << "9"
+                                 << " error" << false;
+        QTest::newRow("minus sign") << "-5"
+                                    << "9"
+                                    << "0"
+                                    << "9"
+                                    << " error" << false;
+        QTest::newRow("plus sign") << "+5"
+                                   << "9"
+                                   << "0"
+                                   << "9"
+                                   << " error" << false;
+        QTest::newRow("inner blank") << "1 2"
+                                     << "9"
+                                     << "0"
+                                     << "9"
+                                     << " error" << false;
+        QTest::newRow("four digits") << "0"
+                                     << "1000"
+                                     << "0"
+                                     << "9"
+                                     << " error" << false;
     }
 
     void count()
@@ -111,13 +175,13 @@ private slots:
         QTest::addColumn<std::optional<PlotRange>>("expected");
 
         const RangeBoxes window{"0", "19", "0", "19"};
-        QTest::newRow("3 by 3 in the window") << "V3-5 H10-12" << window
-                                              << std::optional<PlotRange>(fitted(3, 5, 10, 12));
+        QTest::newRow("3 by 3 in the window")
+            << "V3-5 H10-12" << window << std::optional<PlotRange>(fitted(3, 5, 10, 12));
         QTest::newRow("cut to the window")
             << "V3-5 H10-30" << window << std::optional<PlotRange>(fitted(3, 5, 10, 19));
-        QTest::newRow("no reading in the window")
-            << "V3-5 H30-40" << window << std::optional<PlotRange>();
-        QTest::newRow("single row plots") << "V7 H0-40" << window << std::optional<PlotRange>(fitted(7, 7, 0, 19));
+        QTest::newRow("no reading in the window") << "V3-5 H30-40" << window << std::optional<PlotRange>();
+        QTest::newRow("single row plots")
+            << "V7 H0-40" << window << std::optional<PlotRange>(fitted(7, 7, 0, 19));
         QTest::newRow("empty survey") << "" << window << std::optional<PlotRange>();
         QTest::newRow("damaged box") << "V3-5 H10-12" << RangeBoxes{"x", "19", "0", "19"}
                                      << std::optional<PlotRange>();
@@ -146,28 +210,28 @@ private slots:
         clipped.maxrow = 40;
         clipped.ViewMinRow = 0;
         clipped.ViewMaxRow = 90;
-        QTest::newRow("clipped, axes kept") << "V2-60 H0-40" << RangeBoxes{"0", "80", "0", "90"}
-                                            << std::optional<PlotRange>(clipped);
+        QTest::newRow("clipped, axes kept")
+            << "V2-60 H0-40" << RangeBoxes{"0", "80", "0", "90"} << std::optional<PlotRange>(clipped);
         PlotRange inside = fitted(10, 20, 5, 6);
-        QTest::newRow("inside the data") << "V2-60 H0-40" << RangeBoxes{"10", "20", "5", "6"}
-                                         << std::optional<PlotRange>(inside);
-        QTest::newRow("empty boxes are 0") << "V0-60 H0-40" << RangeBoxes{"", "3", " ", "4"}
-                                           << std::optional<PlotRange>(fitted(0, 3, 0, 4));
-        QTest::newRow("V min above data") << "V2-60 H0-40" << RangeBoxes{"61", "80", "0", "40"}
-                                          << std::optional<PlotRange>();
-        QTest::newRow("V max below data") << "V2-60 H0-40" << RangeBoxes{"0", "1", "0", "40"}
-                                          << std::optional<PlotRange>();
-        QTest::newRow("H min above data") << "V2-60 H5-40" << RangeBoxes{"0", "80", "41", "90"}
-                                          << std::optional<PlotRange>();
-        QTest::newRow("H max below data") << "V2-60 H5-40" << RangeBoxes{"0", "80", "0", "4"}
-                                          << std::optional<PlotRange>();
+        QTest::newRow("inside the data")
+            << "V2-60 H0-40" << RangeBoxes{"10", "20", "5", "6"} << std::optional<PlotRange>(inside);
+        QTest::newRow("empty boxes are 0")
+            << "V0-60 H0-40" << RangeBoxes{"", "3", " ", "4"} << std::optional<PlotRange>(fitted(0, 3, 0, 4));
+        QTest::newRow("V min above data")
+            << "V2-60 H0-40" << RangeBoxes{"61", "80", "0", "40"} << std::optional<PlotRange>();
+        QTest::newRow("V max below data")
+            << "V2-60 H0-40" << RangeBoxes{"0", "1", "0", "40"} << std::optional<PlotRange>();
+        QTest::newRow("H min above data")
+            << "V2-60 H5-40" << RangeBoxes{"0", "80", "41", "90"} << std::optional<PlotRange>();
+        QTest::newRow("H max below data")
+            << "V2-60 H5-40" << RangeBoxes{"0", "80", "0", "4"} << std::optional<PlotRange>();
         QTest::newRow("single row") << "V7 H0-40" << RangeBoxes{"0", "88", "0", "88"}
                                     << std::optional<PlotRange>();
-        QTest::newRow("single column") << "V0-40 H7" << RangeBoxes{"0", "88", "0", "88"}
-                                       << std::optional<PlotRange>();
+        QTest::newRow("single column")
+            << "V0-40 H7" << RangeBoxes{"0", "88", "0", "88"} << std::optional<PlotRange>();
         QTest::newRow("empty survey") << "" << RangeBoxes{"0", "88", "0", "88"} << std::optional<PlotRange>();
-        QTest::newRow("reversed both axes") << "V2-60 H0-40" << RangeBoxes{"40", "10", "30", "5"}
-                                            << std::optional<PlotRange>();
+        QTest::newRow("reversed both axes")
+            << "V2-60 H0-40" << RangeBoxes{"40", "10", "30", "5"} << std::optional<PlotRange>();
         QTest::newRow("damaged box") << "V2-60 H0-40" << RangeBoxes{"0", "8x", "0", "40"}
                                      << std::optional<PlotRange>();
     }

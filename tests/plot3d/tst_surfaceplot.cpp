@@ -127,17 +127,61 @@ private slots:
         r.ViewMaxRow = 90;
         const SurfacePlot p = buildSurfacePlot(threeByFour(), r, 1, false, false);
         const QStringList expected{
-            "M337",          "34:I32=4",       "11:I32=3",          "12:I32=4",       "136:I16=0",
-            "60:I16=0",      "188:I16=0",      "A2135[12]",         "A2140[12]",      "A2900[12]",
-            "174:F=" + QVariant(24.0 / 58).toString(), "209:I16=2", "265:B=true", "156:B=true", "159:B=false",
-            "88[69..0]",     "196[0..59]",     "44:I16=3",          "45:I16=0",       "46:I16=81",
-            "41:I16=3",      "42:F=0",         "43:F=24",           "212:I16=3",      "213:I16=0",
-            "214:I16=91",    "263:B=true",     "298:B=true",        "314:I16=1",      "9:T=Contoured Surface",
-            "10:T=",         "33:T=Quorvane Data", "32:T=V values", "147:T=H values", "161:I16=1",
-            "162:I16=1",     "155:I16=20",     "148:I16=295",       "19:I16=1",       "3:B=true",
-            "198:B=true",    "123:B=false",    "152:I16=2",         "178:I16=0",      "262:I32=0",
-            "88[32000..32001]", "230:I16=200", "231:I16=200",       "233:I16=200",    "370:I32=1",
-            "21:B=true",     "25:B=true",      "29:B=true",         "19:I16=0",       "65:I32=0",
+            "M337",
+            "34:I32=4",
+            "11:I32=3",
+            "12:I32=4",
+            "136:I16=0",
+            "60:I16=0",
+            "188:I16=0",
+            "A2135[12]",
+            "A2140[12]",
+            "A2900[12]",
+            "174:F=" + QVariant(24.0 / 58).toString(),
+            "209:I16=2",
+            "265:B=true",
+            "156:B=true",
+            "159:B=false",
+            "88[69..0]",
+            "196[0..59]",
+            "44:I16=3",
+            "45:I16=0",
+            "46:I16=81",
+            "41:I16=3",
+            "42:F=0",
+            "43:F=24",
+            "212:I16=3",
+            "213:I16=0",
+            "214:I16=91",
+            "263:B=true",
+            "298:B=true",
+            "314:I16=1",
+            "9:T=Contoured Surface",
+            "10:T=",
+            "33:T=Quorvane Data",
+            "32:T=V values",
+            "147:T=H values",
+            "161:I16=1",
+            "162:I16=1",
+            "155:I16=20",
+            "148:I16=295",
+            "19:I16=1",
+            "3:B=true",
+            "198:B=true",
+            "123:B=false",
+            "152:I16=2",
+            "178:I16=0",
+            "262:I32=0",
+            "88[32000..32001]",
+            "230:I16=200",
+            "231:I16=200",
+            "233:I16=200",
+            "370:I32=1",
+            "21:B=true",
+            "25:B=true",
+            "29:B=true",
+            "19:I16=0",
+            "65:I32=0",
         };
         QCOMPARE(trace(p.chart.settings()), expected);
         QCOMPARE(p.chart.indexed(88, 32000), ColourTable::rgb(198, 0, 0));
@@ -248,8 +292,8 @@ private slots:
         QSet<int> ignored;
         for (const ChartSetting &w : s.withoutEffect)
             ignored.insert(w.number);
-        for (int n : {34, 136, 188, 174, 209, 265, 159, 196, 44, 41, 212, 263, 298, 314, 161, 162, 155, 148,
-                      19, 3, 198, 123, 152, 178, 262, 88, 230, 231, 233, 370, 21, 25, 29, 65})
+        for (int n : {34,  136, 188, 174, 209, 265, 159, 196, 44, 41,  212, 263, 298, 314, 161, 162, 155,
+                      148, 19,  3,   198, 123, 152, 178, 262, 88, 230, 231, 233, 370, 21,  25,  29,  65})
             QVERIFY2(ignored.contains(n), qPrintable(QString::number(n)));
         for (int n : {11, 12, 60, 156, 9, 10, 32, 33, 147, 42, 43, 45, 46, 213, 214, 2135, 2140, 2900})
             QVERIFY2(!ignored.contains(n), qPrintable(QString::number(n)));
@@ -261,7 +305,8 @@ private slots:
 
     void newChartForgetsTheLastOne()
     {
-        QList<ChartSetting> twice = buildSurfacePlot(threeByFour(), cells(0, 3, 0, 2), 0, false, false).chart.settings();
+        QList<ChartSetting> twice =
+            buildSurfacePlot(threeByFour(), cells(0, 3, 0, 2), 0, false, false).chart.settings();
         twice += buildSurfacePlot(threeByFour(), cells(0, 0, 0, 1), 1, false, false).chart.settings();
         const ChartState s = ChartState::fromSettings(twice);
         QCOMPARE(s.rows, 2);
