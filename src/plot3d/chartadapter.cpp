@@ -98,12 +98,18 @@ ChartAdapter::ChartAdapter(Q3DSurface *graph, QObject *parent)
     m_graph->setAxisX(new QValue3DAxis);
     m_graph->setAxisY(new QValue3DAxis);
     m_graph->setAxisZ(new QValue3DAxis);
-    m_graph->scene()->activeCamera()->setCameraPosition(40.0f, 22.0f, 90.0f);
     m_series->setColorStyle(Q3DTheme::ColorStyleRangeGradient);
     m_series->setWireframeColor(Qt::black);
     m_series->setFlatShadingEnabled(false);
     m_series->setItemLabelFormat(QStringLiteral("V @xLabel  H @zLabel  @yLabel"));
     m_graph->addSeries(m_series);
+    resetView();
+}
+
+void ChartAdapter::resetView()
+{
+    m_graph->scene()->activeCamera()->setCameraPosition(40.0f, 22.0f, 90.0f);
+    m_graph->clearSelection();
 }
 
 void ChartAdapter::apply(const ChartState &state)

@@ -18,6 +18,8 @@ public:
     explicit ChartAdapter(Q3DSurface *graph, QObject *parent = nullptr);
 
     void apply(const ChartState &state);
+    // The starting view: camera and selection as a new chart has them.
+    void resetView();
 
     QSurface3DSeries *series() const { return m_series; }
 

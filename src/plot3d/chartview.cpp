@@ -1,17 +1,15 @@
 #include "chartview.h"
 
 #include "chartadapter.h"
+#include "surfacechart.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <memory>
-
 #include <QtDataVisualization/Q3DSurface>
 
-ChartView::ChartView(QWidget *parent)
+ChartView::ChartView(SurfaceChart *chart, QWidget *parent)
     : QWidget(parent), m_title(new QLabel(this)), m_subtitle(new QLabel(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -29,20 +27,19 @@ ChartView::ChartView(QWidget *parent)
     layout->addWidget(m_title);
     layout->addWidget(m_subtitle);
 
-    // Without an OpenGL context the graph must not be used any further, or it crashes; the
-    // offscreen and minimal platforms cannot hold its window in ours even when they have one.
-    const QString platform = QGuiApplication::platformName();
-    std::unique_ptr<Q3DSurface> graph;
-    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
-        graph = std::make_unique<Q3DSurface>();
-    if (graph && graph->hasContext()) {
-        m_graph = graph.release();
+    if (!chart) {
+        m_ownChart = std::make_unique<SurfaceChart>();
+        chart = m_ownChart.get();
+    }
+    if (chart->prepare()) {
+        m_graph = chart->graph();
+        m_adapter = chart->adapter();
+        m_adapter->resetView();
         m_container = QWidget::createWindowContainer(m_graph, this);
         m_container->setObjectName(QStringLiteral("chartContainer"));
         m_container->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         m_container->setFocusPolicy(Qt::StrongFocus);
         layout->addWidget(m_container, 1);
-        m_adapter = new ChartAdapter(m_graph, this);
     } else {
         m_notice = new QLabel(noOpenGLText(), this);
         m_notice->setObjectName(QStringLiteral("noOpenGLNotice"));
@@ -52,7 +49,14 @@ ChartView::ChartView(QWidget *parent)
     }
 }
 
-ChartView::~ChartView() = default;
+ChartView::~ChartView()
+{
+    // Hand the graph back before the container would take it down with it.
+    if (m_graph) {
+        m_graph->hide();
+        m_graph->setParent(nullptr);
+    }
+}
 
 QString ChartView::noOpenGLText()
 {

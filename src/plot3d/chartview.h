@@ -5,19 +5,23 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class ChartAdapter;
 class QLabel;
 class Q3DSurface;
+class SurfaceChart;
 
 // The 3-D chart as a widget: the titles above a Q3DSurface in a window container, or, where
-// no OpenGL context can be had, a plain notice in its place.
+// no OpenGL context can be had, a plain notice in its place. The graph is borrowed from a
+// SurfaceChart kept elsewhere and handed back when the view goes, or owned when none is given.
 class ChartView final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ChartView)
 
 public:
-    explicit ChartView(QWidget *parent = nullptr);
+    explicit ChartView(SurfaceChart *chart = nullptr, QWidget *parent = nullptr);
     ~ChartView() override;
 
     // False when the display gives no OpenGL: the view then only shows noOpenGLText().
@@ -38,9 +42,10 @@ public:
     QLabel *subtitleLabel() const { return m_subtitle; }
 
 private:
-    Q3DSurface *m_graph = nullptr;     // owned by m_container
-    QWidget *m_container = nullptr;    // owned by this widget
-    ChartAdapter *m_adapter = nullptr; // owned by this widget
+    std::unique_ptr<SurfaceChart> m_ownChart;
+    Q3DSurface *m_graph = nullptr;     // lent by the chart
+    ChartAdapter *m_adapter = nullptr; // lent by the chart
+    QWidget *m_container = nullptr;
     QLabel *m_title;
     QLabel *m_subtitle;
     QLabel *m_notice = nullptr;

@@ -41,12 +41,12 @@ constexpr int kChartTop = 50;
 constexpr int kMaxPrintSide = 4096;
 } // namespace
 
-frm3D::frm3D(QWidget *owner)
+frm3D::frm3D(QWidget *owner, SurfaceChart *chart)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       frmOptions(new QGroupBox(this)), cmdRefresh(new QPushButton(QStringLiteral("REFRESH"), frmOptions)),
       optSurfacePolyBorders(new QCheckBox(QStringLiteral("Surface Polygon Borders"), frmOptions)),
-      cmdPrint(new QPushButton(QStringLiteral("PRINT"), this)), Pe3do1(new ChartView(this))
+      cmdPrint(new QPushButton(QStringLiteral("PRINT"), this)), Pe3do1(new ChartView(chart, this))
 {
     setObjectName(QStringLiteral("frm3D"));
     setWindowTitle(QStringLiteral("Quorvane 3D Plot"));

@@ -9,6 +9,7 @@ class QCheckBox;
 class QGroupBox;
 class QPrinter;
 class QPushButton;
+class SurfaceChart;
 
 // The 3-D plot window. The main window sets the public values, calls RefreshPlot and runs the
 // window modally through the dialog seam; closing it stores its two settings.
@@ -18,7 +19,8 @@ class frm3D final : public QDialog
     Q_DISABLE_COPY_MOVE(frm3D)
 
 public:
-    explicit frm3D(QWidget *owner = nullptr);
+    // The chart, when given, is borrowed for the life of the window.
+    explicit frm3D(QWidget *owner = nullptr, SurfaceChart *chart = nullptr);
     ~frm3D() override;
 
     // H ("row") and V ("col") cells plotted, and the ranges of the H and V axes.

@@ -5,6 +5,7 @@
 #include "plotrange.h"
 #include "sessionstate.h"
 #include "settingsstore.h"
+#include "surfacechart.h"
 #include "userdialogs.h"
 
 #include <QCheckBox>
@@ -24,7 +25,7 @@ RangePanel::RangePanel(QCheckBox *chkAutoRange, QLineEdit *txtMinHz, QLineEdit *
                        QScrollBar *VScroll1, QObject *parent)
     : QObject(parent), m_chkAutoRange(chkAutoRange), m_txtMinHz(txtMinHz), m_txtMaxHz(txtMaxHz),
       m_txtMinVt(txtMinVt), m_txtMaxVt(txtMaxVt), m_lblPoints(lblPoints), m_cmdPlot3D(cmdPlot3D),
-      m_HScroll1(HScroll1), m_VScroll1(VScroll1)
+      m_HScroll1(HScroll1), m_VScroll1(VScroll1), m_chart(std::make_unique<SurfaceChart>())
 {
     for (QLineEdit *box : {txtMinHz, txtMaxHz, txtMinVt, txtMaxVt}) {
         box->setMaxLength(RangePanelModel::BoxLength);
@@ -34,6 +35,13 @@ RangePanel::RangePanel(QCheckBox *chkAutoRange, QLineEdit *txtMinHz, QLineEdit *
     connect(chkAutoRange, &QCheckBox::toggled, this, &RangePanel::chkAutoRange_Click);
     connect(HScroll1, &QScrollBar::valueChanged, this, &RangePanel::HScroll1_Change);
     connect(VScroll1, &QScrollBar::valueChanged, this, &RangePanel::VScroll1_Change);
+}
+
+RangePanel::~RangePanel() = default;
+
+void RangePanel::prepareChart()
+{
+    m_chart->warmUp();
 }
 
 RangeBoxes RangePanel::boxes() const
@@ -135,7 +143,7 @@ void RangePanel::cmdPlot3D_Click(short colorScale, bool invertColors)
         return;
     }
 
-    frm3D window(owner);
+    frm3D window(owner, m_chart.get());
     window.minrow = range->minrow;
     window.maxrow = range->maxrow;
     window.mincol = range->mincol;

@@ -5,11 +5,14 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
+class SurfaceChart;
 struct DataExtent;
 
 // The "3D Plot" frame of the main window: gives the controls the main window created their
@@ -24,6 +27,7 @@ public:
     RangePanel(QCheckBox *chkAutoRange, QLineEdit *txtMinHz, QLineEdit *txtMaxHz, QLineEdit *txtMinVt,
                QLineEdit *txtMaxVt, QLabel *lblPoints, QPushButton *cmdPlot3D, QScrollBar *HScroll1,
                QScrollBar *VScroll1, QObject *parent = nullptr);
+    ~RangePanel() override;
 
     // Recounts the range into lblPoints and enables PLOT only for a good range. Runs on every
     // change of a box's text, and on every text the program puts in a box.
@@ -43,6 +47,10 @@ public:
     // Opens the 3-D plot for the range, with the colour scale (0 grey, 1 spectrum, 2 red to
     // yellow; see plotColorScale) and the "MAGNETOMETER" inversion of the main window.
     void cmdPlot3D_Click(short colorScale, bool invertColors);
+
+    // Gets the 3-D chart ready (OpenGL set up, one frame drawn off screen) so that the first
+    // PLOT opens quickly; start-up may call it while the splash window shows. Optional.
+    void prepareChart();
 
     // The five "Main" keys: restored at start-up, stored at shutdown.
     void restoreSettings();
@@ -68,4 +76,6 @@ private:
     QPointer<QPushButton> m_cmdPlot3D;
     QPointer<QScrollBar> m_HScroll1;
     QPointer<QScrollBar> m_VScroll1;
+    // Kept for the whole run and lent to each plot window.
+    std::unique_ptr<SurfaceChart> m_chart;
 };

@@ -5,6 +5,7 @@
 #include "recordingdialogs.h"
 #include "sessionstate.h"
 #include "settingsstore.h"
+#include "surfacechart.h"
 #include "testenv.h"
 
 #include <QCheckBox>
@@ -14,6 +15,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QtDataVisualization/Q3DCamera>
+#include <QtDataVisualization/Q3DScene>
 #include <QtDataVisualization/QSurfaceDataProxy>
 #include <QtDataVisualization/QValue3DAxis>
 #include <QtTest>
@@ -284,6 +287,36 @@ private slots:
         QCOMPARE(proxy->columnCount(), 10);
         QCOMPARE(proxy->itemAt(0, 0)->z(), 7.0f);
         QCOMPARE(proxy->itemAt(1, 0)->z(), 8.0f);
+    }
+
+    void chartIsKeptBetweenWindows()
+    {
+        SurfaceChart chart;
+        QPointer<Q3DSurface> graph;
+        {
+            frm3D first(nullptr, &chart);
+            setRange(first, 0, 39, 0, 29);
+            first.RefreshPlot();
+            QVERIFY(showAndWait(first));
+            graph = first.Pe3do1->graph();
+            QVERIFY(graph);
+            QCOMPARE(graph.data(), chart.graph());
+            graph->scene()->activeCamera()->setXRotation(-120);
+            first.close();
+        }
+        // Handed back hidden and on its own, not taken down with the window.
+        QVERIFY(graph);
+        QVERIFY(!graph->isVisible());
+        QCOMPARE(graph->parent(), nullptr);
+
+        frm3D second(nullptr, &chart);
+        QCOMPARE(second.Pe3do1->graph(), graph.data());
+        QCOMPARE(graph->scene()->activeCamera()->xRotation(), 40.0f); // a fresh view
+        setRange(second, 0, 9, 0, 9);
+        second.RefreshPlot();
+        QVERIFY(showAndWait(second));
+        QCOMPARE(second.Pe3do1->adapter()->series()->dataProxy()->rowCount(), 10);
+        QVERIFY(!second.Pe3do1->renderImage(QSize(200, 150)).isNull());
     }
 
     void backwardsRangeDoesNotFail()

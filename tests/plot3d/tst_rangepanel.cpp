@@ -1,3 +1,4 @@
+#include "chartview.h"
 #include "frm3d.h"
 #include "global.h"
 #include "rangepanel.h"
@@ -83,6 +84,7 @@ struct Seen
         colorScale = f->ColorScale;
         invertColors = f->InvertColors;
         points = int(f->lastPlot().X.size());
+        graphs.append(f->Pe3do1->graph());
         return QDialog::Accepted;
     }
 
@@ -91,6 +93,7 @@ struct Seen
     short colorScale = -1;
     bool invertColors = false;
     int points = 0;
+    QList<const void *> graphs;
 };
 
 class tst_RangePanel : public QObject
@@ -330,6 +333,13 @@ private slots:
         w.panel->cmdPlot3D_Click(1, false);
         QCOMPARE(seen.range, (QList<short>{10, 12, 3, 5, 10, 12, 3, 5}));
         QCOMPARE(seen.points, 9);
+
+        // The next PLOT opens a new window on the same chart.
+        m_dialogs.onExec([&](QDialog &d) { return seen.take(d); });
+        w.panel->cmdPlot3D_Click(1, false);
+        QCOMPARE(seen.graphs.size(), 2);
+        QVERIFY(seen.graphs[0]);
+        QCOMPARE(seen.graphs[1], seen.graphs[0]);
     }
 
     void plotRefusesWithAMessage_data()
