@@ -38,9 +38,11 @@ void loadField()
 
 int main(int argc, char *argv[])
 {
+    // Taken before the environment moves into its temporary working folder.
+    const QString folder =
+        QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath()).absolutePath();
     TestEnvironment env;
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(folder);
     loadField();
 
