@@ -105,6 +105,15 @@ public:
 };
 
 BenchDialogs g_dialogs;
+
+// The chart needs an X display with OpenGL (xvfb-run); without one only the data part runs.
+bool haveDisplay(benchmark::State &state)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        return true;
+    state.SkipWithError("needs a display with OpenGL: run under xvfb-run");
+    return false;
+}
 struct Panel;
 std::unique_ptr<Panel> g_panel;
 
@@ -157,6 +166,8 @@ BENCHMARK(BM_ResolveChartState8000)->Unit(benchmark::kMicrosecond);
 // the plain one: every later PLOT.
 void plotToFirstFrame(benchmark::State &state, Panel &panel)
 {
+    if (!haveDisplay(state))
+        return;
     for (auto _ : state) {
         bool drawn = false;
         const auto start = std::chrono::steady_clock::now();
@@ -204,6 +215,8 @@ BENCHMARK(BM_PlotToFirstFrame8000)->Iterations(10)->UseManualTime()->Unit(benchm
 // One frame of a mouse rotation (the camera moved by 2 degrees) at the given window size.
 void BM_RotateFrame8000(benchmark::State &state)
 {
+    if (!haveDisplay(state))
+        return;
     loadFullSurvey();
     SurfaceChart chart;
     frm3D w(nullptr, &chart);
@@ -243,6 +256,8 @@ BENCHMARK(BM_RotateFrame8000)
 int main(int argc, char **argv)
 {
     TestEnvironment env;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Global::setDialogs(&g_dialogs);
     benchmark::Initialize(&argc, argv);
