@@ -1,0 +1,2 @@
+add_executable(bench_plot3d bench_plot3d.cpp)
+target_link_libraries(bench_plot3d PRIVATE quorvane_plot3d quorvane_testsupport benchmark::benchmark)
