@@ -14,6 +14,7 @@ public:
 
     // -1 while the port is enabled, else 0.
     qint16 portEnabled() const { return m_portEnabled; }
+    void clearPortEnabled() { m_portEnabled = 0; }
     // Poll ticks since the ready text was last reset; the poll tick counts them.
     qint16 readyTicks() const { return m_readyTicks; }
     void setReadyTicks(qint16 ticks) { m_readyTicks = ticks; }

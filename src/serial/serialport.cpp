@@ -84,6 +84,7 @@ void SerialPort::ClosePort()
         return;
     portHandle->close();
     openFlag = 0;
+    ++m_closeCount;
 }
 
 qint16 SerialPort::IsPortValid(qint16 PortNum) const

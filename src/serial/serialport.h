@@ -47,6 +47,9 @@ public:
     // The number of the port last opened successfully.
     quint8 Port() const { return quint8(portNo); }
     bool isOpen() const { return openFlag != 0; }
+    // Counts the closes of an open port, so a reader can tell that the port it was reading
+    // has been closed (and perhaps opened again) under it.
+    quint32 closeCount() const { return m_closeCount; }
 
     // The device that port n stands for on this computer.
     static QString deviceName(int portNum);
@@ -58,4 +61,5 @@ private:
     qint16 openFlag = 0;
     std::unique_ptr<QSerialPort> portHandle;
     qint16 portNo = 0;
+    quint32 m_closeCount = 0;
 };

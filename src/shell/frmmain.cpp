@@ -3,13 +3,18 @@
 #include "appicons.h"
 #include "clock.h"
 #include "designfont.h"
+#include "downloadpoller.h"
 #include "frmfileselect.h"
+#include "frmfullgrid.h"
 #include "frmshowerror.h"
 #include "global.h"
 #include "mainmapwidget.h"
 #include "numberconv.h"
 #include "panelstatusbar.h"
+#include "plotrange.h"
+#include "rangepanel.h"
 #include "serialglobal.h"
+#include "serialport.h"
 #include "sessionstate.h"
 #include "settingsfiles.h"
 #include "shapewidget.h"
@@ -119,6 +124,9 @@ frmMain::frmMain(QWidget *parent)
     createRightColumn();
     createRangePanel();
     createStatusBar();
+    m_rangePanel = new RangePanel(chkAutoRange, txtMinHz, txtMaxHz, txtMinVt, txtMaxVt, lblPoints, cmdPlot3D,
+                                  HScroll1, VScroll1, this);
+    m_poller = std::make_unique<DownloadPoller>(*this, m_portBytes);
     connectHandlers();
 
     // The menu bar sits above the client area; the window is exactly both, and fixed.
@@ -412,7 +420,9 @@ void frmMain::connectHandlers()
     connect(HScroll1, &QScrollBar::valueChanged, this, &frmMain::HScroll1_Change);
     connect(RefreshIt, &QPushButton::clicked, this, &frmMain::RefreshIt_Click);
     connect(mapCells, &MainMapWidget::cellMouseMove, this, &frmMain::Label5_MouseMove);
-    connect(chkAutoRange, &QCheckBox::toggled, this, &frmMain::chkAutoRange_Click);
+    connect(cmdPlot3D, &QPushButton::clicked, this, &frmMain::cmdPlot3D_Click);
+    connect(tmrScanForData, &QTimer::timeout, this, &frmMain::tmrScanForData_Timer);
+    connect(mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
     connect(StatusBar, &PanelStatusBar::panelDoubleClicked, this, &frmMain::panelDoubleClicked);
 
     connect(mnuOpen, &QAction::triggered, this, &frmMain::mnuOpen_Click);
@@ -593,25 +603,22 @@ void frmMain::chkGrid_Click()
     mapCells->setBorders(chkGrid->isChecked());
 }
 
-void frmMain::mapMoved(QLineEdit *minBox, QLineEdit *maxBox, int start)
+void frmMain::mapMoved()
 {
     Shape1->repaint();
     PlotIt_Click();
     Label13->setText(MainMapModel::locationCaption(HScroll1->value(), VScroll1->value()));
-    if (chkAutoRange->isChecked()) {
-        minBox->setText(numberText(start));
-        maxBox->setText(numberText(start + MainMapModel::Rows - 1));
-    }
+    // The range panel, connected after this handler, refills its boxes while ticked.
 }
 
 void frmMain::VScroll1_Change()
 {
-    mapMoved(txtMinVt, txtMaxVt, VScroll1->value());
+    mapMoved();
 }
 
 void frmMain::HScroll1_Change()
 {
-    mapMoved(txtMinHz, txtMaxHz, HScroll1->value());
+    mapMoved();
 }
 
 void frmMain::Label5_MouseMove(int index)
@@ -621,13 +628,13 @@ void frmMain::Label5_MouseMove(int index)
 
 void frmMain::chkAutoRange_Click()
 {
-    if (m_autoRangeClick)
-        m_autoRangeClick();
+    m_rangePanel->chkAutoRange_Click();
 }
 
-void frmMain::setAutoRangeClickHandler(std::function<void()> handler)
+void frmMain::cmdPlot3D_Click()
 {
-    m_autoRangeClick = std::move(handler);
+    m_rangePanel->cmdPlot3D_Click(plotColorScale(Option1[0]->isChecked(), Option1[2]->isChecked()),
+                                  chkInverter->isChecked());
 }
 
 void frmMain::InputSamples()
@@ -647,14 +654,7 @@ void frmMain::InputSamples()
         return;
 
     const DataExtent extent = s.dataExtent;
-    if (chkAutoRange->isChecked()) {
-        chkAutoRange_Click();
-    } else {
-        txtMinHz->setText(numberText(extent.dataMinHz));
-        txtMaxHz->setText(numberText(extent.dataMaxHz));
-        txtMinVt->setText(numberText(extent.dataMinVt));
-        txtMaxVt->setText(numberText(extent.dataMaxVt));
-    }
+    m_rangePanel->surveyLoaded(extent);
     VScroll1->setValue(0);
     HScroll1->setValue(0);
 
@@ -707,6 +707,68 @@ void frmMain::closeSerialPort()
     Global::CloseSerialPort();
 }
 
+void frmMain::mnuAbout_Click()
+{
+    frmAbout::mnuAbout_Click(this, *this);
+}
+
+void frmMain::tmrScanForData_Timer()
+{
+    m_poller->tmrScanForData_Timer();
+}
+
+QString frmMain::statusText() const
+{
+    return panelText(kStatusPanel);
+}
+
+void frmMain::setStatusText(const QString &text)
+{
+    setPanelText(kStatusPanel, text);
+}
+
+void frmMain::focusCorrection()
+{
+    txtCorrection->setFocus();
+}
+
+void frmMain::showErrorWindow()
+{
+    frmShowError::showModal(this);
+}
+
+ZoomDownloadControls frmMain::zoomControls()
+{
+    frmFullGrid &zoom = m_zoom.window();
+    ZoomDownloadControls c;
+    c.Slider1 = zoom.Slider1;
+    c.Slider2 = zoom.Slider2;
+    c.Slider3 = zoom.Slider3;
+    c.Slider4 = zoom.Slider4;
+    c.Zoomer = zoom.Zoomer;
+    c.Sync = zoom.Sync;
+    c.List1 = zoom.List1;
+    return c;
+}
+
+bool frmMain::PortBytes::LookForData()
+{
+    SerialPort *port = Global::state().theSerialPort;
+    if (!port || !port->LookForData())
+        return false;
+    m_closeCount = port->closeCount();
+    return true;
+}
+
+bool frmMain::PortBytes::ReadBytes(QByteArray &rxbuf, qint32 &numbytesread)
+{
+    numbytesread = 0;
+    SerialPort *port = Global::state().theSerialPort;
+    if (!port || port->closeCount() != m_closeCount)
+        return false;
+    return port->ReadBytes(rxbuf, numbytesread);
+}
+
 void frmMain::setAxisToolTip(int index, const QString &toolTip)
 {
     Label8[std::size_t(index)]->setToolTip(toolTip);
@@ -750,7 +812,7 @@ QLineEdit *frmMain::rangeBox(RangeBox box) const
 
 void frmMain::setRangeBoxText(RangeBox box, const QString &text)
 {
-    rangeBox(box)->setText(text);
+    m_rangePanel->setBoxText(rangeBox(box), text);
 }
 
 void frmMain::setChkAutoRange(short value)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "bytesource.h"
+#include "downloadhost.h"
 #include "errorcodes.h"
+#include "frmabout.h"
 #include "fileselecthost.h"
 #include "mainmapmodel.h"
 #include "mainwindowhost.h"
@@ -13,6 +16,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class MainMapWidget;
 class MapCell;
@@ -29,6 +33,8 @@ class QRadioButton;
 class QScrollBar;
 class QSlider;
 class QTimer;
+class DownloadPoller;
+class RangePanel;
 class ShapeWidget;
 class frmFileSelect;
 
@@ -37,7 +43,9 @@ class frmFileSelect;
 class frmMain final : public QMainWindow,
                       public MainWindowHost,
                       public FileSelectHost,
-                      public PortStateView
+                      public PortStateView,
+                      public DownloadHost,
+                      public AboutPortHost
 {
     Q_OBJECT
 
@@ -53,7 +61,7 @@ public:
     // Redraws the 400 cells and the two range captions from the controls.
     void PlotIt_Click() override;
     // "RESET": redraws and gives the correction box the focus.
-    void RefreshIt_Click();
+    void RefreshIt_Click() override;
     // Colours, places and gives tool tips to the three legend strips, storing the grey and
     // shade scales in the colour table as it goes.
     void buildLegends() override;
@@ -72,9 +80,10 @@ public:
     void VScroll1_Change();
     void HScroll1_Change();
     void Label5_MouseMove(int index);
-    // "Auto Range": runs the handler set below (none until the range panel provides one).
+    // "Auto Range" and "PLOT" of the 3-D range panel.
     void chkAutoRange_Click();
-    void setAutoRangeClickHandler(std::function<void()> handler);
+    void cmdPlot3D_Click();
+    RangePanel &rangePanel() { return *m_rangePanel; }
 
     // The status bar's panels, keyed "COM", "Status", "Date" and "Time".
     void setPanelText(const QString &key, const QString &text) override;
@@ -87,6 +96,11 @@ public:
     // Menu commands.
     void mnuOpen_Click();
     void mnuExit_Click();
+    void mnuAbout_Click();
+
+    // The Timer event of tmrScanForData: polls the port and runs a download.
+    void tmrScanForData_Timer();
+    DownloadPoller &poller() { return *m_poller; }
 
     // The serial port's state (enabled or disabled) and its commands.
     PortState &portState() { return m_port; }
@@ -120,6 +134,25 @@ public:
     void startScanTimer() override;
     void stopScanTimer() override;
     QWidget *dialogOwner() override { return this; }
+
+    // DownloadHost (timers as above)
+    QWidget *mainWindow() override { return this; }
+    bool portEnabled() const override { return m_port.portEnabled() != 0; }
+    QString statusText() const override;
+    void setStatusText(const QString &text) override;
+    int readyTicks() const override { return m_port.readyTicks(); }
+    void setReadyTicks(int ticks) override { m_port.setReadyTicks(qint16(ticks)); }
+    void repaintShape1() override { refreshShape1(); }
+    void focusCorrection() override;
+    void setLabel6(const QString &caption) override { setLabel6Caption(caption); }
+    void showErrorWindow() override;
+    ZoomDownloadControls zoomControls() override;
+
+    // AboutPortHost
+    void clearPortEnabled() override { m_port.clearPortEnabled(); }
+    void CloseSerialPort() override { closeSerialPort(); }
+    void ShowPortDisabled() override { m_port.ShowPortDisabled(); }
+    void mnuPortReady_Click() override { m_port.mnuPortReady_Click(); }
 
     // The result of the last redraw (statistics and captions included).
     const MainMapOutput &lastMap() const { return m_map; }
@@ -207,17 +240,31 @@ private:
     void connectHandlers();
     void updateDateTime();
     void setBusy(bool busy);
-    void mapMoved(QLineEdit *minBox, QLineEdit *maxBox, int start);
+    void mapMoved();
 
     QLineEdit *rangeBox(RangeBox box) const;
+
+    // The download reads theSerialPort through this; a read after the port was closed
+    // under a running download ends it like a gap.
+    class PortBytes final : public ByteSource
+    {
+    public:
+        bool LookForData() override;
+        bool ReadBytes(QByteArray &rxbuf, qint32 &numbytesread) override;
+
+    private:
+        quint32 m_closeCount = 0;
+    };
 
     QWidget *m_client = nullptr;
     PortState m_port{*this};
     ZoomWindowHolder m_zoom{this, [this] { PlotIt_Click(); }};
     QPointer<frmFileSelect> m_fileSelect;
+    RangePanel *m_rangePanel = nullptr;
+    PortBytes m_portBytes;
+    std::unique_ptr<DownloadPoller> m_poller;
     QButtonGroup *m_scaleGroup = nullptr;
     QTimer *m_clockTimer = nullptr;
-    std::function<void()> m_autoRangeClick;
     MainMapOutput m_map;
     bool m_busy = false;
     bool m_centred = false;

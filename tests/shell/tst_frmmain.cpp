@@ -406,7 +406,7 @@ private slots:
         w().HScroll1->setValue(108);
         QCOMPARE(w().txtMinHz->text(), QStringLiteral("108"));
         QCOMPARE(w().txtMaxHz->text(), QStringLiteral("127"));
-        QCOMPARE(w().txtMinVt->text(), QStringLiteral("0"));
+        QCOMPARE(w().txtMinVt->text(), QStringLiteral("15")); // filled when ticked
         w().VScroll1->setValue(20);
         QCOMPARE(w().txtMinVt->text(), QStringLiteral("20"));
         QCOMPARE(w().txtMaxVt->text(), QStringLiteral("39"));
@@ -505,23 +505,25 @@ private slots:
         QCOMPARE(w().Label7->text(), QStringLiteral("soil values Min = 10   Max = 40"));
     }
 
-    void inputSamplesWithAutoRangeUsesItsClick()
+    void inputSamplesWithAutoRangeFollowsTheMapWindow()
     {
         const QString path = writeSurvey(QStringLiteral("auto.txt"), "1,2\r\n");
         Global::state().slotFilePath[1] = path;
-        int clicks = 0;
-        w().setAutoRangeClickHandler([&clicks] { ++clicks; });
         w().chkAutoRange->setChecked(true);
-        QCOMPARE(clicks, 1);
+        QVERIFY(!w().txtMinHz->isEnabled());
         w().HScroll1->setValue(30);
         w().VScroll1->setValue(50);
+        QCOMPARE(w().txtMinHz->text(), QStringLiteral("30"));
+        QCOMPARE(w().txtMaxVt->text(), QStringLiteral("69"));
         w().InputSamples();
-        QCOMPARE(clicks, 2);
         // The scroll bars' return to 0 refills the boxes of a ticked panel.
         QCOMPARE(w().txtMinHz->text(), QStringLiteral("0"));
         QCOMPARE(w().txtMaxHz->text(), QStringLiteral("19"));
         QCOMPARE(w().txtMinVt->text(), QStringLiteral("0"));
         QCOMPARE(w().txtMaxVt->text(), QStringLiteral("19"));
+        QCOMPARE(w().lblPoints->text(), QStringLiteral(" 400"));
+        w().chkAutoRange->setChecked(false);
+        QVERIFY(w().txtMinHz->isEnabled());
     }
 
     void inputSamplesFromDownloadLeavesTheRedrawToItsCaller()
