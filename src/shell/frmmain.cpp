@@ -124,10 +124,12 @@ frmMain::frmMain(QWidget *parent)
     createRightColumn();
     createRangePanel();
     createStatusBar();
-    m_rangePanel = new RangePanel(chkAutoRange, txtMinHz, txtMaxHz, txtMinVt, txtMaxVt, lblPoints, cmdPlot3D,
-                                  HScroll1, VScroll1, this);
     m_poller = std::make_unique<DownloadPoller>(*this, m_portBytes);
     connectHandlers();
+    // After the map's own handlers: a scroll bar's change redraws the map first, and only
+    // then does the range panel refill its boxes from it.
+    m_rangePanel = new RangePanel(chkAutoRange, txtMinHz, txtMaxHz, txtMinVt, txtMaxVt, lblPoints, cmdPlot3D,
+                                  HScroll1, VScroll1, this);
 
     // The menu bar sits above the client area; the window is exactly both, and fixed.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
