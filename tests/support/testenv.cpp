@@ -1,7 +1,7 @@
 #include "testenv.h"
 
 #include <QDir>
-#include <QStandardPaths>
+#include <QSettings>
 
 #include <cstdlib>
 
@@ -11,8 +11,11 @@ TestEnvironment *g_instance = nullptr;
 
 TestEnvironment::TestEnvironment()
 {
+    // Each test program gets its own settings store, so programs run in parallel never see
+    // each other's values (QStandardPaths' test mode would share one for all of them).
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_config.path());
     m_previousDir = QDir::currentPath();
     QDir::setCurrent(m_work.path());
     g_instance = this;
