@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -296,6 +297,46 @@ private slots:
         // The map has moved (and named its new place) before the range follows it.
         QCOMPARE(captionWhenFilled, w->Label13->text());
         QVERIFY(captionWhenFilled.contains(QStringLiteral("40 to 59")));
+    }
+
+    void disablingThePortMidStreamEndsTheReception()
+    {
+        frmMain *w = window();
+        QVERIFY(w);
+        m_dialogs.clear();
+        m_clock.setNow(downloadTime().addSecs(122));
+        const QStringList filesBefore = QDir().entryList(QDir::Files);
+        const double before = Global::state().surveyGrid.at(7, 9);
+
+        // The user chooses Disable Port while the survey is coming in.
+        bool disabled = false;
+        const auto midway = connect(w->poller().window()->ProgressBar1, &QProgressBar::valueChanged, this,
+                                    [&](int value) {
+                                        if (!disabled && value > 4000) {
+                                            disabled = true;
+                                            QTimer::singleShot(0, w, [w] { w->mnuPortReady->trigger(); });
+                                        }
+                                    });
+        m_dialogs.answer(UserDialogs::Ok);
+        send(StreamFixtures::stream(0, "IMAGING", 25, reading));
+        QTRY_VERIFY_WITH_TIMEOUT(m_dialogs.messages.size() == 1 && !w->poller().isDownloading(), 30000);
+        disconnect(midway);
+        joinSender();
+
+        QVERIFY(disabled);
+        QVERIFY(m_dialogs.messages.first().text.startsWith(QStringLiteral("File not cleanly received.")));
+        QCOMPARE(w->mnuPortReady->text(), QStringLiteral("Enable Port"));
+        QVERIFY(!w->tmrScanForData->isActive());
+        QCOMPARE(QDir().entryList(QDir::Files), filesBefore);
+        QCOMPARE(Global::state().surveyGrid.at(7, 9), before);
+        QCOMPARE(w->Label6->text(), kLoaded);
+
+        // Enabling it again discards what was left in the line.
+        w->mnuPortReady->trigger();
+        QCOMPARE(w->mnuPortReady->text(), QStringLiteral("Disable Port"));
+        QTest::qWait(300);
+        QVERIFY(!w->poller().isDownloading());
+        QCOMPARE(m_dialogs.messages.size(), 1);
     }
 
     void closingTheWindowStoresTheStatesAndClosesThePort()
