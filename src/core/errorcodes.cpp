@@ -100,6 +100,23 @@ AppError errorFromFile(const QFileDevice &file, int err)
     return errorFromErrno(err);
 }
 
+AppError errorFromWrite(const QFileDevice &file, int err)
+{
+    const QFileInfo info(file.fileName());
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir())
+        return makeError(PathNotFound);
+    // A safe write only fails at its final rename when a folder holds the name.
+    if (info.isDir())
+        return makeError(PathFileAccessError);
+    if (file.error() == QFileDevice::OpenError || file.error() == QFileDevice::ResourceError
+        || file.error() == QFileDevice::PermissionsError) {
+        if (info.exists() ? !info.isWritable() : !folder.isWritable())
+            return makeError(PermissionDenied);
+    }
+    return errorFromFile(file, err);
+}
+
 bool isDriveNotReady(int code)
 {
     return code == DeviceUnavailable || code == DiskNotReady || code == PathNotFound;

@@ -36,6 +36,9 @@ AppError makeError(int code);
 // permission 70, a device or disk failure 57/68/71. Call it right after the failed
 // operation: err defaults to errno at the call.
 AppError errorFromFile(const QFileDevice &file, int err = errno);
+// The same for a file being written: a folder we may not write in is 70 whatever errno
+// says (writing through a temporary file leaves errno to the last step that failed).
+AppError errorFromWrite(const QFileDevice &file, int err = errno);
 AppError errorFromErrno(int err);
 
 // True for the codes that offer Retry/Cancel as "drive not ready".

@@ -45,7 +45,7 @@ public:
     const AppError &error() const { return m_error; }
 
 private:
-    void fail() { m_error = errorFromFile(m_file); }
+    void fail() { m_error = errorFromWrite(m_file); }
 
     QFile m_file;
     AppError m_error;

@@ -483,7 +483,7 @@ void frmFileSelect::File1_Click(QListWidgetItem *item)
     s.errorContext = path;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        showError(SettingsFiles::fileError(file, false));
+        showError(errorFromFile(file));
         return;
     }
     file.close();
@@ -507,7 +507,7 @@ void frmFileSelect::File1_DblClick(QListWidgetItem *item)
     // Opened for reading only: a file that has vanished is reported, not created empty.
     QFile file(s.slotFilePath[slot]);
     if (!file.open(QIODevice::ReadOnly)) {
-        showError(SettingsFiles::fileError(file, false));
+        showError(errorFromFile(file));
         return;
     }
     const qint64 length = file.size();

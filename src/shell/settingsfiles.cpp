@@ -21,10 +21,10 @@ AppError readAll(const QString &fileName, QByteArray &bytes)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return fileError(file, false);
+        return errorFromFile(file);
     bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return fileError(file, false);
+        return errorFromFile(file);
     return AppError{};
 }
 } // namespace
@@ -58,29 +58,6 @@ QStringList decodeLines(const QByteArray &bytes)
     return lines;
 }
 
-AppError fileError(const QFileDevice &file, bool writing)
-{
-    const int savedErrno = errno;
-    const QFileInfo info(file.fileName());
-    const QFileInfo folder(info.absolutePath());
-    if (!folder.isDir())
-        return makeError(PathNotFound);
-    if (info.isDir())
-        return makeError(PathFileAccessError);
-    if (file.error() == QFileDevice::ReadError || file.error() == QFileDevice::WriteError)
-        return makeError(DeviceIOError);
-    if (writing) {
-        if ((info.exists() && !info.isWritable()) || (!info.exists() && !folder.isWritable()))
-            return makeError(PermissionDenied);
-    } else {
-        if (!info.exists())
-            return makeError(FileNotFound);
-        if (!info.isReadable())
-            return makeError(PermissionDenied);
-    }
-    return errorFromErrno(savedErrno);
-}
-
 namespace {
 bool openForWriting(QSaveFile &file)
 {
@@ -93,12 +70,12 @@ AppError writeOpened(QSaveFile &file, const QStringList &lines)
 {
     const QByteArray bytes = encodeLines(lines);
     if (file.write(bytes) != bytes.size()) {
-        const AppError e = fileError(file, true);
+        const AppError e = errorFromWrite(file);
         file.cancelWriting();
         return e;
     }
     if (!file.commit())
-        return fileError(file, true);
+        return errorFromWrite(file);
     return AppError{};
 }
 } // namespace
@@ -107,7 +84,7 @@ AppError writeLines(const QString &fileName, const QStringList &lines)
 {
     QSaveFile file(fileName);
     if (!openForWriting(file))
-        return fileError(file, true);
+        return errorFromWrite(file);
     return writeOpened(file, lines);
 }
 
@@ -127,7 +104,7 @@ AppError SaveDefaults(SessionState &state, const QString &historyBoxText)
     // created leaves defaultFolder as it was.
     QSaveFile file(SettingsFileName);
     if (!openForWriting(file))
-        return fileError(file, true);
+        return errorFromWrite(file);
     return writeOpened(file, settingsLines(state, historyBoxText));
 }
 
@@ -250,7 +227,7 @@ AppError checkReadable(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return fileError(file, false);
+        return errorFromFile(file);
     return AppError{};
 }
 } // namespace

@@ -88,7 +88,4 @@ AppError writeInstallMarker(const QDateTime &when);
 AppError checkInstallMarker();
 // Whether the history file can be opened for reading.
 AppError checkHistoryFile();
-
-// Our code for a failed open, read or write of one of these files.
-AppError fileError(const QFileDevice &file, bool writing);
 } // namespace SettingsFiles

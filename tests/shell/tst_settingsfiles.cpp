@@ -216,10 +216,10 @@ private slots:
         QDir().mkdir(QStringLiteral("folder"));
         QFile missing(QStringLiteral("missing.txt"));
         QVERIFY(!missing.open(QIODevice::ReadOnly));
-        QCOMPARE(fileError(missing, false).code, int(FileNotFound));
+        QCOMPARE(errorFromFile(missing).code, int(FileNotFound));
         QFile noFolder(QStringLiteral("gone/missing.txt"));
         QVERIFY(!noFolder.open(QIODevice::ReadOnly));
-        QCOMPARE(fileError(noFolder, false).code, int(PathNotFound));
+        QCOMPARE(errorFromFile(noFolder).code, int(PathNotFound));
         QCOMPARE(writeLines(QStringLiteral("gone/x.txt"), {"x"}).code, int(PathNotFound));
         QCOMPARE(writeLines(QStringLiteral("folder"), {"x"}).code, int(PathFileAccessError));
     }
