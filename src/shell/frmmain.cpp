@@ -8,6 +8,7 @@
 #include "frmfullgrid.h"
 #include "frmshowerror.h"
 #include "global.h"
+#include "mainloadsequence.h"
 #include "mainmapwidget.h"
 #include "numberconv.h"
 #include "panelstatusbar.h"
@@ -516,12 +517,8 @@ void frmMain::buildLegends()
 
 void frmMain::setAxisToolTips()
 {
-    for (int i = 0; i < 20; ++i)
-        Label8[i]->setToolTip(
-            QStringLiteral("Displacement value to add to starting grid horizontal range value"));
-    for (int i = 20; i < 40; ++i)
-        Label8[i]->setToolTip(
-            QStringLiteral("Displacement value to add to starting grid vertical range value"));
+    for (int i = 0; i < 40; ++i)
+        setAxisToolTip(i, axisToolTip(i));
 }
 
 void frmMain::PlotIt_Click()

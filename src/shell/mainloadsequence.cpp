@@ -15,10 +15,6 @@
 namespace {
 const QString kUnidentifiedFault =
     QStringLiteral("Unidentified fault on installing Quorvane imaging software");
-const QString kAxisHorizontalTip =
-    QStringLiteral("Displacement value to add to starting grid horizontal range value");
-const QString kAxisVerticalTip =
-    QStringLiteral("Displacement value to add to starting grid vertical range value");
 
 const char *const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -248,13 +244,17 @@ void MainLoadSequence::stageF()
     m_state.slotFolder[m_state.activeSlot] = m_state.historyEntry;
 }
 
+QString axisToolTip(int index)
+{
+    return index < 20 ? QStringLiteral("Displacement value to add to starting grid horizontal range value")
+                      : QStringLiteral("Displacement value to add to starting grid vertical range value");
+}
+
 void MainLoadSequence::stageG()
 {
     m_host.buildLegends();
-    for (int i = 0; i < 20; ++i)
-        m_host.setAxisToolTip(i, kAxisHorizontalTip);
-    for (int i = 20; i < 40; ++i)
-        m_host.setAxisToolTip(i, kAxisVerticalTip);
+    for (int i = 0; i < 40; ++i)
+        m_host.setAxisToolTip(i, axisToolTip(i));
     m_host.refreshShape1();
 }
 

@@ -13,6 +13,8 @@ struct SessionState;
 QString startupAdvice();
 // The text of the box that ends the program when the load cannot even set its start values.
 QString startupErrorBoxText(const QString &errorContext);
+// Tool tip of the main map's axis label Label8(index), index 0..39.
+QString axisToolTip(int index);
 
 // Section "Main" of the settings store with its defaults. A value that is no number, a
 // check box state other than 0 or 1, or an Option1 index other than 0 to 2 gives the default
