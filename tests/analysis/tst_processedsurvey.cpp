@@ -262,7 +262,8 @@ private slots:
         const QByteArray before = output.isEmpty() ? QByteArray() : readFile(output);
         const ProcessedSurvey::Outcome o = p.write(output);
         QCOMPARE(o.message, message);
-        QCOMPARE(readFile(output), before);
+        if (!output.isEmpty())
+            QCOMPARE(readFile(output), before);
     }
 
     void writesSurveyAndRecipe()
