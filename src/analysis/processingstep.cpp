@@ -96,35 +96,100 @@ struct Store
 {
     SurveyGrid &out;
     int zeros = 0;
+    int firstBeyond = -1; // V x 129 + H of the first result that is not a finite number
 
     void operator()(int v, int h, double x)
     {
         if (x == 0) {
             x = ZeroStandIn;
             ++zeros;
+        } else if (!std::isfinite(x)) {
+            const int at = v * SurveyGrid::Size + h;
+            if (firstBeyond < 0 || at < firstBeyond)
+                firstBeyond = at;
         }
         out.set(v, h, x);
     }
 };
 
+// The readings over V and H 0..127, in no particular order.
+std::vector<double> readingsOf(const SurveyGrid &in)
+{
+    std::vector<double> values;
+    values.reserve(Side * Side);
+    for (int v = 0; v < Side; ++v)
+        for (int h = 0; h < Side; ++h)
+            if (const double x = in.at(v, h); x != 0)
+                values.push_back(x);
+    return values;
+}
+
+// SurveyStatistics::percentile() without sorting them all: the closest ranks are picked out.
+// Reorders values.
+double percentileOf(std::vector<double> &values, double p)
+{
+    const std::size_t n = values.size();
+    if (n == 0)
+        return 0;
+    const double rank = std::clamp(p, 0.0, 100.0) / 100.0 * double(n - 1);
+    const std::size_t i = std::size_t(rank);
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(i), values.end());
+    const double x = values[i];
+    const double frac = rank - double(i);
+    if (i + 1 >= n || frac == 0)
+        return x;
+    const double next = *std::min_element(values.begin() + std::ptrdiff_t(i + 1), values.end());
+    return x + frac * (next - x);
+}
+
 // --- clip ---------------------------------------------------------------------------------
+
+// The steps that work reading by reading write every position of 0..127 (a position without a
+// reading gets 0), a row at a time through local buffers. count(x) sees every reading.
+template <typename Op, typename Count>
+void mapReadings(const SurveyGrid &in, Store &store, Op op, Count count)
+{
+    int zeros = 0;
+    bool beyond = false;
+    double row[Side], result[Side];
+    for (int v = 0; v < Side; ++v) {
+        for (int h = 0; h < Side; ++h)
+            row[h] = in.at(v, h);
+        for (int h = 0; h < Side; ++h) {
+            const double x = row[h];
+            if (x == 0) {
+                result[h] = 0;
+                continue;
+            }
+            count(x);
+            double y = op(x);
+            if (y == 0) {
+                y = ZeroStandIn;
+                ++zeros;
+            }
+            beyond |= !(std::abs(y) <= std::numeric_limits<double>::max());
+            result[h] = y;
+        }
+        for (int h = 0; h < Side; ++h)
+            store.out.set(v, h, result[h]);
+    }
+    store.zeros += zeros;
+    if (beyond)
+        for (int v = 0; v < Side && store.firstBeyond < 0; ++v)
+            for (int h = 0; h < Side && store.firstBeyond < 0; ++h)
+                if (!std::isfinite(store.out.at(v, h)))
+                    store.firstBeyond = v * SurveyGrid::Size + h;
+}
 
 QString clip(const SurveyGrid &in, Store &store, double low, double high)
 {
     int raised = 0, lowered = 0;
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h) {
-            const double x = in.at(v, h);
-            if (x == 0)
-                continue;
-            if (x < low) {
-                store(v, h, low);
-                ++raised;
-            } else if (x > high) {
-                store(v, h, high);
-                ++lowered;
-            }
-        }
+    mapReadings(
+        in, store, [=](double x) { return x < low ? low : (x > high ? high : x); },
+        [&](double x) {
+            raised += int(x < low);
+            lowered += int(x > high);
+        });
     return QStringLiteral("%1 raised to %2, %3 lowered to %4")
         .arg(readingsText(raised), numberText(low), QString::number(lowered), numberText(high));
 }
@@ -385,11 +450,6 @@ QString despike(const SurveyGrid &in, Store &store, int radius, double k)
 
 // --- destripe -----------------------------------------------------------------------------
 
-double middle(const double *sorted, int n)
-{
-    return n % 2 ? sorted[n / 2] : 0.5 * sorted[n / 2 - 1] + 0.5 * sorted[n / 2];
-}
-
 QString destripe(const SurveyGrid &in, Store &store, ProcessingStep::Lines lines, ProcessingStep::Level level)
 {
     const bool rows = lines == ProcessingStep::Lines::Rows;
@@ -398,9 +458,8 @@ QString destripe(const SurveyGrid &in, Store &store, ProcessingStep::Lines lines
 
     double overall = 0;
     if (median) {
-        const std::vector<double> all = sortedReadings(in);
-        if (!all.empty())
-            overall = middle(all.data(), int(all.size()));
+        std::vector<double> all = readingsOf(in);
+        overall = medianOf(all.data(), int(all.size()));
     } else {
         long double sum = 0;
         int n = 0;
@@ -526,20 +585,25 @@ QString lowpass(const SurveyGrid &in, Store &store, int radius)
 QString destagger(const SurveyGrid &in, SurveyGrid &out, ProcessingStep::Lines lines, int k)
 {
     const bool rows = lines == ProcessingStep::Lines::Rows;
-    int dropped = 0, moved = 0;
+    auto at = [&](int line, int i) { return rows ? in.at(line, i) : in.at(i, line); };
+    auto set = [&](int line, int i, double x) { rows ? out.set(line, i, x) : out.set(i, line, x); };
+    // Positions i - k of the line land on i; the rest of the line is left without readings.
+    const int first = std::max(0, k), last = std::min(Side, Side + k);
+    // The positions whose readings move past the edge.
+    const int dropFrom = k > 0 ? Side - k : 0, dropTo = k > 0 ? Side : -k;
+    int dropped = 0;
     for (int line = 1; line < Side; line += 2) {
-        ++moved;
-        for (int i = 0; i < Side; ++i) {
-            const int from = i - k;
-            const double x = from >= 0 && from < Side ? (rows ? in.at(line, from) : in.at(from, line)) : 0.0;
-            rows ? out.set(line, i, x) : out.set(i, line, x);
-            const int to = i + k;
-            if ((to < 0 || to >= Side) && (rows ? in.at(line, i) : in.at(i, line)) != 0)
-                ++dropped;
-        }
+        for (int i = 0; i < first; ++i)
+            set(line, i, 0.0);
+        for (int i = first; i < last; ++i)
+            set(line, i, at(line, i - k));
+        for (int i = last; i < Side; ++i)
+            set(line, i, 0.0);
+        for (int i = dropFrom; i < dropTo; ++i)
+            dropped += at(line, i) != 0;
     }
-    return linesText(moved, lines) + QStringLiteral(" moved by %1, %2 dropped at the edge")
-                                         .arg(QString::number(k), readingsText(dropped));
+    return linesText(Side / 2, lines) + QStringLiteral(" moved by %1, %2 dropped at the edge")
+                                            .arg(QString::number(k), readingsText(dropped));
 }
 
 // --- multiply, add ------------------------------------------------------------------------
@@ -547,13 +611,17 @@ QString destagger(const SurveyGrid &in, SurveyGrid &out, ProcessingStep::Lines l
 template <typename Op> int eachReading(const SurveyGrid &in, Store &store, Op op)
 {
     int n = 0;
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h)
-            if (const double x = in.at(v, h); x != 0) {
-                store(v, h, op(x));
-                ++n;
-            }
+    mapReadings(in, store, op, [&n](double) { ++n; });
     return n;
+}
+
+// Rows and columns at 128 lie outside the survey: copied as they are.
+void copyOutside(const SurveyGrid &in, SurveyGrid &out)
+{
+    for (int i = 0; i < SurveyGrid::Size; ++i) {
+        out.set(Side, i, in.at(Side, i));
+        out.set(i, Side, in.at(i, Side));
+    }
 }
 
 } // namespace
@@ -729,7 +797,12 @@ bool ProcessingStep::apply(const SurveyGrid &input, SurveyGrid &output, QString 
         const SurveyGrid copy = input;
         return apply(copy, output, report);
     }
-    output = input;
+    const bool writesEveryPosition = m_kind == Kind::Clip || m_kind == Kind::ClipPercentile ||
+                                     m_kind == Kind::Multiply || m_kind == Kind::Add;
+    if (writesEveryPosition)
+        copyOutside(input, output);
+    else
+        output = input;
     Store store{output};
     QString what;
     switch (m_kind) {
@@ -737,9 +810,9 @@ bool ProcessingStep::apply(const SurveyGrid &input, SurveyGrid &output, QString 
         what = clip(input, store, m_first, m_second);
         break;
     case Kind::ClipPercentile: {
-        SurveyStatistics s;
-        s.sorted = sortedReadings(input);
-        what = clip(input, store, s.percentile(m_first), s.percentile(100 - m_first));
+        std::vector<double> values = readingsOf(input);
+        const double low = percentileOf(values, m_first);
+        what = clip(input, store, low, percentileOf(values, 100 - m_first));
         break;
     }
     case Kind::Despike:
@@ -772,16 +845,14 @@ bool ProcessingStep::apply(const SurveyGrid &input, SurveyGrid &output, QString 
     }
 
     // A result beyond a double would be written as text that reads back as no reading.
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h)
-            if (!std::isfinite(output.at(v, h))) {
-                if (report)
-                    *report = QStringLiteral("%1: a result is too large for a number (V %2, H %3)")
-                                  .arg(text())
-                                  .arg(v)
-                                  .arg(h);
-                return false;
-            }
+    if (store.firstBeyond >= 0) {
+        if (report)
+            *report = QStringLiteral("%1: a result is too large for a number (V %2, H %3)")
+                          .arg(text())
+                          .arg(store.firstBeyond / SurveyGrid::Size)
+                          .arg(store.firstBeyond % SurveyGrid::Size);
+        return false;
+    }
 
     if (report) {
         *report = text() + QStringLiteral(": ") + what;
