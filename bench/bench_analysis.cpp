@@ -1,12 +1,15 @@
 // Times the statistics and the processing steps on a full 128 by 128 survey.
-// Run: build/bench/bench_analysis; bench/bench_analysis_numpy.py times the same work with
-// numpy/scipy for comparison (the same survey is built there by the same formula).
+// Run: build/bench/bench_analysis --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+// On a busy machine the "_min" rows (the fastest repetition) are the steadiest figures.
+// bench/bench_analysis_numpy.py times the same work with numpy/scipy for comparison (the same
+// survey is built there by the same formula).
 #include "processingstep.h"
 #include "recipe.h"
 #include "surveystatistics.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,6 +36,14 @@ SurveyGrid makeSurvey(bool fractional)
     return g;
 }
 
+// Adds the fastest repetition to the mean, median and spread.
+void withMinimum(benchmark::internal::Benchmark *b)
+{
+    b->ComputeStatistics("min",
+                         [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
+    b->Unit(benchmark::kMicrosecond);
+}
+
 const SurveyGrid &survey(bool fractional)
 {
     static const SurveyGrid whole = makeSurvey(false);
@@ -46,7 +57,7 @@ void BM_Statistics(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(computeStatistics(g));
 }
-BENCHMARK(BM_Statistics)->Arg(0)->Arg(1)->ArgName("fractional")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Statistics)->Arg(0)->Arg(1)->ArgName("fractional")->Apply(withMinimum);
 
 void BM_StatisticsAndHistogram(benchmark::State &state)
 {
@@ -54,7 +65,7 @@ void BM_StatisticsAndHistogram(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(computeHistogram(computeStatistics(g), 50));
 }
-BENCHMARK(BM_StatisticsAndHistogram)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StatisticsAndHistogram)->Apply(withMinimum);
 
 void runStep(benchmark::State &state, const QString &text)
 {
@@ -77,61 +88,61 @@ void BM_Despike(benchmark::State &state)
 {
     runStep(state, QStringLiteral("despike %1 3").arg(state.range(0)));
 }
-BENCHMARK(BM_Despike)->Arg(1)->Arg(3)->Arg(10)->ArgName("R")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Despike)->Arg(1)->Arg(3)->Arg(10)->ArgName("R")->Apply(withMinimum);
 
 void BM_Highpass(benchmark::State &state)
 {
     runStep(state, QStringLiteral("highpass %1").arg(state.range(0)));
 }
-BENCHMARK(BM_Highpass)->Arg(1)->Arg(3)->Arg(10)->ArgName("R")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Highpass)->Arg(1)->Arg(3)->Arg(10)->ArgName("R")->Apply(withMinimum);
 
 void BM_Lowpass(benchmark::State &state)
 {
     runStep(state, QStringLiteral("lowpass %1").arg(state.range(0)));
 }
-BENCHMARK(BM_Lowpass)->Arg(1)->Arg(3)->Arg(10)->ArgName("R")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Lowpass)->Arg(1)->Arg(3)->Arg(10)->ArgName("R")->Apply(withMinimum);
 
 void BM_Clip(benchmark::State &state)
 {
     runStep(state, QStringLiteral("clip 190 230"));
 }
-BENCHMARK(BM_Clip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Clip)->Apply(withMinimum);
 
 void BM_ClipPercentile(benchmark::State &state)
 {
     runStep(state, QStringLiteral("clip-percentile 1"));
 }
-BENCHMARK(BM_ClipPercentile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClipPercentile)->Apply(withMinimum);
 
 void BM_DestripeRowsMedian(benchmark::State &state)
 {
     runStep(state, QStringLiteral("destripe rows median"));
 }
-BENCHMARK(BM_DestripeRowsMedian)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DestripeRowsMedian)->Apply(withMinimum);
 
 void BM_DestripeColumnsMean(benchmark::State &state)
 {
     runStep(state, QStringLiteral("destripe columns mean"));
 }
-BENCHMARK(BM_DestripeColumnsMean)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DestripeColumnsMean)->Apply(withMinimum);
 
 void BM_Destagger(benchmark::State &state)
 {
     runStep(state, QStringLiteral("destagger rows 1"));
 }
-BENCHMARK(BM_Destagger)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Destagger)->Apply(withMinimum);
 
 void BM_Multiply(benchmark::State &state)
 {
     runStep(state, QStringLiteral("multiply 1.5"));
 }
-BENCHMARK(BM_Multiply)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Multiply)->Apply(withMinimum);
 
 void BM_Add(benchmark::State &state)
 {
     runStep(state, QStringLiteral("add -200"));
 }
-BENCHMARK(BM_Add)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Add)->Apply(withMinimum);
 
 // A typical cleaning: spikes, stripes, stagger, background, outliers.
 void BM_FiveStepRecipe(benchmark::State &state)
@@ -142,7 +153,7 @@ void BM_FiveStepRecipe(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(recipe->apply(in));
 }
-BENCHMARK(BM_FiveStepRecipe)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FiveStepRecipe)->Apply(withMinimum);
 
 } // namespace
 

@@ -3,7 +3,8 @@
 
 Builds the same survey by the same formula and times the numpy/scipy equivalent of each
 statistics and processing step (positions without a reading are 0 and stay 0). Prints the
-CPU time per call in microseconds, like the CPU column of build/bench/bench_analysis.
+CPU time per call in microseconds of the median and of the fastest of 10 rounds, like the CPU
+column of bench_analysis' "_median" and "_min" rows.
 
 Run: /usr/bin/python3 bench/bench_analysis_numpy.py   (Debian python3-numpy, python3-scipy)
 """
@@ -142,23 +143,23 @@ def five_step_recipe(g):
 
 
 def cpu_us(fn, *args):
-    """Median over 5 rounds of the CPU time per call, in microseconds."""
+    """Median and fastest of 10 rounds of the CPU time per call, in microseconds."""
     calls = 1
-    while True:  # enough calls for a round of about 0.2 s
+    while True:  # enough calls for a round of about 0.1 s
         t = time.process_time()
         for _ in range(calls):
             fn(*args)
         spent = time.process_time() - t
-        if spent > 0.2 or calls >= 1 << 16:
+        if spent > 0.1 or calls >= 1 << 16:
             break
         calls *= 2
     rounds = []
-    for _ in range(5):
+    for _ in range(10):
         t = time.process_time()
         for _ in range(calls):
             fn(*args)
         rounds.append((time.process_time() - t) / calls * 1e6)
-    return statistics.median(rounds)
+    return statistics.median(rounds), min(rounds)
 
 
 def main():
@@ -184,9 +185,11 @@ def main():
         ("Add", add, frac, -200),
         ("FiveStepRecipe", five_step_recipe, whole),
     ]
-    print(f"numpy {np.__version__}, scipy {__import__('scipy').__version__}; CPU time per call")
+    print(f"numpy {np.__version__}, scipy {__import__('scipy').__version__}; CPU time per call (us)")
+    print(f"{'':<28}{'median':>12}{'min':>12}")
     for name, fn, *args in cases:
-        print(f"{name:<28}{cpu_us(fn, *args):>12.1f} us")
+        median, fastest = cpu_us(fn, *args)
+        print(f"{name:<28}{median:>12.1f}{fastest:>12.1f}")
 
 
 if __name__ == "__main__":

@@ -112,10 +112,11 @@ struct Store
     }
 };
 
-// The readings over V and H 0..127, in no particular order.
-std::vector<double> readingsOf(const SurveyGrid &in)
+// The readings over V and H 0..127, in no particular order, in room kept from call to call.
+std::vector<double> &readingsOf(const SurveyGrid &in)
 {
-    std::vector<double> values;
+    thread_local std::vector<double> values;
+    values.clear();
     values.reserve(Side * Side);
     for (int v = 0; v < Side; ++v)
         for (int h = 0; h < Side; ++h)
@@ -347,8 +348,8 @@ private:
 };
 
 // The median and the median absolute deviation of a sorted window. The deviations |x - m|
-// are two sorted runs: m - x below m (walking down) and x - m from m up; kth() picks the
-// k-th smallest (from 0) of both by bisection, without sorting them.
+// are two sorted runs: m - x below m (walking down) and x - m from m up; their middle is
+// found by bisection, without sorting them.
 class WindowMedian
 {
 public:
@@ -361,20 +362,15 @@ public:
 
     double median() const { return m_median; }
 
-    double deviation() const { return m_n % 2 ? kth(m_n / 2) : 0.5 * kth(m_n / 2 - 1) + 0.5 * kth(m_n / 2); }
-
-private:
-    double at(int i) const { return readingOf(m_keys[i]); }
-    double below(int t) const { return m_median - at(m_split - 1 - t); }
-    double above(int t) const { return at(m_split + t) - m_median; }
-
-    double kth(int k) const
+    double deviation() const
     {
+        // The k-th smallest deviation (from 0) takes lo from below and k + 1 - lo from above.
+        const int k = (m_n - 1) / 2;
         const int nBelow = m_split, nAbove = m_n - m_split;
         int lo = std::max(0, k + 1 - nAbove);
         int hi = std::min(k + 1, nBelow);
         while (lo < hi) {
-            const int i = (lo + hi) / 2; // i from below, k + 1 - i from above
+            const int i = (lo + hi) / 2;
             if (below(i) < above(k - i))
                 lo = i + 1;
             else
@@ -384,8 +380,21 @@ private:
         double x = lo > 0 ? below(lo - 1) : 0;
         if (j > 0)
             x = std::max(x, above(j - 1));
-        return x;
+        if (m_n % 2)
+            return x;
+        // An even count: the mean of it and the next smallest, the nearer of the two runs' next.
+        double next = std::numeric_limits<double>::infinity();
+        if (lo < nBelow)
+            next = below(lo);
+        if (j < nAbove)
+            next = std::min(next, above(j));
+        return 0.5 * x + 0.5 * next;
     }
+
+private:
+    double at(int i) const { return readingOf(m_keys[i]); }
+    double below(int t) const { return m_median - at(m_split - 1 - t); }
+    double above(int t) const { return at(m_split + t) - m_median; }
 
     const Key *m_keys;
     int m_n;
@@ -458,7 +467,7 @@ QString destripe(const SurveyGrid &in, Store &store, ProcessingStep::Lines lines
 
     double overall = 0;
     if (median) {
-        std::vector<double> all = readingsOf(in);
+        std::vector<double> &all = readingsOf(in);
         overall = medianOf(all.data(), int(all.size()));
     } else {
         long double sum = 0;
@@ -505,10 +514,22 @@ QString destripe(const SurveyGrid &in, Store &store, ProcessingStep::Lines lines
 // the means as exact as the readings allow.
 struct WindowSums
 {
-    std::vector<double> sum;
-    std::vector<int> count;
+    // Kept from call to call: fresh pages for them on every call would cost more than the sums.
+    std::vector<double> &sum;
+    std::vector<int> &count;
 
-    WindowSums(const SurveyGrid &in, int radius) : sum(Side * Side), count(Side * Side)
+    static std::vector<double> &sumBuffer()
+    {
+        thread_local std::vector<double> buffer(Side * Side);
+        return buffer;
+    }
+    static std::vector<int> &countBuffer()
+    {
+        thread_local std::vector<int> buffer(Side * Side);
+        return buffer;
+    }
+
+    WindowSums(const SurveyGrid &in, int radius) : sum(sumBuffer()), count(countBuffer())
     {
         const int pad = radius;
         std::vector<double> colSum(std::size_t(Side + 2 * pad));
@@ -525,7 +546,11 @@ struct WindowSums
                 }
             double *s = sum.data() + v * Side;
             int *c = count.data() + v * Side;
-            for (int d = 0; d <= 2 * radius; ++d)
+            for (int h = 0; h < Side; ++h) {
+                s[h] = colSum[std::size_t(h)];
+                c[h] = colCount[std::size_t(h)];
+            }
+            for (int d = 1; d <= 2 * radius; ++d)
                 for (int h = 0; h < Side; ++h) {
                     s[h] += colSum[std::size_t(h + d)];
                     c[h] += colCount[std::size_t(h + d)];
@@ -810,7 +835,7 @@ bool ProcessingStep::apply(const SurveyGrid &input, SurveyGrid &output, QString 
         what = clip(input, store, m_first, m_second);
         break;
     case Kind::ClipPercentile: {
-        std::vector<double> values = readingsOf(input);
+        std::vector<double> &values = readingsOf(input);
         const double low = percentileOf(values, m_first);
         what = clip(input, store, low, percentileOf(values, 100 - m_first));
         break;
