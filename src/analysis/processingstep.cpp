@@ -1,6 +1,7 @@
 #include "processingstep.h"
 
 #include "numberconv.h"
+#include "spreadsorter.h"
 #include "surveystatistics.h"
 
 #include <QRegularExpression>
@@ -197,51 +198,93 @@ QString clip(const SurveyGrid &in, Store &store, double low, double high)
 
 // --- despike ------------------------------------------------------------------------------
 
-// Despike keeps each window sorted as it slides. Readings are handled as keys: their bits
-// mapped so that comparing keys as unsigned numbers compares the readings (never NaN), with
-// KeyLow and KeyHigh below and above every reading's key.
-using Key = std::uint64_t;
-constexpr Key KeyLow = 0;
-constexpr Key KeyHigh = std::numeric_limits<Key>::max();
+// Despike keeps each window sorted as it slides. A reading is handled as its rank among all
+// readings (ranks are distinct, so equal readings still differ) packed with its column:
+// (rank + 1) << 7 | H. Comparing packed keys compares readings, the column says which members
+// leave when the window moves on, and a window member is a single 32-bit number.
+using Packed = std::uint32_t;
+constexpr Packed PackedLow = 0;                                   // below every key
+constexpr Packed PackedHigh = std::numeric_limits<Packed>::max(); // above every key
+constexpr Packed NoColumn = 255;
 
-inline Key keyOf(double x)
+inline Packed columnOf(Packed p)
 {
-    Key u;
-    std::memcpy(&u, &x, sizeof u);
-    return (u >> 63) ? ~u : (u | (Key(1) << 63));
+    return p & 127;
 }
 
-inline double readingOf(Key k)
+// The readings in ascending order, and the packed key of every position (0: no reading).
+struct Ranking
 {
-    const Key u = (k >> 63) ? (k & ~(Key(1) << 63)) : ~k;
-    double x;
-    std::memcpy(&x, &u, sizeof x);
-    return x;
-}
+    // Kept from call to call, as fresh pages on every call would cost more than the work.
+    std::vector<double> &byRank = byRankBuffer();
+    std::vector<Packed> &keys = keysBuffer(); // V x 128 + H
 
-// Each column's readings within the rows of the window's band, sorted, between KeyLow and
-// KeyHigh. The band moves down one row at a time, so a column loses at most one reading and
-// gains at most one.
+    static std::vector<double> &byRankBuffer()
+    {
+        thread_local std::vector<double> buffer;
+        return buffer;
+    }
+    static std::vector<Packed> &keysBuffer()
+    {
+        thread_local std::vector<Packed> buffer;
+        return buffer;
+    }
+
+    explicit Ranking(const SurveyGrid &in)
+    {
+        struct Ranked
+        {
+            double reading;
+            std::uint32_t position;
+        };
+        struct ReadingOf
+        {
+            double operator()(const Ranked &r) const { return r.reading; }
+        };
+        thread_local std::vector<Ranked> ranked;
+        thread_local SpreadSorter<Ranked, ReadingOf> sorter;
+        ranked.clear();
+        ranked.reserve(Side * Side);
+        for (int v = 0; v < Side; ++v)
+            for (int h = 0; h < Side; ++h)
+                if (const double x = in.at(v, h); x != 0)
+                    ranked.push_back(Ranked{x, std::uint32_t(v * Side + h)});
+        sorter.sort(ranked.data(), ranked.size());
+        byRank.resize(ranked.size());
+        keys.assign(Side * Side, 0);
+        for (std::size_t r = 0; r < ranked.size(); ++r) {
+            byRank[r] = ranked[r].reading;
+            keys[ranked[r].position] = Packed(r + 1) << 7 | Packed(ranked[r].position % Side);
+        }
+    }
+
+    Packed at(int v, int h) const { return keys[std::size_t(v * Side + h)]; }
+    double reading(Packed key) const { return byRank[(key >> 7) - 1]; }
+};
+
+// Each column's keys within the rows of the window's band, sorted, between PackedLow and
+// PackedHigh. The band moves down one row at a time, so a column loses at most one reading
+// and gains at most one.
 class ColumnSlices
 {
 public:
     explicit ColumnSlices(int width) : m_stride(width + 2), m_keys(std::size_t(Side * m_stride)), m_size{}
     {
         for (int c = 0; c < Side; ++c) {
-            m_keys[std::size_t(c * m_stride)] = KeyLow;
-            m_keys[std::size_t(c * m_stride + 1)] = KeyHigh;
+            m_keys[std::size_t(c * m_stride)] = PackedLow;
+            m_keys[std::size_t(c * m_stride + 1)] = PackedHigh;
         }
     }
 
-    // The slice of column c, with KeyLow before it and KeyHigh after it.
-    const Key *keys(int c) const { return m_keys.data() + c * m_stride + 1; }
+    // The slice of column c, with PackedLow before it and PackedHigh after it.
+    const Packed *keys(int c) const { return m_keys.data() + c * m_stride + 1; }
     int size(int c) const { return m_size[std::size_t(c)]; }
 
-    void insert(int c, Key key)
+    void insert(int c, Packed key)
     {
-        Key *s = m_keys.data() + c * m_stride + 1;
+        Packed *s = m_keys.data() + c * m_stride + 1;
         int i = m_size[std::size_t(c)]++;
-        s[i + 1] = KeyHigh;
+        s[i + 1] = PackedHigh;
         while (i > 0 && s[i - 1] > key) {
             s[i] = s[i - 1];
             --i;
@@ -249,101 +292,86 @@ public:
         s[i] = key;
     }
 
-    void remove(int c, Key key)
+    void remove(int c, Packed key)
     {
-        Key *s = m_keys.data() + c * m_stride + 1;
+        Packed *s = m_keys.data() + c * m_stride + 1;
         const int n = m_size[std::size_t(c)]--;
         int i = 0;
         while (s[i] != key)
             ++i;
         for (; i < n; ++i)
-            s[i] = s[i + 1]; // KeyHigh moves down with them
+            s[i] = s[i + 1]; // PackedHigh moves down with them
     }
 
 private:
     int m_stride;
-    std::vector<Key> m_keys;
+    std::vector<Packed> m_keys;
     std::array<int, Side> m_size;
 };
 
-// The window's keys, sorted, each with the column it came from. Moving one position along
-// the row drops the keys of the column that leaves and merges in the slice of the column
-// that comes. The merge runs from both ends at once, without branches on the data: two
-// independent chains, each half as long as one would be.
+// The window's keys, sorted. Moving one position along the row drops the keys of the column
+// that leaves and merges in the slice of the column that comes. The merge runs from both ends
+// at once, without branches on the data: two independent chains, each half as long.
 class SortedWindow
 {
 public:
-    explicit SortedWindow(int width)
-        : m_keys(std::size_t(width * width + 2)), m_columns(m_keys.size()), m_spareKeys(m_keys.size()),
-          m_spareColumns(m_keys.size())
-    {
-    }
+    explicit SortedWindow(int width) : m_keys(std::size_t(width * width + 2)), m_spare(m_keys.size()) {}
 
     void clear() { m_size = 0; }
-    const Key *keys() const { return m_keys.data() + 1; }
+    const Packed *keys() const { return m_keys.data() + 1; }
     int size() const { return m_size; }
 
-    // come: comeSize sorted keys of column comeColumn, between KeyLow and KeyHigh; goneSize
-    // keys of column gone (or none, with gone -1) are in the window.
-    void slide(int gone, int goneSize, const Key *come, int comeSize, int comeColumn)
+    // come: comeSize sorted keys between PackedLow and PackedHigh; goneSize keys of column
+    // gone (or of none, NoColumn) are in the window.
+    void slide(Packed gone, int goneSize, const Packed *come, int comeSize)
     {
-        Key *const w = m_keys.data() + 1;
-        const std::uint8_t *const col = m_columns.data() + 1;
-        Key *const d = m_spareKeys.data() + 1;
-        std::uint8_t *const dCol = m_spareColumns.data() + 1;
-        const std::uint8_t goneColumn = std::uint8_t(gone < 0 ? 255 : gone);
-        const std::uint8_t comeTag = std::uint8_t(comeColumn < 0 ? 254 : comeColumn);
+        const Packed *const w = m_keys.data() + 1;
+        Packed *const d = m_spare.data() + 1;
         const int n = m_size;
-        w[-1] = KeyLow;
-        w[n] = KeyHigh;
+        m_keys[0] = PackedLow;
+        m_keys[std::size_t(n) + 1] = PackedHigh;
         const int total = n - goneSize + comeSize;
-        const int half = total / 2;
-        int fi = 0, fk = 0, ft = 0;                        // front: smallest first
-        int bi = n - 1, bk = comeSize - 1, bt = total - 1; // back: largest first
-        // On equal keys the window's come first, from either end.
-#define QUORVANE_FRONT_STEP                                                                                  \
-    {                                                                                                        \
-        const Key a = w[fi], b = come[fk];                                                                   \
-        const std::uint8_t t = col[fi];                                                                      \
-        const bool takeCome = b < a;                                                                         \
-        d[ft] = takeCome ? b : a;                                                                            \
-        dCol[ft] = takeCome ? comeTag : t;                                                                   \
-        ft += int(takeCome) | int(t != goneColumn);                                                          \
-        fi += int(!takeCome);                                                                                \
-        fk += int(takeCome);                                                                                 \
-    }
-#define QUORVANE_BACK_STEP                                                                                   \
-    {                                                                                                        \
-        const Key a = w[bi], b = come[bk];                                                                   \
-        const std::uint8_t t = col[bi];                                                                      \
-        const bool takeCome = b >= a;                                                                        \
-        d[bt] = takeCome ? b : a;                                                                            \
-        dCol[bt] = takeCome ? comeTag : t;                                                                   \
-        bt -= int(takeCome) | int(t != goneColumn);                                                          \
-        bi -= int(!takeCome);                                                                                \
-        bk -= int(takeCome);                                                                                 \
-    }
-        while (ft < half && bt >= half) {
-            QUORVANE_FRONT_STEP
-            QUORVANE_BACK_STEP
+        // Pointers rather than indices: fewer registers, so that the loop keeps all in them.
+        const Packed *wf = w, *cf = come;                        // front: smallest first
+        const Packed *wb = w + n - 1, *cb = come + comeSize - 1; // back: largest first
+        Packed *df = d, *db = d + total - 1;
+        Packed *const middle = d + total / 2;
+        while (df < middle && db >= middle) {
+            const Packed fa = *wf, fb = *cf, ba = *wb, bb = *cb;
+            const bool frontCome = fb<fa, backCome = bb> ba;
+            *df = frontCome ? fb : fa;
+            *db = backCome ? bb : ba;
+            df += frontCome | (columnOf(fa) != gone);
+            db -= backCome | (columnOf(ba) != gone);
+            wf += !frontCome;
+            cf += frontCome;
+            wb -= !backCome;
+            cb -= backCome;
         }
-        while (ft < half)
-            QUORVANE_FRONT_STEP
-        while (bt >= half)
-            QUORVANE_BACK_STEP
-#undef QUORVANE_FRONT_STEP
-#undef QUORVANE_BACK_STEP
+        while (df < middle) {
+            const Packed a = *wf, b = *cf;
+            const bool takeCome = b < a;
+            *df = takeCome ? b : a;
+            df += takeCome | (columnOf(a) != gone);
+            wf += !takeCome;
+            cf += takeCome;
+        }
+        while (db >= middle) {
+            const Packed a = *wb, b = *cb;
+            const bool takeCome = b > a;
+            *db = takeCome ? b : a;
+            db -= takeCome | (columnOf(a) != gone);
+            wb -= !takeCome;
+            cb -= takeCome;
+        }
         m_size = total;
-        m_keys.swap(m_spareKeys);
-        m_columns.swap(m_spareColumns);
+        m_keys.swap(m_spare);
     }
 
 private:
-    // Each after one slot for the key below them all.
-    std::vector<Key> m_keys;
-    std::vector<std::uint8_t> m_columns;
-    std::vector<Key> m_spareKeys;
-    std::vector<std::uint8_t> m_spareColumns;
+    // Each after one slot for PackedLow.
+    std::vector<Packed> m_keys;
+    std::vector<Packed> m_spare;
     int m_size = 0;
 };
 
@@ -353,11 +381,18 @@ private:
 class WindowMedian
 {
 public:
-    WindowMedian(const Key *keys, int n) : m_keys(keys), m_n(n)
+    WindowMedian(const Packed *keys, int n, const Ranking &ranking) : m_keys(keys), m_n(n), m_ranking(ranking)
     {
         m_median = n % 2 ? at(n / 2) : 0.5 * at(n / 2 - 1) + 0.5 * at(n / 2);
-        // The first reading not below the median.
-        m_split = int(std::lower_bound(keys, keys + n, keyOf(m_median == 0 ? 0.0 : m_median)) - keys);
+        int lo = 0, hi = n; // the first reading not below the median
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (at(mid) < m_median)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        m_split = lo;
     }
 
     double median() const { return m_median; }
@@ -392,60 +427,63 @@ public:
     }
 
 private:
-    double at(int i) const { return readingOf(m_keys[i]); }
+    double at(int i) const { return m_ranking.reading(m_keys[i]); }
     double below(int t) const { return m_median - at(m_split - 1 - t); }
     double above(int t) const { return at(m_split + t) - m_median; }
 
-    const Key *m_keys;
+    const Packed *m_keys;
     int m_n;
+    const Ranking &m_ranking;
     double m_median = 0;
     int m_split = 0;
 };
 
 QString despike(const SurveyGrid &in, Store &store, int radius, double k)
 {
+    const Ranking ranking(in);
     ColumnSlices slices(2 * radius + 1);
     SortedWindow window(2 * radius + 1);
-    static const Key noReadings[] = {KeyLow, KeyHigh};
+    static const Packed noReadings[] = {PackedLow, PackedHigh};
     int replaced = 0;
 
     for (int r = 0; r <= std::min(radius, Side - 1); ++r)
         for (int c = 0; c < Side; ++c)
-            if (const double x = in.at(r, c); x != 0)
-                slices.insert(c, keyOf(x));
+            if (const Packed key = ranking.at(r, c))
+                slices.insert(c, key);
 
     for (int v = 0; v < Side; ++v) {
         if (v > 0) {
             const int gone = v - radius - 1, come = v + radius;
             for (int c = 0; c < Side; ++c) {
                 if (gone >= 0)
-                    if (const double x = in.at(gone, c); x != 0)
-                        slices.remove(c, keyOf(x));
+                    if (const Packed key = ranking.at(gone, c))
+                        slices.remove(c, key);
                 if (come < Side)
-                    if (const double x = in.at(come, c); x != 0)
-                        slices.insert(c, keyOf(x));
+                    if (const Packed key = ranking.at(come, c))
+                        slices.insert(c, key);
             }
         }
         bool rowHasReadings = false;
         for (int h = 0; h < Side && !rowHasReadings; ++h)
-            rowHasReadings = in.at(v, h) != 0;
+            rowHasReadings = ranking.at(v, h) != 0;
         if (!rowHasReadings)
             continue;
 
         window.clear();
         for (int c = 0; c < std::min(radius, Side); ++c)
-            window.slide(-1, 0, slices.keys(c), slices.size(c), c);
+            window.slide(NoColumn, 0, slices.keys(c), slices.size(c));
         for (int h = 0; h < Side; ++h) {
             const int gone = h - radius - 1, come = h + radius;
+            const Packed goneColumn = gone >= 0 ? Packed(gone) : NoColumn;
             const int goneSize = gone >= 0 ? slices.size(gone) : 0;
             if (come < Side)
-                window.slide(gone, goneSize, slices.keys(come), slices.size(come), come);
+                window.slide(goneColumn, goneSize, slices.keys(come), slices.size(come));
             else
-                window.slide(gone, goneSize, noReadings + 1, 0, -1);
+                window.slide(goneColumn, goneSize, noReadings + 1, 0);
             const double x = in.at(v, h);
             if (x == 0)
                 continue;
-            const WindowMedian wm(window.keys(), window.size());
+            const WindowMedian wm(window.keys(), window.size(), ranking);
             const double m = wm.median();
             const double s = MadScale * wm.deviation();
             if (s > 0 && std::abs(x - m) > k * s) {

@@ -1,85 +1,18 @@
 #include "surveystatistics.h"
 
+#include "spreadsorter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 namespace {
 constexpr int Side = 128;
-constexpr std::size_t SmallRun = 24;
-constexpr int DeepestSpread = 6;
 
-void insertionSort(double *v, std::size_t n)
+struct Plain
 {
-    for (std::size_t i = 1; i < n; ++i) {
-        const double x = v[i];
-        std::size_t j = i;
-        for (; j > 0 && v[j - 1] > x; --j)
-            v[j] = v[j - 1];
-        v[j] = x;
-    }
-}
-
-// Room that the sort reuses from call to call: asking the system for fresh pages on every
-// sort of a full survey would cost more than the sort.
-struct SortBuffers
-{
-    std::vector<double> scratch;
-    std::vector<std::uint32_t> ends; // a stack: each level of spreading takes its buckets' ends on top
+    double operator()(double x) const { return x; }
 };
-
-// Sorts by spreading the values over about n / 4 buckets of equal width between their
-// minimum and maximum, then each bucket by insertion, or by spreading again when a few
-// outliers squeezed many readings into one bucket. Readings are rarely far from evenly
-// spread, so this takes a few passes where a comparison sort takes about 14 for a full survey.
-void spreadSort(double *v, std::size_t n, int depth, SortBuffers &buffers)
-{
-    if (n <= SmallRun) {
-        insertionSort(v, n);
-        return;
-    }
-    if (depth > DeepestSpread) {
-        std::sort(v, v + n);
-        return;
-    }
-    const auto [lowIt, highIt] = std::minmax_element(v, v + n);
-    const double low = *lowIt, high = *highIt;
-    if (low == high)
-        return;
-    const std::size_t buckets = n / 4;
-    // Halves, so that the span of two huge readings cannot overflow.
-    const double scale = double(buckets) / (0.5 * high - 0.5 * low);
-    auto bucketOf = [&](double x) {
-        return std::min(std::size_t((0.5 * x - 0.5 * low) * scale), buckets - 1);
-    };
-
-    // Counts, then where each bucket begins, then (after spreading) where each one ends.
-    const std::size_t base = buffers.ends.size();
-    buffers.ends.resize(base + buckets);
-    std::uint32_t *ends = buffers.ends.data() + base;
-    for (std::size_t i = 0; i < n; ++i)
-        ++ends[bucketOf(v[i])];
-    std::uint32_t sum = 0;
-    for (std::size_t b = 0; b < buckets; ++b) {
-        const std::uint32_t count = ends[b];
-        ends[b] = sum;
-        sum += count;
-    }
-    double *spread = buffers.scratch.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        const double x = v[i];
-        spread[ends[bucketOf(x)]++] = x;
-    }
-    std::copy(spread, spread + n, v);
-    // The recursion may move the stack of ends: index it afresh each time.
-    for (std::size_t b = 0; b < buckets; ++b) {
-        const std::size_t begin = b ? buffers.ends[base + b - 1] : 0;
-        const std::size_t size = buffers.ends[base + b] - begin;
-        if (size > 1)
-            spreadSort(v + begin, size, depth + 1, buffers);
-    }
-    buffers.ends.resize(base);
-}
 
 double middleOfSorted(const std::vector<double> &s)
 {
@@ -99,10 +32,8 @@ std::vector<double> sortedReadings(const SurveyGrid &grid)
         for (int h = 0; h < Side; ++h)
             if (const double x = grid.at(v, h); x != 0)
                 values.push_back(x);
-    thread_local SortBuffers buffers;
-    if (buffers.scratch.size() < values.size())
-        buffers.scratch.resize(values.size());
-    spreadSort(values.data(), values.size(), 0, buffers);
+    thread_local SpreadSorter<double, Plain> sorter;
+    sorter.sort(values.data(), values.size());
     return values;
 }
 
