@@ -397,6 +397,19 @@ public:
 
     double median() const { return m_median; }
 
+    // A bound that the median absolute deviation never falls below, found without the
+    // bisection: the middle deviations are taken half from each run at the least, so the
+    // middle one is at least the smaller of the two runs' values at a quarter.
+    double deviationAtLeast() const
+    {
+        const int k = (m_n - 1) / 2;
+        const int q = (k + 2) / 2 - 1; // ceil((k + 1) / 2) - 1
+        const int nBelow = m_split, nAbove = m_n - m_split;
+        if (q >= nBelow || q >= nAbove)
+            return 0;
+        return std::min(below(q), above(q));
+    }
+
     double deviation() const
     {
         // The k-th smallest deviation (from 0) takes lo from below and k + 1 - lo from above.
@@ -485,6 +498,10 @@ QString despike(const SurveyGrid &in, Store &store, int radius, double k)
                 continue;
             const WindowMedian wm(window.keys(), window.size(), ranking);
             const double m = wm.median();
+            // Most readings lie well within the bound: no need for the exact deviation. The
+            // products round the same way for the bound, so the answer is the exact test's.
+            if (std::abs(x - m) <= k * (MadScale * wm.deviationAtLeast()))
+                continue;
             const double s = MadScale * wm.deviation();
             if (s > 0 && std::abs(x - m) > k * s) {
                 store(v, h, m);
