@@ -564,60 +564,67 @@ QString destripe(const SurveyGrid &in, Store &store, ProcessingStep::Lines lines
 
 // --- highpass, lowpass --------------------------------------------------------------------
 
-// Sums and counts of every window: each column's run of 2R + 1 rows first, then 2R + 1 of
-// those side by side. Summing each window afresh (rather than by running differences) keeps
-// the means as exact as the readings allow.
-struct WindowSums
+// The mean of every window, by running sums: each column's sum over the rows of the band
+// follows the band down, and the window's sum follows the row along, so the cost does not grow
+// with R. The sums run in long double (64-bit mantissa where the compiler has it), so that the
+// additions and subtractions leave the means as exact as plain sums of each window would.
+class WindowMeans
 {
-    // Kept from call to call: fresh pages for them on every call would cost more than the sums.
-    std::vector<double> &sum;
-    std::vector<int> &count;
-
-    static std::vector<double> &sumBuffer()
+public:
+    WindowMeans(const SurveyGrid &in, int radius) : m_means(buffer())
     {
-        thread_local std::vector<double> buffer(Side * Side);
-        return buffer;
-    }
-    static std::vector<int> &countBuffer()
-    {
-        thread_local std::vector<int> buffer(Side * Side);
-        return buffer;
-    }
-
-    WindowSums(const SurveyGrid &in, int radius) : sum(sumBuffer()), count(countBuffer())
-    {
-        const int pad = radius;
-        std::vector<double> colSum(std::size_t(Side + 2 * pad));
-        std::vector<int> colCount(std::size_t(Side + 2 * pad));
-        for (int v = 0; v < Side; ++v) {
-            std::fill(colSum.begin(), colSum.end(), 0.0);
-            std::fill(colCount.begin(), colCount.end(), 0);
-            const int v0 = std::max(0, v - radius), v1 = std::min(Side - 1, v + radius);
-            for (int r = v0; r <= v1; ++r)
-                for (int h = 0; h < Side; ++h) {
-                    const double x = in.at(r, h);
-                    colSum[std::size_t(h + pad)] += x;
-                    colCount[std::size_t(h + pad)] += x != 0;
-                }
-            double *s = sum.data() + v * Side;
-            int *c = count.data() + v * Side;
+        std::array<long double, Side> columnSum{};
+        std::array<int, Side> columnCount{};
+        auto addRow = [&](int r, int sign) {
             for (int h = 0; h < Side; ++h) {
-                s[h] = colSum[std::size_t(h)];
-                c[h] = colCount[std::size_t(h)];
+                const double x = in.at(r, h);
+                columnSum[std::size_t(h)] += sign * static_cast<long double>(x);
+                columnCount[std::size_t(h)] += sign * int(x != 0);
             }
-            for (int d = 1; d <= 2 * radius; ++d)
-                for (int h = 0; h < Side; ++h) {
-                    s[h] += colSum[std::size_t(h + d)];
-                    c[h] += colCount[std::size_t(h + d)];
+        };
+        for (int r = 0; r <= std::min(radius, Side - 1); ++r)
+            addRow(r, 1);
+        for (int v = 0; v < Side; ++v) {
+            if (v > 0) {
+                if (v + radius < Side)
+                    addRow(v + radius, 1);
+                if (v - radius - 1 >= 0)
+                    addRow(v - radius - 1, -1);
+            }
+            long double sum = 0;
+            int count = 0;
+            for (int h = 0; h <= std::min(radius, Side - 1); ++h) {
+                sum += columnSum[std::size_t(h)];
+                count += columnCount[std::size_t(h)];
+            }
+            double *means = m_means.data() + v * Side;
+            for (int h = 0; h < Side; ++h) {
+                if (h > 0) {
+                    if (h + radius < Side) {
+                        sum += columnSum[std::size_t(h + radius)];
+                        count += columnCount[std::size_t(h + radius)];
+                    }
+                    if (h - radius - 1 >= 0) {
+                        sum -= columnSum[std::size_t(h - radius - 1)];
+                        count -= columnCount[std::size_t(h - radius - 1)];
+                    }
                 }
+                means[h] = count > 0 ? double(sum) / count : 0.0;
+            }
         }
     }
 
-    double mean(int v, int h) const
+    double mean(int v, int h) const { return m_means[std::size_t(v * Side + h)]; }
+
+private:
+    // Kept from call to call: fresh pages on every call would cost more than the sums.
+    static std::vector<double> &buffer()
     {
-        const std::size_t i = std::size_t(v * Side + h);
-        return sum[i] / count[i];
+        thread_local std::vector<double> means(Side * Side);
+        return means;
     }
+
+    std::vector<double> &m_means;
 };
 
 double meanOfAll(const SurveyGrid &in, int *count)
@@ -638,7 +645,7 @@ QString highpass(const SurveyGrid &in, Store &store, int radius)
 {
     int n = 0;
     const double overall = meanOfAll(in, &n);
-    const WindowSums sums(in, radius);
+    const WindowMeans sums(in, radius);
     for (int v = 0; v < Side; ++v)
         for (int h = 0; h < Side; ++h)
             if (const double x = in.at(v, h); x != 0)
@@ -649,7 +656,7 @@ QString highpass(const SurveyGrid &in, Store &store, int radius)
 
 QString lowpass(const SurveyGrid &in, Store &store, int radius)
 {
-    const WindowSums sums(in, radius);
+    const WindowMeans sums(in, radius);
     int n = 0;
     for (int v = 0; v < Side; ++v)
         for (int h = 0; h < Side; ++h)
