@@ -517,47 +517,52 @@ QString despike(const SurveyGrid &in, Store &store, int radius, double k)
 QString destripe(const SurveyGrid &in, Store &store, ProcessingStep::Lines lines, ProcessingStep::Level level)
 {
     const bool rows = lines == ProcessingStep::Lines::Rows;
-    const bool median = level == ProcessingStep::Level::Median;
-    auto at = [&](int line, int i) { return rows ? in.at(line, i) : in.at(i, line); };
-
+    std::array<double, Side> own{}; // each line's median or mean
+    std::array<int, Side> count{};
     double overall = 0;
-    if (median) {
+    if (level == ProcessingStep::Level::Median) {
+        std::array<double, Side> buffer{};
+        for (int line = 0; line < Side; ++line) {
+            int n = 0;
+            for (int i = 0; i < Side; ++i)
+                if (const double x = rows ? in.at(line, i) : in.at(i, line); x != 0)
+                    buffer[std::size_t(n++)] = x;
+            count[std::size_t(line)] = n;
+            own[std::size_t(line)] = medianOf(buffer.data(), n);
+        }
         std::vector<double> &all = readingsOf(in);
         overall = medianOf(all.data(), int(all.size()));
     } else {
-        long double sum = 0;
-        int n = 0;
+        // Long double, so that the sums of a full survey stay exact to the last digit shown.
+        std::array<long double, Side> sums{};
         for (int v = 0; v < Side; ++v)
-            for (int h = 0; h < Side; ++h)
-                if (const double x = in.at(v, h); x != 0) {
-                    sum += x;
-                    ++n;
-                }
-        overall = n ? double(sum / n) : 0;
+            for (int h = 0; h < Side; ++h) {
+                const double x = in.at(v, h);
+                const std::size_t line = std::size_t(rows ? v : h);
+                sums[line] += x;
+                count[line] += int(x != 0);
+            }
+        long double total = 0;
+        int n = 0;
+        for (std::size_t line = 0; line < Side; ++line) {
+            total += sums[line];
+            n += count[line];
+            own[line] = count[line] ? double(sums[line] / count[line]) : 0.0;
+        }
+        overall = n ? double(total / n) : 0.0;
     }
 
-    std::array<double, Side> buffer{};
     int levelled = 0;
     double largest = 0;
-    for (int line = 0; line < Side; ++line) {
-        int n = 0;
-        long double sum = 0;
-        for (int i = 0; i < Side; ++i)
-            if (const double x = at(line, i); x != 0) {
-                buffer[std::size_t(n++)] = x;
-                sum += x;
-            }
-        if (n == 0)
-            continue;
-        const double own = median ? medianOf(buffer.data(), n) : double(sum / n);
-        ++levelled;
-        largest = std::max(largest, std::abs(overall - own));
-        for (int i = 0; i < Side; ++i)
-            if (const double x = at(line, i); x != 0) {
-                const double y = x - own + overall;
-                rows ? store(line, i, y) : store(i, line, y);
-            }
-    }
+    for (std::size_t line = 0; line < Side; ++line)
+        if (count[line]) {
+            ++levelled;
+            largest = std::max(largest, std::abs(overall - own[line]));
+        }
+    for (int v = 0; v < Side; ++v)
+        for (int h = 0; h < Side; ++h)
+            if (const double x = in.at(v, h); x != 0)
+                store(v, h, x - own[std::size_t(rows ? v : h)] + overall);
     return linesText(levelled, lines) +
            QStringLiteral(" levelled to %1, largest shift %2").arg(numberText(overall), numberText(largest));
 }
