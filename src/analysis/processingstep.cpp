@@ -144,7 +144,7 @@ double percentileOf(std::vector<double> &values, double p)
     return x + frac * (next - x);
 }
 
-// --- clip ---------------------------------------------------------------------------------
+// --- reading by reading ------------------------------------------------------------------
 
 // The steps that work reading by reading write every position of 0..127 (a position without a
 // reading gets 0), a row at a time through local buffers. count(x) sees every reading.
