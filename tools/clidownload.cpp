@@ -66,7 +66,7 @@ struct Arguments
 
 int usageError(QTextStream &err, const QString &problem)
 {
-    err << "quorvane-cli: " << problem << "\nusage:\n" << CliDownload::usage();
+    err << "quorvane-cli: " << problem << "\nUsage:\n" << CliDownload::usage();
     return 2;
 }
 

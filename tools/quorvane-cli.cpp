@@ -57,18 +57,26 @@ const char kCommonOptions[] = "\n"
                               "  -h, --help     display this help and exit\n"
                               "      --version  output version information and exit\n";
 
+// A synopsis's arguments and, after the first run of three blanks, what the command does.
+QStringList splitSynopsis(const Command &c)
+{
+    const QString synopsis = QString::fromUtf8(c.synopsis);
+    const int gap = synopsis.indexOf(QLatin1String("   "));
+    if (gap < 0)
+        return {synopsis.trimmed()};
+    return {synopsis.left(gap).trimmed(), synopsis.mid(gap).trimmed()};
+}
+
 QString usage()
 {
     QString text = QStringLiteral("Usage: quorvane-cli COMMAND [ARGUMENT]...\n"
                                   "Work with survey files and instrument streams as the Quorvane program "
                                   "does.\n\nCommands:\n");
-    // Each synopsis's arguments on one line, what the command does under them.
     for (const Command &c : kCommands) {
-        const QString synopsis = QString::fromUtf8(c.synopsis);
-        const int gap = synopsis.indexOf(QLatin1String("   "));
-        text += QStringLiteral("  ") + synopsis.left(gap).trimmed() + QLatin1Char('\n');
-        if (gap >= 0)
-            text += QStringLiteral("      ") + synopsis.mid(gap).trimmed() + QLatin1Char('\n');
+        const QStringList parts = splitSynopsis(c);
+        text += QStringLiteral("  ") + parts.first() + QLatin1Char('\n');
+        if (parts.size() > 1)
+            text += QStringLiteral("      ") + parts.last() + QLatin1Char('\n');
     }
     text += QStringLiteral("\nRun 'quorvane-cli COMMAND --help' for the arguments of a command.\n") +
             QLatin1String(kCommonOptions);
@@ -77,9 +85,9 @@ QString usage()
 
 QString commandHelp(const Command &c)
 {
-    const QString text =
-        c.help ? QString::fromUtf8(c.help)
-               : QStringLiteral("Usage: quorvane-cli ") + QLatin1String(c.synopsis) + QLatin1Char('\n');
+    QString text = c.help ? QString::fromUtf8(c.help)
+                          : QStringLiteral("Usage: quorvane-cli ") +
+                                splitSynopsis(c).join(QLatin1Char('\n')) + QLatin1Char('\n');
     return text + QLatin1String(kCommonOptions);
 }
 
