@@ -5,3 +5,6 @@
 // Each subcommand of quorvane-cli takes the arguments after its name and returns the exit
 // status: 0 on success, 2 on any failure (its message already written to stderr).
 int runRead(const QStringList &args);
+
+// The text of "quorvane-cli read --help".
+extern const char kReadHelp[];
