@@ -154,8 +154,8 @@ void RangePanel::cmdPlot3D_Click(short colorScale, bool invertColors)
     window.ViewMaxCol = range->ViewMaxCol;
     window.ColorScale = colorScale;
     window.InvertColors = invertColors;
-    window.RefreshPlot();
-    Global::dialogs().exec(window);
+    if (window.RefreshPlot())
+        Global::dialogs().exec(window);
 }
 
 QLineEdit *RangePanel::boxOf(QObject *watched) const

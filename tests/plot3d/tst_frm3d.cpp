@@ -319,6 +319,41 @@ private slots:
         QVERIFY(!second.Pe3do1->renderImage(QSize(200, 150)).isNull());
     }
 
+    void readingsTooLargeForTheChartAreRefused()
+    {
+        frm3D w;
+        setRange(w, 0, 39, 0, 29);
+        QVERIFY(w.RefreshPlot());
+        QVERIFY(showAndWait(w));
+        const Q3DSurface *graph = w.Pe3do1->graph();
+        const QSurfaceDataProxy *proxy = w.Pe3do1->adapter()->series()->dataProxy();
+        const float top = graph->axisY()->max();
+
+        // A new survey, with a reading beyond a float, arrives while the window is open.
+        SurveyGrid &grid = Global::state().surveyGrid;
+        const double kept = grid.at(20, 15);
+        grid.set(20, 15, 1e39);
+        m_dialogs.answer(UserDialogs::Ok);
+        QTest::mouseClick(w.cmdRefresh, Qt::LeftButton);
+        grid.set(20, 15, kept);
+
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        const RecordingDialogs::Message m = m_dialogs.messages.first();
+        QVERIFY2(
+            m.text.startsWith("The selected range holds a reading too large for the 3-D plot: 1E+39 at V 20, "
+                              "H 15."),
+            qPrintable(m.text));
+        QCOMPARE(m.title, QString("Quorvane"));
+        QCOMPARE(m.icon, UserDialogs::Icon::Warning);
+        // The chart keeps the last plot: every value it holds is finite.
+        QCOMPARE(graph->axisY()->max(), top);
+        QCOMPARE(proxy->rowCount(), 30);
+        for (int r = 0; r < proxy->rowCount(); ++r)
+            for (int c = 0; c < proxy->columnCount(); ++c)
+                QVERIFY(std::isfinite(proxy->itemAt(r, c)->y()));
+        QCOMPARE(w.lastPlot().Y.size(), 1200);
+    }
+
     void backwardsRangeDoesNotFail()
     {
         frm3D w;

@@ -380,6 +380,21 @@ private slots:
         QVERIFY(m_dialogs.execWindows.isEmpty());
     }
 
+    void plotOfReadingsTooLargeForTheChartIsRefused()
+    {
+        loadSurvey(2, 60, 0, 40);
+        Global::state().surveyGrid.set(30, 7, 2.5e39);
+        PanelWindow w;
+        m_dialogs.answer(UserDialogs::Ok);
+        w.panel->cmdPlot3D_Click(1, false);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QCOMPARE(
+            m_dialogs.messages.first().text,
+            QString("The selected range holds a reading too large for the 3-D plot: 2.5E+39 at V 30, H 7. "
+                    "The plot can show readings up to 3.40282346638529E+38."));
+        QVERIFY(m_dialogs.execWindows.isEmpty());
+    }
+
     void singleRowSurvey()
     {
         loadSurvey(7, 7, 0, 40);
