@@ -4,7 +4,6 @@
 #include "global.h"
 #include "plotrange.h"
 #include "sessionstate.h"
-#include "settingsstore.h"
 #include "surfacechart.h"
 #include "userdialogs.h"
 
@@ -15,10 +14,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
-
-namespace {
-const QString kSection = QStringLiteral("Main");
-} // namespace
 
 RangePanel::RangePanel(QCheckBox *chkAutoRange, QLineEdit *txtMinHz, QLineEdit *txtMaxHz, QLineEdit *txtMinVt,
                        QLineEdit *txtMaxVt, QLabel *lblPoints, QPushButton *cmdPlot3D, QScrollBar *HScroll1,
@@ -108,26 +103,6 @@ void RangePanel::surveyLoaded(const DataExtent &extent)
     setBoxText(m_txtMaxHz, QString::number(extent.dataMaxHz));
     setBoxText(m_txtMinVt, QString::number(extent.dataMinVt));
     setBoxText(m_txtMaxVt, QString::number(extent.dataMaxVt));
-}
-
-void RangePanel::restoreSettings()
-{
-    setBoxText(m_txtMinVt, SettingsStore::read(kSection, QStringLiteral("txtMinVt"), QStringLiteral("0")));
-    setBoxText(m_txtMaxVt, SettingsStore::read(kSection, QStringLiteral("txtMaxVt"), QStringLiteral("88")));
-    setBoxText(m_txtMinHz, SettingsStore::read(kSection, QStringLiteral("txtMinHz"), QStringLiteral("0")));
-    setBoxText(m_txtMaxHz, SettingsStore::read(kSection, QStringLiteral("txtMaxHz"), QStringLiteral("88")));
-    // Setting the tick raises its click when it changes.
-    m_chkAutoRange->setChecked(SettingsStore::readInt16(kSection, QStringLiteral("AutoRange"), 0) == 1);
-}
-
-void RangePanel::storeSettings() const
-{
-    SettingsStore::store(kSection, QStringLiteral("txtMinVt"), m_txtMinVt->text());
-    SettingsStore::store(kSection, QStringLiteral("txtMaxVt"), m_txtMaxVt->text());
-    SettingsStore::store(kSection, QStringLiteral("txtMinHz"), m_txtMinHz->text());
-    SettingsStore::store(kSection, QStringLiteral("txtMaxHz"), m_txtMaxHz->text());
-    SettingsStore::store(kSection, QStringLiteral("AutoRange"),
-                         m_chkAutoRange->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void RangePanel::cmdPlot3D_Click(short colorScale, bool invertColors)

@@ -52,10 +52,6 @@ public:
     // PLOT opens quickly; start-up may call it while the splash window shows. Optional.
     void prepareChart();
 
-    // The five "Main" keys: restored at start-up, stored at shutdown.
-    void restoreSettings();
-    void storeSettings() const;
-
     // Puts a text into a box the way the program does: it always recounts.
     void setBoxText(QLineEdit *box, const QString &text);
 
