@@ -15,12 +15,15 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+
 RangePanel::RangePanel(QCheckBox *chkAutoRange, QLineEdit *txtMinHz, QLineEdit *txtMaxHz, QLineEdit *txtMinVt,
                        QLineEdit *txtMaxVt, QLabel *lblPoints, QPushButton *cmdPlot3D, QScrollBar *HScroll1,
                        QScrollBar *VScroll1, QObject *parent)
     : QObject(parent), m_chkAutoRange(chkAutoRange), m_txtMinHz(txtMinHz), m_txtMaxHz(txtMaxHz),
       m_txtMinVt(txtMinVt), m_txtMaxVt(txtMaxVt), m_lblPoints(lblPoints), m_cmdPlot3D(cmdPlot3D),
-      m_HScroll1(HScroll1), m_VScroll1(VScroll1), m_chart(std::make_unique<SurfaceChart>())
+      m_HScroll1(HScroll1), m_VScroll1(VScroll1), m_boxObjects{txtMinHz, txtMaxHz, txtMinVt, txtMaxVt},
+      m_chart(std::make_unique<SurfaceChart>())
 {
     for (QLineEdit *box : {txtMinHz, txtMaxHz, txtMinVt, txtMaxVt}) {
         box->setMaxLength(RangePanelModel::BoxLength);
@@ -135,10 +138,12 @@ void RangePanel::cmdPlot3D_Click(short colorScale, bool invertColors)
 
 QLineEdit *RangePanel::boxOf(QObject *watched) const
 {
-    for (QLineEdit *box : {m_txtMinHz.data(), m_txtMaxHz.data(), m_txtMinVt.data(), m_txtMaxVt.data()})
-        if (box && watched == box)
-            return box;
-    return nullptr;
+    // The main window destroys the boxes before the panel, and a box still sends events while
+    // it goes; by then it is no longer a line edit. So it is found as a plain object, and
+    // qobject_cast, which asks the object what it is now, leaves such a box alone.
+    if (std::find(m_boxObjects.begin(), m_boxObjects.end(), watched) == m_boxObjects.end())
+        return nullptr;
+    return qobject_cast<QLineEdit *>(watched);
 }
 
 bool RangePanel::eventFilter(QObject *watched, QEvent *event)

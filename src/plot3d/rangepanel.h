@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <array>
 #include <memory>
 
 class QCheckBox;
@@ -72,6 +73,8 @@ private:
     QPointer<QPushButton> m_cmdPlot3D;
     QPointer<QScrollBar> m_HScroll1;
     QPointer<QScrollBar> m_VScroll1;
+    // The four boxes as the objects the event filter sees.
+    std::array<const QObject *, 4> m_boxObjects;
     // Kept for the whole run and lent to each plot window.
     std::unique_ptr<SurfaceChart> m_chart;
 };

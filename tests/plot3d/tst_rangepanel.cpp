@@ -166,6 +166,23 @@ private slots:
         QTRY_COMPARE(w.txtMaxVt->selectedText(), QString("88"));
     }
 
+    // The main window takes its children down in the order they were made: the boxes go
+    // before the panel, which still watches them while they are being destroyed.
+    void boxesGoBeforeThePanel()
+    {
+        auto w = std::make_unique<PanelWindow>();
+        w->panel->setParent(&w->window);
+        const QPointer<RangePanel> panel = w->panel.release();
+        w->window.show();
+        w->window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w->window));
+        w->txtMaxVt->setFocus();
+        QTRY_VERIFY(w->txtMaxVt->hasFocus());
+        QTest::keyClick(w->txtMaxVt, '7');
+        w.reset();
+        QVERIFY(!panel);
+    }
+
     void autoRangeFollowsTheMap()
     {
         PanelWindow w;
