@@ -3,11 +3,14 @@
 #include "frmmain.h"
 #include "frmshowerror.h"
 #include "global.h"
+#include "mainloadsequence.h"
 #include "mainmapwidget.h"
 #include "panelstatusbar.h"
 #include "recordingdialogs.h"
 #include "sessionstate.h"
+#include "settingsstore.h"
 #include "shapewidget.h"
+#include "shutdownsequence.h"
 #include "testenv.h"
 #include "userdialogs.h"
 
@@ -414,6 +417,72 @@ private slots:
         QCOMPARE(w().HScroll1->maximum(), 108);
         QCOMPARE(w().VScroll1->maximum(), 108);
         QCOMPARE(w().HScroll1->pageStep(), 10);
+    }
+
+    void storedRangeComesBackAndIsStoredAsShown_data()
+    {
+        QTest::addColumn<QStringList>("stored"); // txtMinVt, txtMaxVt, txtMinHz, txtMaxHz, AutoRange
+        QTest::addColumn<QStringList>("texts");  // H min, H max, V min, V max
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("nothing stored")
+            << QStringList() << QStringList{"0", "88", "0", "88"} << " 7921" << false;
+        QTest::newRow("typed range") << QStringList{"2", "60", "0", "40", "0"}
+                                     << QStringList{"0", "40", "2", "60"} << " 2419" << false;
+        QTest::newRow("auto range fills from the scroll bars")
+            << QStringList{"2", "60", "0", "40", "1"} << QStringList{"0", "19", "0", "19"} << " 400" << true;
+        QTest::newRow("damaged text") << QStringList{"0", "88", "0", "abc", "0"}
+                                      << QStringList{"0", "abc", "0", "88"} << " error" << false;
+        QTest::newRow("too long for the box")
+            << QStringList{"0", "88", "0", "1234", "0"} << QStringList{"0", "123", "0", "88"}
+            << " 11036 too many" << false;
+        QTest::newRow("damaged tick")
+            << QStringList{"0", "9", "0", "9", "yes"} << QStringList{"0", "9", "0", "9"} << " 100" << false;
+    }
+
+    // The range panel's five keys are read by the load and written by the shutdown, nowhere else.
+    void storedRangeComesBackAndIsStoredAsShown()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, caption);
+        QFETCH(bool, ticked);
+        using namespace StoredKeys;
+        const QList<StoredKey> keys{MainTxtMinVt, MainTxtMaxVt, MainTxtMinHz, MainTxtMaxHz, MainAutoRange};
+        QSettings store(kProgramTitle, kProgramTitle);
+        for (int i = 0; i < keys.size(); ++i) {
+            const QString key = QLatin1String(keys[i].section) + '/' + QLatin1String(keys[i].key);
+            if (stored.isEmpty())
+                store.remove(key);
+            else
+                store.setValue(key, stored[i]);
+        }
+        store.sync();
+
+        // As the load's last stage puts them on the window, in its order.
+        QStringList notes;
+        const MainControlStates s = readStoredMainStates(&notes);
+        w().setRangeBoxText(RangeBox::MinVt, s.txtMinVt);
+        w().setRangeBoxText(RangeBox::MaxVt, s.txtMaxVt);
+        w().setRangeBoxText(RangeBox::MinHz, s.txtMinHz);
+        w().setRangeBoxText(RangeBox::MaxHz, s.txtMaxHz);
+        w().setChkAutoRange(s.autoRange);
+        QCOMPARE((QStringList{w().txtMinHz->text(), w().txtMaxHz->text(), w().txtMinVt->text(),
+                              w().txtMaxVt->text()}),
+                 texts);
+        QCOMPARE(w().lblPoints->text(), caption);
+        QCOMPARE(w().cmdPlot3D->isEnabled(), !caption.contains(QRegularExpression("[a-z(]")));
+        QCOMPARE(w().chkAutoRange->isChecked(), ticked);
+        for (QLineEdit *box : {w().txtMinHz, w().txtMaxHz, w().txtMinVt, w().txtMaxVt})
+            QCOMPARE(box->isEnabled(), !ticked);
+        QCOMPARE(notes.size(), stored.value(4) == "yes" ? 1 : 0);
+
+        // The shutdown stores the texts as they stand and the tick as a number.
+        storeMainStates(w().controlStates());
+        QCOMPARE((QStringList{SettingsStore::read(MainTxtMinHz), SettingsStore::read(MainTxtMaxHz),
+                              SettingsStore::read(MainTxtMinVt), SettingsStore::read(MainTxtMaxVt)}),
+                 texts);
+        QCOMPARE(SettingsStore::read(MainAutoRange), QString(ticked ? "1" : "0"));
     }
 
     void mouseAndToolTipsReadTheCells()
