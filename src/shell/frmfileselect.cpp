@@ -5,6 +5,7 @@
 #include "fileselectlogic.h"
 #include "frmshowerror.h"
 #include "global.h"
+#include "safefile.h"
 #include "sessionstate.h"
 #include "settingsfiles.h"
 #include "userdialogs.h"
@@ -481,9 +482,10 @@ void frmFileSelect::File1_Click(QListWidgetItem *item)
     SessionState &s = Global::state();
     const QString path = DrivePaths::foldCase(filePathOf(item));
     s.errorContext = path;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showError(errorFromFile(file));
+    QFile file;
+    const AppError e = SafeFile::openForReading(file, path);
+    if (e.isError()) {
+        showError(e);
         return;
     }
     file.close();
@@ -505,9 +507,10 @@ void frmFileSelect::File1_DblClick(QListWidgetItem *item)
 
     s.errorContext = s.slotFilePath[slot];
     // Opened for reading only: a file that has vanished is reported, not created empty.
-    QFile file(s.slotFilePath[slot]);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showError(errorFromFile(file));
+    QFile file;
+    const AppError opened = SafeFile::openForReading(file, s.slotFilePath[slot]);
+    if (opened.isError()) {
+        showError(opened);
         return;
     }
     const qint64 length = file.size();

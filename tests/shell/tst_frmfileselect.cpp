@@ -85,6 +85,7 @@ class tst_frmFileSelect : public QObject
         s.errorAdvice = s.defaultAdvice = startupAdvice();
         s.folderHistory[1] = s.currentDrive;
         s.folderHistoryCount = 1;
+        s.folderHistoryRead = true;
         m_host = std::make_unique<FakeFileSelectHost>();
         m_window = std::make_unique<frmFileSelect>(m_host.get());
         m_host->window = m_window.get();
@@ -258,6 +259,35 @@ private slots:
         QCOMPARE(settings.value(4), QStringLiteral("Imaging 1.txt"));
         QCOMPARE(settings.value(7), QStringLiteral(" 0 "));
         QCOMPARE(m_window->selectedFilePath(), path);
+    }
+
+    void aSelectionAfterAStartThatNeverReadTheHistoryKeepsIt()
+    {
+        // A start that stopped before reading the history (its default folder had gone)
+        // leaves an empty history in memory; the user's folders are still in the file.
+        ScopedWorkDir dir;
+        const QStringList before{QStringLiteral("/old/one"), QStringLiteral("/old/two")};
+        writeBytes(HistoryFileName, encodeLines(before));
+        startAsAfterLoad();
+        SessionState &s = Global::state();
+        s.folderHistoryRead = false;
+        s.folderHistoryCount = 0;
+        m_window->clearHistoryItems();
+
+        m_dialogs.onExec([&](QDialog &d) {
+            auto &w = static_cast<frmFileSelect &>(d);
+            w.show();
+            w.setFolder(m_surveys);
+            doubleClickItem(w.File1, findItem(w.File1, QStringLiteral("Imaging 1.txt")));
+            return int(w.isVisible());
+        });
+        m_window->openCommand();
+
+        QStringList expected = QStringList(before) << m_surveys;
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(decodeLines(fileBytes(HistoryFileName)), expected);
+        QCOMPARE(s.folderHistoryCount, 3);
+        QCOMPARE(m_window->historyItemCount(), 3);
     }
 
     void closingByTheFrameWritesNothing()

@@ -3,6 +3,10 @@
 
 #include <QtTest>
 
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 struct Run
@@ -111,6 +115,20 @@ private slots:
                                         << ("Path not found: " + work + "/none/x.txt\n").toUtf8();
         QTest::newRow("folder") << QByteArray() << work + "/afolder" << QStringList()
                                 << ("Path/File access error: " + work + "/afolder\n").toUtf8();
+#ifdef Q_OS_LINUX
+        // Refused at once: a FIFO without a writer would hang the open, a device such as
+        // /dev/zero never ends.
+        const QString fifo = work + "/survey.fifo";
+        QFile::remove(fifo);
+        if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0)
+            QTest::newRow("FIFO") << QByteArray() << fifo << QStringList()
+                                  << ("Path/File access error (not a regular file): " + fifo + "\n").toUtf8();
+        const QString endless = QFileInfo::exists(QStringLiteral("/dev/zero")) ? QStringLiteral("/dev/zero")
+                                                                               : QStringLiteral("/dev/full");
+        QTest::newRow("endless device")
+            << QByteArray() << endless << QStringList()
+            << ("Path/File access error (not a regular file): " + endless + "\n").toUtf8();
+#endif
         QTest::newRow("overflow in slot 0")
             << QByteArray("1,20000000\r\n") << QStringLiteral("big.txt") << QStringList{"--slot", "0"}
             << (SurveyReader::overflowText(QStringLiteral("20000000")) + '\n').toUtf8();
