@@ -199,6 +199,19 @@ private slots:
                                                  << "README" << false;
         QTest::newRow("two patterns") << "a.dat"
                                       << "*.txt;*.dat" << true;
+        // Only "*" and "?" are wildcards: everything else stands for itself.
+        QTest::newRow("brackets are plain") << "c[1].txt"
+                                            << "c[1].txt" << true;
+        QTest::newRow("brackets are no class") << "c1.txt"
+                                               << "c[1].txt" << false;
+        QTest::newRow("brackets with a star") << "c[1].txt"
+                                              << "c[*].txt" << true;
+        QTest::newRow("dot is plain") << "abtxt"
+                                      << "a.txt" << false;
+        QTest::newRow("other signs are plain") << "a+b (2)^$.txt"
+                                               << "a+b (?)^$.txt" << true;
+        QTest::newRow("backslash is plain") << "a\\b.txt"
+                                            << "a\\b.txt" << true;
     }
 
     void patternRules()
