@@ -181,7 +181,8 @@ frmFileSelect::frmFileSelect(FileSelectHost *host, QWidget *parent) : QDialog(pa
     Drive1 = new QComboBox(this);
     Drive1->setObjectName(QStringLiteral("Drive1"));
     Drive1->setGeometry(twips(120, 1380, 3195, 315));
-    connect(Drive1, &QComboBox::activated, this, &frmFileSelect::Drive1_Change);
+    // Only a change of drive: picking the drive already chosen does nothing.
+    connect(Drive1, &QComboBox::currentIndexChanged, this, &frmFileSelect::Drive1_Change);
 
     File1 = new FileList(this);
     File1->setObjectName(QStringLiteral("File1"));

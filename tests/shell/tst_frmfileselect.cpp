@@ -372,6 +372,27 @@ private slots:
         QCOMPARE(w.Dir1->path(), Global::state().currentDrive);
     }
 
+    void pickingTheDriveAlreadyChosenChangesNothing()
+    {
+        ScopedWorkDir dir;
+        startAsAfterLoad();
+        frmFileSelect &w = *m_window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(!w.setFolder(m_surveys).isError());
+        w.setHistoryText(Global::state().currentDrive);
+        const QString drive = w.Drive1->currentData().toString();
+        QCOMPARE(drive, Global::state().currentDrive);
+
+        w.Drive1->showPopup();
+        QTRY_VERIFY(w.Drive1->view()->isVisible());
+        QTest::keyClick(w.Drive1->view(), Qt::Key_Return); // the highlighted, current drive
+        QTRY_VERIFY(!w.Drive1->view()->isVisible());
+        QCOMPARE(w.Drive1->currentData().toString(), drive);
+        QCOMPARE(w.Dir1->path(), m_surveys);
+        QCOMPARE(w.File1->path(), m_surveys);
+    }
+
     void aFileThatCannotBeReadIsNamedInTheErrorWindow()
     {
         ScopedWorkDir dir;
