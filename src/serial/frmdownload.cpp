@@ -2,6 +2,7 @@
 
 #include "bytesource.h"
 #include "clock.h"
+#include "designfont.h"
 #include "downloadhost.h"
 #include "downloadoutput.h"
 #include "global.h"
@@ -92,6 +93,7 @@ frmDownload::frmDownload(DownloadHost &host, ByteSource &port)
     setWindowTitle(QStringLiteral("Download..."));
     setWindowIcon(QApplication::windowIcon());
     setFixedSize(290, 156);
+    useDesignFont(*this);
 
     RecordingText = new QLabel(this);
     RecordingText->setObjectName(QStringLiteral("RecordingText"));
@@ -99,10 +101,7 @@ frmDownload::frmDownload(DownloadHost &host, ByteSource &port)
     RecordingText->setFrameStyle(QFrame::Box | QFrame::Plain);
     RecordingText->setAlignment(Qt::AlignCenter);
     RecordingText->setWordWrap(true);
-    QFont bold = RecordingText->font();
-    bold.setPointSizeF(9.75);
-    bold.setBold(true);
-    RecordingText->setFont(bold);
+    RecordingText->setFont(sansSerifFont(9.75, true));
 
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));

@@ -1,5 +1,6 @@
 #include "frmabout.h"
 
+#include "designfont.h"
 #include "frmdownloadoption.h"
 #include "global.h"
 #include "userdialogs.h"
@@ -17,6 +18,7 @@ frmAbout::frmAbout(QWidget *owner)
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Quorvane"));
     setFixedSize(306, 117);
+    useDesignFont(*this);
 
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
@@ -37,10 +39,7 @@ frmAbout::frmAbout(QWidget *owner)
         auto *l = new QLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(84, y, 185, h);
-        QFont f = l->font();
-        f.setPointSizeF(points);
-        f.setBold(bold);
-        l->setFont(f);
+        l->setFont(sansSerifFont(points, bold));
         return l;
     };
     Label1 = label("Label1", QStringLiteral("Quorvane"), 16, 25, 13.5, true);

@@ -1,5 +1,6 @@
 #include "frmfileselect.h"
 
+#include "designfont.h"
 #include "drivepaths.h"
 #include "fileselecthost.h"
 #include "fileselectlogic.h"
@@ -118,6 +119,7 @@ frmFileSelect::frmFileSelect(FileSelectHost *host, QWidget *parent) : QDialog(pa
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(7065 / 15, 6570 / 15);
+    useDesignFont(*this);
 
     Shape1 = new RoundedShape(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
@@ -128,9 +130,7 @@ frmFileSelect::frmFileSelect(FileSelectHost *host, QWidget *parent) : QDialog(pa
                                   "Program Files\\Quorvane."),
                    this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    QFont bold = Label1->font();
-    bold.setBold(true);
-    Label1->setFont(bold);
+    Label1->setFont(sansSerifFont(8.25, true));
     Label1->setWordWrap(true);
     Label1->setGeometry(twips(120, 120, 6795, 495));
 
@@ -216,6 +216,8 @@ frmFileSelect::frmFileSelect(FileSelectHost *host, QWidget *parent) : QDialog(pa
     Label12->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label12->setToolTip(kNotesTip);
     Label12->setGeometry(twips(180, 5940, 3135, 255));
+    // It lies across Label13 and covers it, as the later of two overlapping labels does.
+    Label12->setAutoFillBackground(true);
 
     resetToDesignState();
 }

@@ -4,6 +4,7 @@
 #include "sessionstate.h"
 #include "settingsstore.h"
 #include "testenv.h"
+#include "textfit.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -71,6 +72,13 @@ private slots:
         QVERIFY(!dialog.cmdOK->isEnabled());
         QCOMPARE(dialog.windowTitle(), QString("Select Download Option"));
         QCOMPARE(dialog.size(), QSize(281, 171));
+    }
+
+    void textsFitTheirControls()
+    {
+        frmDownloadOption dialog;
+        const QStringList misfits = textsThatDoNotFit(dialog);
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
     }
 
     void confirmationText_data()

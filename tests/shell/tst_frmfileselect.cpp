@@ -8,6 +8,7 @@
 #include "shellfakes.h"
 #include "surveyreader.h"
 #include "testenv.h"
+#include "textfit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -152,6 +153,29 @@ private slots:
         QCOMPARE(w.Dir1->path(), dir.path());
         QCOMPARE(w.Combo1->count(), 0);
         QCOMPARE(w.Drive1->itemData(0).toString(), DrivePaths::systemDriveRoot());
+    }
+
+    void textsFitTheirControls()
+    {
+        ScopedWorkDir dir;
+        frmFileSelect w(nullptr);
+        const QStringList misfits =
+            textsThatDoNotFit(w, {{w.Defaultharddrive, QStringLiteral("Hard Drive = C:")},
+                                  {w.Text1, QStringLiteral("Imaging 1.txt")}});
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
+    }
+
+    void theSecondHintStandsOpaqueOverTheFirst()
+    {
+        // Label12 covers part of Label13, so that no two texts run together.
+        ScopedWorkDir dir;
+        frmFileSelect w(nullptr);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.Label12->geometry().intersects(w.Label13->geometry()));
+        const QImage whole = w.grab().toImage();
+        const QImage alone = w.Label12->grab().toImage();
+        QCOMPARE(whole.copy(w.Label12->geometry()), alone.convertToFormat(whole.format()));
     }
 
     void thePatternDecidesWhichFilesShow()

@@ -9,6 +9,7 @@
 #include "sessionstate.h"
 #include "shapewidget.h"
 #include "testenv.h"
+#include "textfit.h"
 #include "userdialogs.h"
 
 #include <QtTest>
@@ -272,28 +273,13 @@ private slots:
     void textsFitTheirControls()
     {
         // Nothing is cut off in whichever font stands in for the design fonts.
-        const QList<QLabel *> labels = {w().Label2,     w().Label15,       w().lblColRange, w().lblRowRange,
-                                        w().lblPnts,    w().lblPoints,     w().Label8[19],  w().Label8[39],
-                                        w().Label8[40], w().lblCalculating};
-        for (QLabel *label : labels)
-            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
-                     qPrintable(label->objectName()));
-        const QList<QPair<QLabel *, QString>> longest = {
-            {w().Label7, QStringLiteral("soil values Min = 511   Max = 511")},
-            {w().Label12, QStringLiteral("Filter values Min = 36  Max = 10270")},
-            {w().Label13, QStringLiteral("Survey location: Vert 108 to 127  Horiz 108 to 127")},
-            {w().lblGraphValue, QStringLiteral("H127,V127")},
-        };
-        for (const auto &[label, text] : longest)
-            QVERIFY2(label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width(),
-                     qPrintable(label->objectName()));
-        for (QCheckBox *box : {w().chkGrid, w().chkData, w().chkInverter, w().chkAutoRange})
-            QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(box->objectName()));
-        for (QPushButton *button :
-             {w().RefreshIt, w().FullGrid, w().cmdPlot3D, w().MultiplyGrid, w().AddGrid})
-            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + 4 <= button->width(),
-                     qPrintable(button->objectName()));
-        QVERIFY(w().Frame2->fontMetrics().horizontalAdvance(w().Frame2->title()) < w().Frame2->width());
+        const QStringList misfits = textsThatDoNotFit(
+            w(), {{w().Label7, QStringLiteral("soil values Min = 511   Max = 511")},
+                  {w().Label12, QStringLiteral("Filter values Min = 36  Max = 10270")},
+                  {w().Label13, QStringLiteral("Survey location: Vert 108 to 127  Horiz 108 to 127")},
+                  {w().lblGraphValue, QStringLiteral("H127,V127")},
+                  {w().Label6, QStringLiteral("Quorvane survey = Imaging 25Dec26 14-03-59.txt")}});
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
         QVERIFY(w().mapCells->fontMetrics().horizontalAdvance(QStringLiteral("36")) < 17);
     }
 

@@ -5,6 +5,7 @@
 #include "recordingdialogs.h"
 #include "shellfakes.h"
 #include "testenv.h"
+#include "textfit.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -130,6 +131,24 @@ private slots:
         QCOMPARE(w.Label5->text(), QStringLiteral("QUORVANE DETAILS"));
         QCOMPARE(w.Label1->geometry(), QRect(24, 200, 221, 80));
         QVERIFY(w.Label1->wordWrap());
+    }
+
+    void textsFitAndALongPathWrapsAnywhere()
+    {
+        // A path is one long word: it must break inside, not be cut at both sides.
+        const QString path = QStringLiteral(
+            "/home/surveyor/Documents/Surveys/2026/Imaging_north_field_grid_B7_second_visit.txt");
+        SessionState &s = Global::state();
+        s.currentError = makeError(PathFileAccessError);
+        s.errorContext = path;
+        frmShowError w;
+        QCOMPARE(w.Label7->text(), path);
+        const QStringList misfits = textsThatDoNotFit(
+            w, {{w.Label1, startupAdvice()},
+                {w.Label2, errorDescription(PathFileAccessError)},
+                {w.Label3, QStringLiteral("Error number -2147483648")},
+                {w.Label7, QStringLiteral("Cannot correctly access Directory Default Drive path  ") + path}});
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
     }
 
     void splashIsFramelessMaximisedAndFilledByItsPicture()

@@ -4,6 +4,7 @@
 #include "recordingdialogs.h"
 #include "sessionstate.h"
 #include "testenv.h"
+#include "textfit.h"
 #include "zoomcanvas.h"
 #include "zoomwindowholder.h"
 
@@ -277,6 +278,16 @@ private slots:
         QTest::mouseClick(w.Option1[2], Qt::LeftButton);
         QCOMPARE(Global::state().zoomScaleOption, short(2));
         QCOMPARE(pixelOf(w, centreOf(w, 0, 0)), colourOf(35, 2));
+    }
+
+    void textsFitTheirControls()
+    {
+        m_holder->FullGrid_Click();
+        frmFullGrid &w = *m_holder->existing();
+        const QStringList misfits =
+            textsThatDoNotFit(w, {{w.Label1, QStringLiteral("soil values Min = 511 Max = 511")},
+                                  {w.Label2, QStringLiteral("filter values Min = 36 Max = 10270")}});
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
     }
 
     void controlsThatWaitForReset()
