@@ -1,5 +1,6 @@
 #include "frmdownloadoption.h"
 
+#include "centreonscreen.h"
 #include "designfont.h"
 #include "global.h"
 #include "sessionstate.h"
@@ -55,6 +56,16 @@ frmDownloadOption::frmDownloadOption(QWidget *owner)
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     Form_Load();
+}
+
+void frmDownloadOption::showEvent(QShowEvent *event)
+{
+    // Centred on the screen, not on the About window that owns it; made afresh each time.
+    if (!m_placed) {
+        m_placed = true;
+        centreOnScreen(*this);
+    }
+    QDialog::showEvent(event);
 }
 
 void frmDownloadOption::Form_Load()

@@ -1,5 +1,6 @@
 #include "frmfileselect.h"
 
+#include "centreonscreen.h"
 #include "designfont.h"
 #include "drivepaths.h"
 #include "fileselecthost.h"
@@ -245,7 +246,17 @@ void frmFileSelect::resetToDesignState()
 void frmFileSelect::reject()
 {
     resetToDesignState();
+    m_placed = false; // unloaded: the next showing starts centred again
     QDialog::reject();
+}
+
+void frmFileSelect::showEvent(QShowEvent *event)
+{
+    if (!m_placed) {
+        m_placed = true;
+        centreOnScreen(*this);
+    }
+    QDialog::showEvent(event);
 }
 
 // FileWindow

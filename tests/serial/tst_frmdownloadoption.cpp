@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QtTest>
 
@@ -79,6 +80,19 @@ private slots:
         frmDownloadOption dialog;
         const QStringList misfits = textsThatDoNotFit(dialog);
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
+    }
+
+    void opensCentredOnTheScreen()
+    {
+        QWidget owner;
+        owner.setGeometry(QRect(20, 30, 200, 150));
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        frmDownloadOption dialog(&owner);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QPoint centre = dialog.screen()->availableGeometry().center();
+        QVERIFY((dialog.frameGeometry().center() - centre).manhattanLength() <= 2);
     }
 
     void confirmationText_data()

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 using namespace SettingsFiles;
@@ -176,6 +177,23 @@ private slots:
         const QImage whole = w.grab().toImage();
         const QImage alone = w.Label12->grab().toImage();
         QCOMPARE(whole.copy(w.Label12->geometry()), alone.convertToFormat(whole.format()));
+    }
+
+    void opensCentredOnTheScreen()
+    {
+        ScopedWorkDir dir;
+        QWidget owner;
+        owner.setGeometry(QRect(20, 30, 200, 150));
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        frmFileSelect w(nullptr, &owner);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QPoint centre = w.screen()->availableGeometry().center();
+        QVERIFY2((w.frameGeometry().center() - centre).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("centre %1,%2")
+                                .arg(w.frameGeometry().center().x())
+                                .arg(w.frameGeometry().center().y())));
     }
 
     void thePatternDecidesWhichFilesShow()

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -158,6 +159,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
         QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(splash.windowState() & Qt::WindowMaximized);
+        // Even where nothing maximises it (no window manager), it covers the screen.
+        QCOMPARE(splash.geometry(), splash.screen()->geometry());
         QTRY_COMPARE(splash.Image1->geometry(), splash.contentsRect());
         QVERIFY(!splash.Image1->pixmap().isNull());
         QVERIFY(splash.Image1->hasScaledContents());
