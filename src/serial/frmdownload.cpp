@@ -11,7 +11,6 @@
 #include "userdialogs.h"
 
 #include <QAbstractSlider>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -91,7 +90,6 @@ frmDownload::frmDownload(DownloadHost &host, ByteSource &port)
 {
     setObjectName(QStringLiteral("frmDownload"));
     setWindowTitle(QStringLiteral("Download..."));
-    setWindowIcon(QApplication::windowIcon());
     setFixedSize(290, 156);
     useDesignFont(*this);
 

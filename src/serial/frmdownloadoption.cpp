@@ -7,7 +7,6 @@
 #include "settingsstore.h"
 #include "userdialogs.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,7 +17,6 @@ frmDownloadOption::frmDownloadOption(QWidget *owner)
 {
     setObjectName(QStringLiteral("frmDownloadOption"));
     setWindowTitle(QStringLiteral("Select Download Option"));
-    setWindowIcon(QApplication::windowIcon());
     setFixedSize(281, 171);
     useDesignFont(*this);
 

@@ -1,5 +1,6 @@
 #include "frmabout.h"
 
+#include "appicons.h"
 #include "designfont.h"
 #include "frmdownloadoption.h"
 #include "global.h"
@@ -9,7 +10,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QStyle>
 
 frmAbout::frmAbout(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -29,10 +29,9 @@ frmAbout::frmAbout(QWidget *owner)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(12, 16, 64, 64);
     Image1->setScaledContents(true);
-    QIcon icon = QApplication::windowIcon();
-    if (icon.isNull())
-        icon = style()->standardIcon(QStyle::SP_ComputerIcon);
-    Image1->setPixmap(icon.pixmap(64, 64));
+    // The program's icon, which start-up gives the application.
+    const QIcon icon = QApplication::windowIcon();
+    Image1->setPixmap(icon.isNull() ? AppIcons::program() : icon.pixmap(64, 64));
     Image1->installEventFilter(this);
 
     auto label = [this](const char *name, const QString &text, int y, int h, qreal points, bool bold) {

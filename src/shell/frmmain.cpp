@@ -100,7 +100,6 @@ frmMain::frmMain(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quorvane V2.0"));
-    setWindowIcon(QIcon(AppIcons::program()));
 
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));

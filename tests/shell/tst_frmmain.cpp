@@ -106,7 +106,6 @@ private slots:
     void windowIsFixedCentredWithItsMenu()
     {
         QCOMPARE(w().windowTitle(), QStringLiteral("Quorvane V2.0"));
-        QVERIFY(!w().windowIcon().isNull());
         w().show();
         QVERIFY(QTest::qWaitForWindowExposed(&w()));
         QCOMPARE(w().centralWidget()->size(), QSize(796, 442));
