@@ -396,11 +396,10 @@ void frmMain::createStatusBar()
 
 void frmMain::connectHandlers()
 {
+    // A click runs the handler even on the button already selected (it applies a pending
+    // correction); selecting a button in code goes through selectOption1, which does the same.
     for (int k = 0; k < 3; ++k)
-        connect(Option1[k], &QRadioButton::toggled, this, [this, k](bool on) {
-            if (on)
-                Option1_Click(k);
-        });
+        connect(Option1[k], &QRadioButton::clicked, this, [this, k] { Option1_Click(k); });
     connect(MultiplyGrid, &QPushButton::clicked, this, &frmMain::MultiplyGrid_Click);
     connect(AddGrid, &QPushButton::clicked, this, &frmMain::AddGrid_Click);
     connect(Slider1, &QSlider::valueChanged, this, &frmMain::Slider1_Change);
@@ -780,8 +779,10 @@ void frmMain::setChkData(short value)
 
 void frmMain::selectOption1(int index)
 {
-    if (index >= 0 && index < int(Option1.size()))
-        Option1[std::size_t(index)]->setChecked(true);
+    if (index < 0 || index >= int(Option1.size()))
+        return;
+    Option1[std::size_t(index)]->setChecked(true);
+    Option1_Click(index);
 }
 
 QLineEdit *frmMain::rangeBox(RangeBox box) const

@@ -203,11 +203,10 @@ void frmFullGrid::connectControls()
     connect(RefreshIt, &QPushButton::clicked, this, &frmFullGrid::RefreshIt_Click);
     connect(Inverter, &QCheckBox::toggled, this, &frmFullGrid::Inverter_Click);
     connect(Zoomer, &QSlider::valueChanged, this, &frmFullGrid::Zoomer_Change);
+    // A click runs the handler even on the button already selected: it redraws, and so
+    // applies a correction typed meanwhile.
     for (int k = 0; k < 3; ++k)
-        connect(Option1[size_t(k)], &QRadioButton::toggled, this, [this, k](bool checked) {
-            if (checked)
-                Option1_Click(k);
-        });
+        connect(Option1[size_t(k)], &QRadioButton::clicked, this, [this, k] { Option1_Click(k); });
     connect(MultiplyGrid, &QPushButton::clicked, this, &frmFullGrid::MultiplyGrid_Click);
     connect(AddGrid, &QPushButton::clicked, this, &frmFullGrid::AddGrid_Click);
     connect(Sync, &QPushButton::clicked, this, &frmFullGrid::Sync_Click);

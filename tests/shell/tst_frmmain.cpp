@@ -3,10 +3,12 @@
 #include "frmmain.h"
 #include "frmshowerror.h"
 #include "global.h"
+#include "mainloadsequence.h"
 #include "mainmapwidget.h"
 #include "panelstatusbar.h"
 #include "recordingdialogs.h"
 #include "sessionstate.h"
+#include "settingsstore.h"
 #include "shapewidget.h"
 #include "testenv.h"
 #include "textfit.h"
@@ -92,7 +94,7 @@ private slots:
         // As the window's load does: legends, axis tips, then the stored scale (default 2).
         m_window->buildLegends();
         m_window->setAxisToolTips();
-        m_window->Option1[2]->setChecked(true);
+        m_window->selectOption1(2);
     }
 
     void cleanup()
@@ -338,6 +340,64 @@ private slots:
         QCOMPARE(Global::state().mainScaleOption, short(0));
         QCOMPARE(cell.backColor(), QColor(75, 75, 75)); // grey of index 36
         QVERIFY(w().lblCalculating->isHidden());
+    }
+
+    void clickingTheSelectedScaleRedrawsWithThePendingCorrection()
+    {
+        putReading(0, 0, 12);
+        w().PlotIt_Click();
+        w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w()));
+        w().txtCorrection->setText(QStringLiteral("5"));
+        QCOMPARE(w().Label5[0]->toolTip(), QStringLiteral("12")); // no redraw yet
+        w().lblCalculating->show();
+        QVERIFY(w().Option1[2]->isChecked());
+        QTest::mouseClick(w().Option1[2], Qt::LeftButton);
+        QVERIFY(w().Option1[2]->isChecked());
+        QCOMPARE(w().Label5[0]->toolTip(), QStringLiteral("7"));
+        QCOMPARE(w().Label12->text(), QStringLiteral("Filter values Min = 7  Max = 7"));
+        QVERIFY(w().lblCalculating->isHidden());
+    }
+
+    void theLoadEndsWithADrawnMap_data()
+    {
+        QTest::addColumn<QString>("option1");
+        QTest::addColumn<QString>("chkData");
+        QTest::addColumn<QString>("caption");
+        // Scale 0 and an empty DATA box are the window's own start states: nothing changes.
+        QTest::newRow("scale 0, no DATA") << "0"
+                                          << "0"
+                                          << "";
+        QTest::newRow("scale 0, DATA") << "0"
+                                       << "1"
+                                       << "-";
+        QTest::newRow("scale 2, no DATA") << "2"
+                                          << "0"
+                                          << "";
+    }
+
+    void theLoadEndsWithADrawnMap()
+    {
+        QFETCH(QString, option1);
+        QFETCH(QString, chkData);
+        QFETCH(QString, caption);
+        SettingsStore::store(StoredKeys::MainOption1, option1);
+        SettingsStore::store(StoredKeys::MainChkData, chkData);
+        frmMain fresh;
+        QCOMPARE(MainLoadSequence(fresh).run(), MainLoadSequence::Result::Completed);
+        QCOMPARE(Global::state().mainScaleOption, short(option1.toShort()));
+        const QColor noData = QColor::fromRgb(
+            ColourTable::toQRgb(Global::state().colourTable.at(ColourTable::NoDataIndex, option1.toInt()),
+                                fresh.palette().color(QPalette::Disabled, QPalette::WindowText).rgb()));
+        for (const MapCell *cell : fresh.Label5) {
+            QCOMPARE(cell->toolTip(), QStringLiteral("No Data"));
+            QCOMPARE(cell->caption(), caption);
+            QCOMPARE(cell->backColor(), noData);
+        }
+        QCOMPARE(fresh.Label7->text(), QStringLiteral("soil values Min = 0   Max = 0"));
+        QCOMPARE(fresh.Label12->text(), QStringLiteral("Filter values Min = 0  Max = 0"));
+        SettingsStore::store(StoredKeys::MainOption1, QStringLiteral("2"));
+        SettingsStore::store(StoredKeys::MainChkData, QStringLiteral("0"));
     }
 
     void correctionTakesEffectAtTheNextRedraw()
@@ -619,7 +679,7 @@ private slots:
         w().Label6->setText(QStringLiteral("Quorvane survey = ") + s.slotFileName[1]);
         w().setPanelText(QStringLiteral("COM"), QStringLiteral("COM1"));
         w().setPanelPicture(QStringLiteral("COM"), w().picConnected->pixmap());
-        w().Option1[1]->setChecked(true);
+        w().selectOption1(1);
         w().HScroll1->setValue(2);
         w().VScroll1->setValue(1);
         w().show();

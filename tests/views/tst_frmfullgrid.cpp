@@ -280,6 +280,19 @@ private slots:
         QCOMPARE(pixelOf(w, centreOf(w, 0, 0)), colourOf(35, 2));
     }
 
+    void clickingTheSelectedScaleRedrawsWithThePendingCorrection()
+    {
+        m_holder->FullGrid_Click();
+        frmFullGrid &w = *m_holder->existing();
+        QVERIFY(w.Option1[0]->isChecked());
+        w.Text1->setText(QStringLiteral("30"));
+        QCOMPARE(w.Label2->text(), QStringLiteral("filter values Min = 1 Max = 36")); // not yet
+        QTest::mouseClick(w.Option1[0], Qt::LeftButton);
+        QVERIFY(w.Option1[0]->isChecked());
+        QCOMPARE(w.Label2->text(), QStringLiteral("filter values Min = 0 Max = 6"));
+        QCOMPARE(pixelOf(w, centreOf(w, 0, 0)), colourOf(0, 0));
+    }
+
     void textsFitTheirControls()
     {
         m_holder->FullGrid_Click();
