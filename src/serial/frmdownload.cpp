@@ -209,7 +209,9 @@ void frmDownload::DownLoad()
 
     const AppError saved = m_host.SaveDefaults();
     if (saved.isError()) {
-        // The survey is already loaded: report the settings file, then still show the survey.
+        // The new survey is already active and loaded into the grid. Ending here, as the
+        // earlier failures do, would leave the map and Label6 showing the previous survey
+        // over the new data; so report the settings file, then still show the survey.
         cursor.restore();
         state.currentError = saved;
         m_host.showErrorWindow();
