@@ -74,6 +74,15 @@ QColor backgroundOf(const QWidget *w)
 {
     return w->palette().color(QPalette::Window);
 }
+
+// A pointer move given straight to the widget. QTest::mouseMove moves the display's one
+// pointer, which may lie over another test's window (the start-up splash covers the screen).
+void moveMouse(QWidget *w, const QPoint &pos)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
 } // namespace
 
 class tst_frmMain : public QObject
@@ -469,8 +478,8 @@ private slots:
         w().show();
         QVERIFY(QTest::qWaitForWindowExposed(&w()));
         const QPoint centre = w().Label5[67]->rect().center();
-        QTest::mouseMove(w().mapCells, centre);
-        QTRY_COMPARE(w().lblGraphValue->text(), QStringLiteral("H43,V12"));
+        moveMouse(w().mapCells, centre);
+        QCOMPARE(w().lblGraphValue->text(), QStringLiteral("H43,V12"));
 
         QHelpEvent help(QEvent::ToolTip, centre, w().mapCells->mapToGlobal(centre));
         QApplication::sendEvent(w().mapCells, &help);
@@ -684,9 +693,8 @@ private slots:
         w().VScroll1->setValue(1);
         w().show();
         QVERIFY(QTest::qWaitForWindowExposed(&w()));
-        QTest::mouseMove(w().mapCells, w().Label5[66]->rect().center());
-        QTest::mouseMove(w().mapCells, w().Label5[67]->rect().center());
-        QTRY_COMPARE(w().lblGraphValue->text(), QStringLiteral("H5,V8"));
+        moveMouse(w().mapCells, w().Label5[67]->rect().center());
+        QCOMPARE(w().lblGraphValue->text(), QStringLiteral("H5,V8"));
         const QImage shot = w().grab().toImage();
         QCOMPARE(shot.width(), frmMain::ClientWidth);
         // The test runs in a scratch folder; a relative name means the caller's folder.
