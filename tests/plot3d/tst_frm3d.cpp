@@ -7,6 +7,7 @@
 #include "settingsstore.h"
 #include "surfacechart.h"
 #include "testenv.h"
+#include "textfit.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -139,6 +140,13 @@ private slots:
         QVERIFY(showAndWait(w));
         // Larger than 6000 twips both ways: the chart fills the window below the buttons.
         QCOMPARE(w.Pe3do1->geometry(), QRect(0, 50, 483, 401));
+    }
+
+    void textsFitTheirControls()
+    {
+        frm3D w;
+        const QStringList misfits = textsThatDoNotFit(w);
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
     }
 
     void opensWithASurface()
