@@ -5,3 +5,4 @@
 // Each subcommand of quorvane-cli takes the arguments after its name and returns the exit
 // status: 0 on success, 2 on any failure (its message already written to stderr).
 int runRead(const QStringList &args);
+int runExport(const QStringList &args);

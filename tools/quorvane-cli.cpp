@@ -41,6 +41,7 @@ const Command kCommands[] = {
     {"decode", runDecode, "decode STREAM [--format 1|2] [--stamp TEXT] [--dir DIR]   write a download's three files"},
     {"encode", runEncode, "encode SURVEY [--format 1|2] [--preamble N] [--trailer N] -o STREAM   build an instrument stream"},
     {"send", runSend, "send STREAM --device PATH [--baud N]   play a stream into a serial device"},
+    {"export", runExport, "export FILE -o OUT [--format NAME] [options]   write the readings or the picture for a GIS"},
 };
 
 QString usage()

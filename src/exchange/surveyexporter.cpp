@@ -241,7 +241,7 @@ bool SurveyExporter::writePicture(const ExportSource &source, ExportFormat forma
         GDALSetMetadataItem(mem.get(), "TIFFTAG_IMAGEDESCRIPTION", description(source).toUtf8().constData(),
                             nullptr);
         options.set("PHOTOMETRIC", "RGB");
-        options.set("ALPHA", "UNASSOCIATED");
+        options.set("ALPHA", "NON-PREMULTIPLIED");
         options.set("COMPRESS", "DEFLATE");
     }
     Dataset copy(GDALCreateCopy(GDALGetDriverByName(driverName(format)), QFile::encodeName(path).constData(),

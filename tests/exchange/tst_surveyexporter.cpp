@@ -286,6 +286,7 @@ private slots:
         SurveyExporter exporter;
         const ExportSource s = source();
         QVERIFY2(exporter.write(s, ExportFormat::Png, folder + "/p.png"), qPrintable(exporter.error()));
+        QCOMPARE(exporter.warnings(), QStringList());
         QCOMPARE(filesIn(folder), (QStringList{"p.pgw", "p.png"}));
 
         QFile world(folder + "/p.pgw");

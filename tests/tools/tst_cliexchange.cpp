@@ -1,0 +1,236 @@
+#include "gdalcontext.h"
+#include "testenv.h"
+
+#include <QtTest>
+
+#include <gdal.h>
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runCli(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(QUORVANE_CLI), args);
+    Run r;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.status = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+void writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(name));
+}
+
+QByteArray readFile(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Three readings: V 0 H 0 = 5, V 0 H 2 = 7, V 1 H 1 = 9.
+const QByteArray kSurvey = "5,0,7\r\n0,9\r\n";
+
+} // namespace
+
+class tst_CliExchange : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        writeFile(QStringLiteral("site.txt"), kSurvey);
+        QFile::remove(QStringLiteral("site.geo.txt"));
+    }
+
+    // The format follows the extension unless --format names it.
+    void formatChoice_data()
+    {
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("driver"); // as GDAL recognises the file; empty for the CSV
+        QTest::addColumn<int>("bands");
+        QTest::newRow("tif") << "o.tif" << QStringList() << "GTiff" << 1;
+        QTest::newRow("asc") << "o.asc" << QStringList() << "AAIGrid" << 1;
+        QTest::newRow("grd") << "o.grd" << QStringList() << "GSAG" << 1;
+        QTest::newRow("GS7BG") << "o.grd" << QStringList{"--format", "GS7BG"} << "GS7BG" << 1;
+        QTest::newRow("xyz") << "o.xyz" << QStringList() << "XYZ" << 1;
+        QTest::newRow("XYZ into .txt") << "o.txt" << QStringList{"--format", "xyz"} << "XYZ" << 1;
+        QTest::newRow("png") << "o.png" << QStringList{"--pixels", "2", "--scale", "0"} << "PNG" << 4;
+        QTest::newRow("picture tif") << "o.tif" << QStringList{"--format", "picture", "--magnetometer"}
+                                     << "GTiff" << 4;
+        QTest::newRow("csv") << "o.csv" << QStringList() << "" << 0;
+    }
+
+    void formatChoice()
+    {
+        QFETCH(QString, out);
+        QFETCH(QStringList, options);
+        QFETCH(QString, driver);
+        QFETCH(int, bands);
+        const QString path =
+            QStringLiteral("fmt-%1-%2").arg(QTest::currentDataTag()).replace(' ', '-') + '/' + out;
+        QDir().mkpath(QFileInfo(path).path());
+        const Run r = runCli(QStringList{"export", "site.txt", "-o", path} + options);
+        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(r.out, QByteArray());
+        QCOMPARE(r.status, 0);
+        if (driver.isEmpty()) {
+            QVERIFY(readFile(path).startsWith("easting,northing,h,v,reading\r\n"));
+            return;
+        }
+        GdalContext gdal;
+        const QByteArray name = driver.toLatin1();
+        const char *const drivers[] = {name.constData(), nullptr};
+        GDALDatasetH ds =
+            GDALOpenEx(QFile::encodeName(path).constData(), GDAL_OF_RASTER, drivers, nullptr, nullptr);
+        QVERIFY2(ds, qPrintable(gdal.lastFailure()));
+        const int count = GDALGetRasterCount(ds), width = GDALGetRasterXSize(ds);
+        GDALClose(ds);
+        QCOMPARE(count, bands);
+        QCOMPARE(width, bands == 4 ? 128 * (options.contains("--pixels") ? 2 : 4) : 128);
+    }
+
+    // Where the CSV puts the first reading (V 0, H 0, at the cell's centre) shows which
+    // georeference the export used: the side file's, with the options on top.
+    void georeferenceSources_data()
+    {
+        QTest::addColumn<QByteArray>("sideFile"); // null: none
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("firstLine");
+        QTest::addColumn<QByteArray>("warning");
+        QTest::newRow("defaults") << QByteArray() << QStringList() << QByteArray("0.5,-0.5,0,0,5")
+                                  << QByteArray();
+        QTest::newRow("side file") << QByteArray("origin 100 200\r\ncell 2 4\r\n") << QStringList()
+                                   << QByteArray("101,198,0,0,5") << QByteArray();
+        QTest::newRow("options win") << QByteArray("origin 100 200\r\ncell 2 4\r\n")
+                                     << QStringList{"--origin", "-10", "0.5", "--epsg", "32630"}
+                                     << QByteArray("-9,-1.5,0,0,5") << QByteArray();
+        QTest::newRow("damaged side file: defaults and options still work")
+            << QByteArray("origin 100 200\r\ncell 2 four\r\n") << QStringList{"--cell", "2", "2"}
+            << QByteArray("1,-1,0,0,5")
+            << QByteArray(
+                   "quorvane-cli export: ./site.geo.txt, line 2: cell needs two sizes above 0 (along H, "
+                   "along V); the georeference keeps its defaults\n");
+    }
+
+    void georeferenceSources()
+    {
+        QFETCH(QByteArray, sideFile);
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, firstLine);
+        QFETCH(QByteArray, warning);
+        if (!sideFile.isNull())
+            writeFile(QStringLiteral("site.geo.txt"), sideFile);
+        const Run r = runCli(QStringList{"export", "site.txt", "-o", "geo.csv"} + options);
+        QCOMPARE(r.err, warning);
+        QCOMPARE(r.status, 0);
+        const QList<QByteArray> lines = readFile(QStringLiteral("geo.csv")).split('\n');
+        QCOMPARE(lines.size(), 5); // header, three readings, the empty rest after the last CR LF
+        QCOMPARE(lines[1], firstLine + '\r');
+    }
+
+    // Every failure exits 2 with a clear message and leaves no output behind.
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QByteArray>("message");
+        const QString work = TestEnvironment::instance()->workDir();
+        QTest::newRow("unreadable survey") << QStringList{"export", "none.txt", "-o", "f.csv"} << "f.csv"
+                                           << QByteArray("File not found: none.txt\n");
+        QTest::newRow("unknown format") << QStringList{"export", "site.txt", "-o", "f.tif", "--format", "HFA"}
+                                        << "f.tif" << QByteArray("unknown format HFA for f.tif");
+        QTest::newRow("picture into .asc")
+            << QStringList{"export", "site.txt", "-o", "f.asc", "--format", "picture"} << "f.asc"
+            << QByteArray("unknown format picture");
+        QTest::newRow("unknown extension") << QStringList{"export", "site.txt", "-o", "f.dat"} << "f.dat"
+                                           << QByteArray("cannot tell the format from the name f.dat");
+        QTest::newRow("bad origin") << QStringList{"export", "site.txt", "-o", "f.csv", "--origin", "1", "x"}
+                                    << "f.csv" << QByteArray("--origin takes two numbers");
+        QTest::newRow("origin cut short") << QStringList{"export", "site.txt", "-o", "f.csv", "--origin", "1"}
+                                          << "f.csv" << QByteArray("--origin takes two numbers");
+        QTest::newRow("zero cell") << QStringList{"export", "site.txt", "-o", "f.csv", "--cell", "0", "1"}
+                                   << "f.csv" << QByteArray("--cell takes two sizes above 0");
+        QTest::newRow("EPSG not a number")
+            << QStringList{"export", "site.txt", "-o", "f.tif", "--epsg", "osgb"} << "f.tif"
+            << QByteArray("--epsg takes a whole number above 0");
+        QTest::newRow("EPSG unknown to GDAL")
+            << QStringList{"export", "site.txt", "-o", "f.tif", "--epsg", "999999"} << "f.tif"
+            << QByteArray("quorvane-cli export: EPSG 999999 is not a coordinate system GDAL knows: PROJ: "
+                          "proj_create_from_database: crs not found\n");
+        QTest::newRow("folder missing")
+            << QStringList{"export", "site.txt", "-o", "none/f.asc"} << "none/f.asc"
+            << QByteArray("quorvane-cli export: none/f.asc: Path not found\n");
+        QTest::newRow("pixels out of range")
+            << QStringList{"export", "site.txt", "-o", "f.png", "--pixels", "0"} << "f.png"
+            << QByteArray("--pixels takes a whole number from 1 to 64");
+        QTest::newRow("slot out of range")
+            << QStringList{"export", "site.txt", "-o", "f.csv", "--slot", "4"} << "f.csv"
+            << QByteArray("--slot takes a whole number from 0 to 3");
+        QTest::newRow("no output") << QStringList{"export", "site.txt"} << ""
+                                   << QByteArray("no output file given");
+        QTest::newRow("unknown option") << QStringList{"export", "site.txt", "-o", "f.csv", "--frobnicate"}
+                                        << "f.csv" << QByteArray("unknown option --frobnicate");
+    }
+
+    void failures()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, out);
+        QFETCH(QByteArray, message);
+        const QStringList before = QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const Run r = runCli(args);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(message), r.err.constData());
+        QCOMPARE(r.out, QByteArray());
+        QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        QVERIFY(out.isEmpty() || !QFileInfo::exists(out));
+    }
+
+    // The survey the instrument sent, and its side files, are never written over.
+    void neverOverTheSurvey_data()
+    {
+        QTest::addColumn<QString>("out");
+        QTest::newRow("the survey") << "site.txt";
+        QTest::newRow("the survey by another path") << "./sub/../site.txt";
+        QTest::newRow("its georeference") << "site.geo.txt";
+    }
+
+    void neverOverTheSurvey()
+    {
+        QFETCH(QString, out);
+        QDir().mkpath(QStringLiteral("sub"));
+        writeFile(QStringLiteral("site.geo.txt"), "cell 2 2\r\n");
+        const Run r = runCli({"export", "site.txt", "-o", out, "--format", "csv"});
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains("is the survey or one of its side files"), r.err.constData());
+        QCOMPARE(readFile(QStringLiteral("site.txt")), kSurvey);
+        QCOMPARE(readFile(QStringLiteral("site.geo.txt")), QByteArray("cell 2 2\r\n"));
+    }
+
+    void help()
+    {
+        const Run r = runCli({"export", "--help"});
+        QCOMPARE(r.status, 0);
+        QVERIFY(r.out.contains("usage: quorvane-cli export FILE -o OUT"));
+        QVERIFY(r.out.contains("--origin E N"));
+        QCOMPARE(runCli({"--help"}).out.contains("export FILE -o OUT"), true);
+    }
+};
+
+QUORVANE_TEST_MAIN_CORE(tst_CliExchange)
+#include "tst_cliexchange.moc"
