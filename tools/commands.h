@@ -6,3 +6,4 @@
 // status: 0 on success, 2 on any failure (its message already written to stderr).
 int runRead(const QStringList &args);
 int runExport(const QStringList &args);
+int runReport(const QStringList &args);

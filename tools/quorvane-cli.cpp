@@ -42,6 +42,7 @@ const Command kCommands[] = {
     {"encode", runEncode, "encode SURVEY [--format 1|2] [--preamble N] [--trailer N] -o STREAM   build an instrument stream"},
     {"send", runSend, "send STREAM --device PATH [--baud N]   play a stream into a serial device"},
     {"export", runExport, "export FILE -o OUT [--format NAME] [options]   write the readings or the picture for a GIS"},
+    {"report", runReport, "report FILE -o OUT.pdf [options]   write a one-page survey report"},
 };
 
 QString usage()
@@ -57,12 +58,13 @@ QString usage()
 
 int main(int argc, char *argv[])
 {
-    // render makes its own (headless) GUI application, so it runs before the core one exists.
-    if (argc > 1 && std::strcmp(argv[1], "render") == 0) {
+    // render and report make their own (headless) GUI application, so they run before the
+    // core one exists.
+    if (argc > 1 && (std::strcmp(argv[1], "render") == 0 || std::strcmp(argv[1], "report") == 0)) {
         QStringList args;
         for (int i = 2; i < argc; ++i)
             args.append(QString::fromLocal8Bit(argv[i]));
-        return runRender(args);
+        return std::strcmp(argv[1], "render") == 0 ? runRender(args) : runReport(args);
     }
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();

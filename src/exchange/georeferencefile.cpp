@@ -1,22 +1,15 @@
 #include "georeferencefile.h"
 
+#include "atomicfile.h"
 #include "errorcodes.h"
 #include "numberconv.h"
+#include "sidefiles.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
 namespace {
-// The same naming rule as the recipe side file: the survey's name without its last suffix.
-QString sideFilePath(const QString &surveyPath, const QString &suffix)
-{
-    const QFileInfo info(surveyPath);
-    return info.path() + QLatin1Char('/') + info.completeBaseName() + suffix;
-}
-
 // Two finite numbers after the key, or nothing.
 bool twoNumbers(const QList<QByteArray> &words, double &a, double &b)
 {
@@ -31,7 +24,7 @@ bool twoNumbers(const QList<QByteArray> &words, double &a, double &b)
 
 QString GeoreferenceFile::pathFor(const QString &surveyPath)
 {
-    return sideFilePath(surveyPath, QStringLiteral(".geo.txt"));
+    return sideFilePath(surveyPath, geoSuffix());
 }
 
 GeoreferenceFile::Status GeoreferenceFile::refuse(const QString &message)
@@ -104,11 +97,8 @@ QByteArray GeoreferenceFile::text(const Georeference &geo)
 bool GeoreferenceFile::write(const QString &path, const Georeference &geo)
 {
     m_error.clear();
-    QSaveFile file(path);
-    const QByteArray body = text(geo);
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
-        m_error = QStringLiteral("%1: %2").arg(path, errorFromWrite(file).description);
-        return false;
-    }
-    return true;
+    const AppError failure = AtomicFile::write(path, text(geo));
+    if (failure.isError())
+        m_error = QStringLiteral("%1: %2").arg(path, failure.description);
+    return !failure.isError();
 }

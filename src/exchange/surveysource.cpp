@@ -1,17 +1,16 @@
 #include "surveysource.h"
 
-#include "errorcodes.h"
+#include "recipe.h"
+#include "sidefiles.h"
 #include "surveygrid.h"
 #include "surveyreader.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
 QString recipePath(const QString &surveyPath)
 {
-    const QFileInfo info(surveyPath);
-    return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".recipe.txt");
+    return sideFilePath(surveyPath, recipeSuffix());
 }
 } // namespace
 
@@ -45,14 +44,13 @@ bool SurveySource::load(const QString &path, int slot)
     if (side.read(GeoreferenceFile::pathFor(path), m_geo) == GeoreferenceFile::Status::Refused)
         m_warnings.append(side.error() + QStringLiteral("; the georeference keeps its defaults"));
 
-    QFile recipe(recipePath(path));
-    if (recipe.exists()) {
-        if (recipe.open(QIODevice::ReadOnly)) {
-            m_recipe = QString::fromUtf8(recipe.readAll()).trimmed();
-        } else {
-            m_warnings.append(recipe.fileName() + QStringLiteral(": ") + errorFromFile(recipe).description +
-                              QStringLiteral("; the recipe is left out"));
-        }
+    // A processed survey is known by its recipe beside it.
+    if (QFileInfo::exists(recipePath(path))) {
+        QString why;
+        if (const std::optional<Recipe> recipe = Recipe::load(recipePath(path), &why))
+            m_recipe = recipe->text().trimmed();
+        else
+            m_warnings.append(why + QStringLiteral("; the recipe is left out"));
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "gdalcontext.h"
 #include "testenv.h"
 
+#include <QPdfDocument>
 #include <QtTest>
 
 #include <gdal.h>
@@ -183,6 +184,18 @@ private slots:
             << QByteArray("--slot takes a whole number from 0 to 3");
         QTest::newRow("no output") << QStringList{"export", "site.txt"} << ""
                                    << QByteArray("no output file given");
+        QTest::newRow("report: unreadable survey") << QStringList{"report", "none.txt", "-o", "r.pdf"}
+                                                   << "r.pdf" << QByteArray("File not found: none.txt\n");
+        QTest::newRow("report: EPSG unknown to GDAL")
+            << QStringList{"report", "site.txt", "-o", "r.pdf", "--epsg", "999999"} << "r.pdf"
+            << QByteArray("quorvane-cli report: EPSG 999999 is not a coordinate system GDAL knows: PROJ: "
+                          "proj_create_from_database: crs not found\n");
+        QTest::newRow("report: folder missing")
+            << QStringList{"report", "site.txt", "-o", "none/r.pdf"} << "none/r.pdf"
+            << QByteArray("quorvane-cli report: none/r.pdf: Path not found\n");
+        QTest::newRow("report has no --format")
+            << QStringList{"report", "site.txt", "-o", "r.pdf", "--format", "GTiff"} << "r.pdf"
+            << QByteArray("unknown option --format");
         QTest::newRow("unknown option") << QStringList{"export", "site.txt", "-o", "f.csv", "--frobnicate"}
                                         << "f.csv" << QByteArray("unknown option --frobnicate");
     }
@@ -204,22 +217,54 @@ private slots:
     // The survey the instrument sent, and its side files, are never written over.
     void neverOverTheSurvey_data()
     {
+        QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("out");
-        QTest::newRow("the survey") << "site.txt";
-        QTest::newRow("the survey by another path") << "./sub/../site.txt";
-        QTest::newRow("its georeference") << "site.geo.txt";
+        QTest::newRow("the survey") << "export"
+                                    << "site.txt";
+        QTest::newRow("the survey by another path") << "export"
+                                                    << "./sub/../site.txt";
+        QTest::newRow("its georeference") << "export"
+                                          << "site.geo.txt";
+        QTest::newRow("a report over the survey") << "report"
+                                                  << "site.txt";
     }
 
     void neverOverTheSurvey()
     {
+        QFETCH(QString, command);
         QFETCH(QString, out);
         QDir().mkpath(QStringLiteral("sub"));
         writeFile(QStringLiteral("site.geo.txt"), "cell 2 2\r\n");
-        const Run r = runCli({"export", "site.txt", "-o", out, "--format", "csv"});
+        QStringList args{command, "site.txt", "-o", out};
+        if (command == QLatin1String("export"))
+            args << "--format"
+                 << "csv";
+        const Run r = runCli(args);
         QCOMPARE(r.status, 2);
         QVERIFY2(r.err.contains("is the survey or one of its side files"), r.err.constData());
         QCOMPARE(readFile(QStringLiteral("site.txt")), kSurvey);
         QCOMPARE(readFile(QStringLiteral("site.geo.txt")), QByteArray("cell 2 2\r\n"));
+    }
+
+    // The report of a processed survey: the side files are read, and the picture options
+    // reach the page.
+    void report()
+    {
+        writeFile(QStringLiteral("site.geo.txt"), "origin 100 200\r\nepsg 27700\r\n");
+        writeFile(QStringLiteral("site.recipe.txt"), "# made by a test\r\ndespike 1 3\r\n");
+        const Run r = runCli({"report", "site.txt", "-o", "site.pdf", "--scale", "1", "--magnetometer"});
+        QFile::remove(QStringLiteral("site.recipe.txt"));
+        QCOMPARE(r.status, 0);
+        QVERIFY2(!r.err.contains("quorvane-cli"), r.err.constData());
+        QCOMPARE(r.out, QByteArray());
+        QPdfDocument document;
+        QCOMPARE(document.load(QStringLiteral("site.pdf")), QPdfDocument::Error::None);
+        QCOMPARE(document.pageCount(), 1);
+        const QString text = document.getAllText(0).text().simplified();
+        for (const char *piece : {"site.txt", "Slot 1", "3 readings", "Colour bands", "magnetometer",
+                                  "E 100 N 200", "EPSG:27700", "1. despike 1 3"})
+            QVERIFY2(text.contains(QLatin1String(piece)),
+                     qPrintable(QLatin1String(piece) + " not in: " + text));
     }
 
     void help()
@@ -229,6 +274,9 @@ private slots:
         QVERIFY(r.out.contains("usage: quorvane-cli export FILE -o OUT"));
         QVERIFY(r.out.contains("--origin E N"));
         QCOMPARE(runCli({"--help"}).out.contains("export FILE -o OUT"), true);
+        const Run report = runCli({"report", "--help"});
+        QCOMPARE(report.status, 0);
+        QVERIFY(report.out.contains("usage: quorvane-cli report FILE -o OUT.pdf"));
     }
 };
 
