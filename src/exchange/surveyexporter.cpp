@@ -14,6 +14,8 @@
 #include <gdal.h>
 #include <ogr_srs_api.h>
 
+#include <algorithm>
+#include <charconv>
 #include <memory>
 #include <vector>
 
@@ -54,6 +56,19 @@ const char *driverName(ExportFormat format)
         break;
     }
     return nullptr;
+}
+
+// The number as numberText() writes it (15 significant digits, shortest form, "E" exponents,
+// never "-0"), without its allocations: a CSV holds some fifty thousand of them.
+char *appendNumber(char *out, double value)
+{
+    if (value == 0) {
+        *out = '0';
+        return out + 1;
+    }
+    char *end = std::to_chars(out, out + 32, value, std::chars_format::general, 15).ptr;
+    std::replace(out, end, 'e', 'E');
+    return end;
 }
 
 // The georeference (and coordinate system) of an in-memory dataset about to be copied out.
@@ -172,8 +187,8 @@ bool SurveyExporter::writeGrid(const ExportSource &source, ExportFormat format, 
 {
     GdalContext gdal;
 
-    // GeoTIFF keeps Float32 as agreed with GIS users; the text grids and Surfer's binary grid
-    // (which holds doubles) get the readings as the survey file writes them.
+    // GeoTIFF keeps Float32 as GIS users expect; the ESRI and Surfer grids get the readings as
+    // the survey file writes them (GDAL's XYZ writer narrows them to single precision itself).
     const bool tiff = format == ExportFormat::GeoTiff;
     Dataset mem(
         GDALCreate(GDALGetDriverByName("MEM"), "", N, N, 1, tiff ? GDT_Float32 : GDT_Float64, nullptr));
@@ -198,7 +213,7 @@ bool SurveyExporter::writeGrid(const ExportSource &source, ExportFormat format, 
         GDALSetMetadataItem(mem.get(), "TIFFTAG_IMAGEDESCRIPTION", description(source).toUtf8().constData(),
                             nullptr);
     if (format == ExportFormat::AsciiGrid || format == ExportFormat::Xyz)
-        options.set("SIGNIFICANT_DIGITS", "15"); // as many as the survey file holds
+        options.set("SIGNIFICANT_DIGITS", "15"); // as many as the survey file and the coordinates hold
 
     Dataset copy(GDALCreateCopy(GDALGetDriverByName(driverName(format)), QFile::encodeName(path).constData(),
                                 mem.get(), FALSE, options.list, nullptr, nullptr));
@@ -266,15 +281,26 @@ bool SurveyExporter::writeCsv(const ExportSource &source, const QString &path)
 {
     const Georeference &geo = source.geo;
     QByteArray text = "easting,northing,h,v,reading\r\n";
-    text.reserve(N * N * 40);
+    text.reserve(N * N * 48);
+    char line[5 * 32 + 8]; // five fields of at most 32 characters and their separators
     for (int v = 0; v < N; ++v)
         for (int h = 0; h < N; ++h) {
             const double reading = source.grid->at(v, h);
             if (reading == 0)
                 continue;
-            text += numberText(geo.easting(h + 0.5)).toLatin1() + ',' +
-                    numberText(geo.northing(v + 0.5)).toLatin1() + ',' + QByteArray::number(h) + ',' +
-                    QByteArray::number(v) + ',' + numberText(reading).toLatin1() + "\r\n";
+            char *end = line;
+            end = appendNumber(end, geo.easting(h + 0.5));
+            *end++ = ',';
+            end = appendNumber(end, geo.northing(v + 0.5));
+            *end++ = ',';
+            end = std::to_chars(end, end + 32, h).ptr;
+            *end++ = ',';
+            end = std::to_chars(end, end + 32, v).ptr;
+            *end++ = ',';
+            end = appendNumber(end, reading);
+            *end++ = '\r';
+            *end++ = '\n';
+            text.append(line, end - line);
         }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush()) {

@@ -16,6 +16,8 @@ inline std::unique_ptr<SurveyGrid> fixtureSurvey()
                 grid->set(v, h, ((v * 131 + h * 17) % 997) / 8.0 - 30);
     grid->set(0, 0, 123456.789);
     grid->set(0, 1, 0.001);
+    grid->set(1, 0, 1.5e-7);
+    grid->set(2, 0, -2.5e20);
     grid->set(127, 127, -0.5);
     grid->set(128, 5, 99);
     grid->set(5, 128, 99);

@@ -1,5 +1,6 @@
 #include "exchangefixtures.h"
 #include "gdalcontext.h"
+#include "numberconv.h"
 #include "surveyexporter.h"
 #include "surveypicture.h"
 #include "testenv.h"
@@ -143,7 +144,7 @@ private slots:
                                      << "GSAG" << QStringList{"s.grd"} << surferBlank << 1e-12 << false;
         QTest::newRow("Surfer binary") << ExportFormat::SurferBinary << "s.grd"
                                        << "GS7BG" << QStringList{"s.grd"} << surferBlank << 0.0 << false;
-        // GDAL reads XYZ back as Float32 whatever the text holds; the text itself is checked below.
+        // GDAL writes and reads XYZ in single precision; the text itself is checked below.
         QTest::newRow("XYZ") << ExportFormat::Xyz << "s.xyz"
                              << "XYZ" << QStringList{"s.xyz"} << -9999.0 << 1e-7 << false;
     }
@@ -211,7 +212,9 @@ private slots:
         if (format == ExportFormat::Xyz) {
             QFile text(path);
             QVERIFY(text.open(QIODevice::ReadOnly));
-            QVERIFY(text.readLine().startsWith("523000.75 181249.625 123456.789"));
+            // Coordinates to 15 digits; GDAL's XYZ writer holds the readings in single precision.
+            QCOMPARE(text.readLine(), QByteArray("523000.75 181249.625 123456.7890625\n"));
+            QCOMPARE(text.readLine(), QByteArray("523001.25 181249.625 0.00100000004749745\n"));
         }
         if (format == ExportFormat::GeoTiff) {
             QCOMPARE(GDALGetRasterDataType(band), GDT_Float32);
@@ -272,10 +275,11 @@ private slots:
             QVERIFY(!seen.contains(v * N + h));
             seen.insert(v * N + h);
             QCOMPARE(reading, m_grid->at(v, h));
+            QCOMPARE(QString::fromLatin1(fields[4]), numberText(reading)); // as the survey file writes it
             QCOMPARE(e, 523000.5 + (h + 0.5) * 0.5);
             QCOMPARE(n, 181250 - (v + 0.5) * 0.75);
         }
-        QVERIFY(seen.contains(0) && seen.contains(1)); // 123456.789 and 0.001 kept as written
+        QVERIFY(seen.contains(0) && seen.contains(1) && seen.contains(N) && seen.contains(2 * N));
     }
 
     // The PNG's world file puts its corners where the georeference says, and the picture is
