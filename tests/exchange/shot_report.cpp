@@ -48,6 +48,9 @@ SurveyGrid field()
 
 int main(int argc, char *argv[])
 {
+    // Fonts need a GUI application; a display does not.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(folder);
