@@ -235,6 +235,7 @@ bool SurveyExporter::writePicture(const ExportSource &source, ExportFormat forma
     const QImage image =
         SurveyPicture::render(*source.grid, source.picture).convertToFormat(QImage::Format_RGBA8888);
     const int size = image.width();
+    const int pixelsPerCell = size / SurveyPicture::Positions;
     Dataset mem(GDALCreate(GDALGetDriverByName("MEM"), "", size, size, 4, GDT_Byte, nullptr));
     if (!mem) {
         m_error = gdal.lastFailure(QStringLiteral("GDAL cannot make the picture"));
@@ -247,7 +248,7 @@ bool SurveyExporter::writePicture(const ExportSource &source, ExportFormat forma
     const GDALColorInterp roles[] = {GCI_RedBand, GCI_GreenBand, GCI_BlueBand, GCI_AlphaBand};
     for (int b = 0; b < 4; ++b)
         GDALSetRasterColorInterpretation(GDALGetRasterBand(mem.get(), b + 1), roles[b]);
-    if (io != CE_None || !placeDataset(mem.get(), source.geo, source.picture.pixelsPerCell, crs)) {
+    if (io != CE_None || !placeDataset(mem.get(), source.geo, pixelsPerCell, crs)) {
         m_error = gdal.lastFailure(QStringLiteral("GDAL cannot make the picture"));
         return false;
     }
@@ -264,7 +265,7 @@ bool SurveyExporter::writePicture(const ExportSource &source, ExportFormat forma
     bool ok = copy && gdal.failureCount() == 0;
     copy.reset();
     if (ok && !worldFile.isEmpty()) {
-        std::array<double, 6> transform = source.geo.geoTransform(source.picture.pixelsPerCell);
+        std::array<double, 6> transform = source.geo.geoTransform(pixelsPerCell);
         const QString extension = QFileInfo(worldFile).suffix();
         ok = GDALWriteWorldFile(QFile::encodeName(path).constData(), extension.toLatin1().constData(),
                                 transform.data()) != FALSE;

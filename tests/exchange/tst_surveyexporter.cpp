@@ -386,7 +386,7 @@ private slots:
         QTest::newRow("unknown EPSG, csv") << "old.csv" << 999999 << ExportFormat::Csv << "EPSG 999999";
         QTest::newRow("name too long for GDAL")
             << QString(300, QLatin1Char('n')) + ".tif" << 0 << ExportFormat::GeoTiff << "File name too long";
-        QTest::newRow("name too long for the world file")
+        QTest::newRow("name too long for a picture")
             << QString(252, QLatin1Char('n')) + ".png" << 0 << ExportFormat::Png << "File name too long";
     }
 
