@@ -41,7 +41,7 @@ const Command kCommands[] = {
     {"decode", runDecode, "decode STREAM [--format 1|2] [--stamp TEXT] [--dir DIR]   write a download's three files"},
     {"encode", runEncode, "encode SURVEY [--format 1|2] [--preamble N] [--trailer N] -o STREAM   build an instrument stream"},
     {"send", runSend, "send STREAM --device PATH [--baud N]   play a stream into a serial device"},
-    {"export", runExport, "export FILE -o OUT [--format NAME] [options]   write the readings or the picture for a GIS"},
+    {"export", runExport, "export FILE -o OUT [--format NAME] [options]   readings or picture for a GIS"},
     {"report", runReport, "report FILE -o OUT.pdf [options]   write a one-page survey report"},
 };
 
