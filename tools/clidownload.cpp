@@ -66,13 +66,49 @@ struct Arguments
 
 int usageError(QTextStream &err, const QString &problem)
 {
-    err << "quorvane-cli: " << problem << "\nusage:\n" << CliDownload::usage();
+    err << "quorvane-cli: " << problem << "\nUsage:\n" << CliDownload::usage();
     return 2;
 }
 
 } // namespace
 
 namespace CliDownload {
+
+const char kDecodeHelp[] = "Usage: quorvane-cli decode STREAM [--format 1|2] [--stamp TEXT] [--dir DIR]\n"
+                           "Write the three files of a download from the instrument stream saved in\n"
+                           "STREAM, as the program does, and print the zoom window's report list.\n"
+                           "\n"
+                           "  --format 1|2   the stream's tag: 1 RESISTY, 2 IMAGING (default 2)\n"
+                           "  --stamp TEXT   the files' date stamp, such as '25Dec26 14-03-59'\n"
+                           "                 (default: now)\n"
+                           "  --dir DIR      write the files into DIR (default: the current folder)\n"
+                           "\n"
+                           "Exit status: 0 when the files were written; 1 when the program would refuse\n"
+                           "the stream (nothing is written); 2 on a usage error or a file that cannot be\n"
+                           "read or written.\n";
+
+const char kEncodeHelp[] = "Usage: quorvane-cli encode SURVEY [--format 1|2] [--preamble N] [--trailer N]\n"
+                           "           -o STREAM\n"
+                           "Build the stream the instrument would send for the survey file SURVEY\n"
+                           "(whole readings 0 to 16383) and write it to STREAM.\n"
+                           "\n"
+                           "  --format 1|2    the tag: 1 RESISTY, 2 IMAGING (default 2)\n"
+                           "  --preamble N    zero bytes before the tag (default 0)\n"
+                           "  --trailer N     zero bytes after the readings (default: up to 32800 bytes)\n"
+                           "  -o STREAM       the file to write\n"
+                           "\n"
+                           "Exit status: 0 when the stream was written; 2 on a usage error, a survey that\n"
+                           "cannot be read or sent, or a file that cannot be written.\n";
+
+const char kSendHelp[] = "Usage: quorvane-cli send STREAM --device PATH [--baud N]\n"
+                         "Play the bytes of STREAM into the serial device PATH at the pace of the line,\n"
+                         "as the instrument sends a survey.\n"
+                         "\n"
+                         "  --device PATH   the serial device, such as /dev/ttyUSB0\n"
+                         "  --baud N        the line speed (default 115200)\n"
+                         "\n"
+                         "Exit status: 0 when every byte was sent; 2 on a usage error or when the\n"
+                         "stream cannot be read or the device opened or written.\n";
 
 QString usage()
 {

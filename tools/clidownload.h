@@ -23,6 +23,10 @@ QByteArray encodeStream(const SurveyGrid &grid, int format, int preamble, int tr
 // The trailer that brings a stream to the 32800 bytes the instrument sends.
 int defaultTrailer(int preamble);
 
+// The usage lines of the three commands, and the texts of their --help.
 QString usage();
+extern const char kDecodeHelp[];
+extern const char kEncodeHelp[];
+extern const char kSendHelp[];
 
 } // namespace CliDownload

@@ -1,5 +1,7 @@
 #include "exchangeoptions.h"
 
+#include "commands.h"
+
 #include <cmath>
 
 namespace {
@@ -119,14 +121,38 @@ Georeference ExchangeOptions::georeference(Georeference g) const
     return g;
 }
 
-QString exchangeOptionsHelp()
-{
-    return QStringLiteral(
-        "  --slot N             read FILE as slot N does (0 to 3, default 1; slot 0 unpacks)\n"
-        "  --origin E N         easting and northing of the outer corner of V 0, H 0 (metres)\n"
-        "  --cell DH DV         cell size along H (east) and along V (south), metres\n"
-        "  --epsg CODE          the coordinate system, by its EPSG code\n"
-        "                       (these three win over FILE's side file NAME.geo.txt)\n"
-        "  picture: --scale 0|1|2, --correction TEXT, --multiply F | --divide F,\n"
-        "           --add N | --subtract N, --magnetometer (as render), --pixels N per cell (default 4)\n");
-}
+// The options that export and report share, in both help texts.
+#define EXCHANGE_OPTIONS                                                                                     \
+    "  --slot N          read FILE as into slot N, 0 to 3 (default 1); slot 0 unpacks\n"                     \
+    "  --origin E N      easting and northing of the outer corner of V 0, H 0 (metres)\n"                    \
+    "  --cell DH DV      cell size along H (east) and along V (south) in metres\n"                           \
+    "  --epsg CODE       the coordinate system, by its EPSG code\n"                                          \
+    "                    (these three win over the side file NAME.geo.txt beside FILE)\n"                    \
+    "  --scale 0|1|2, --correction TEXT, --multiply F | --divide F, --add N | --subtract N,\n"               \
+    "  --magnetometer    the main map's colours, as for render\n"                                            \
+    "  --pixels N        pixels along a cell's side in a picture, 1 to 64 (default 4)\n"
+
+const char kExportHelp[] =
+    "Usage: quorvane-cli export FILE -o OUT [--format NAME] [OPTION]...\n"
+    "Write the readings of the survey FILE (positions 0 to 127 both ways, as the slot reads\n"
+    "them) or its picture to OUT, placed by the survey's georeference.\n"
+    "\n"
+    "The format follows OUT's extension:\n"
+    "  .tif  GeoTIFF, Float32, no reading = -9999     .asc  ESRI ASCII grid\n"
+    "  .grd  Surfer text grid                         .xyz  XYZ text (x y reading per cell)\n"
+    "  .csv  easting,northing,h,v,reading per reading, at the cell centres\n"
+    "  .png  the survey as the main map colours it, with a world file (.pgw)\n"
+    "or --format NAME: GTiff, AAIGrid, GSAG, GS7BG (Surfer binary grid), XYZ, csv, png, or\n"
+    "picture (the coloured survey as .png, or as an RGBA GeoTIFF .tif).\n"
+    "\n" EXCHANGE_OPTIONS "\n"
+    "Exit status: 0 when OUT was written; 2 on a usage error, an unreadable survey, an\n"
+    "unknown format or EPSG code, or an OUT that cannot be written (nothing of it is left).\n";
+
+const char kReportHelp[] =
+    "Usage: quorvane-cli report FILE -o OUT.pdf [OPTION]...\n"
+    "Write a one-page A4 report of the survey FILE: the survey as the main map colours it,\n"
+    "its colour bar, statistics and histogram, its georeference and, for a processed survey,\n"
+    "its recipe (NAME.recipe.txt beside FILE).\n"
+    "\n" EXCHANGE_OPTIONS "\n"
+    "Exit status: 0 when OUT.pdf was written; 2 on a usage error, an unreadable survey, an\n"
+    "unknown EPSG code, or an OUT.pdf that cannot be written (the file that was there is kept).\n";

@@ -29,6 +29,3 @@ struct ExchangeOptions
     // The side file's georeference with the options given here on top.
     Georeference georeference(Georeference fromSideFile) const;
 };
-
-// The lines of the usage texts that describe the shared options.
-QString exchangeOptionsHelp();

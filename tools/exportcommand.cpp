@@ -7,19 +7,6 @@
 #include <QTextStream>
 
 namespace {
-const char kExportHelp[] =
-    "usage: quorvane-cli export FILE -o OUT [--format NAME] [options]\n"
-    "\n"
-    "Writes the readings of the survey FILE (positions 0 to 127 both ways, as the slot reads\n"
-    "them) to OUT, placed by the survey's georeference. The format follows OUT's extension:\n"
-    "  .tif  GeoTIFF, Float32, no reading = -9999     .asc  ESRI ASCII grid\n"
-    "  .grd  Surfer text grid                         .xyz  XYZ text (x y reading per cell)\n"
-    "  .csv  easting,northing,h,v,reading per reading, at the cell centres\n"
-    "  .png  the survey as the main map colours it, with a world file (.pgw)\n"
-    "or --format NAME: GTiff, AAIGrid, GSAG, GS7BG (Surfer binary grid), XYZ, csv, png, or\n"
-    "picture (the coloured survey as .png or as an RGBA GeoTIFF .tif).\n"
-    "\n"
-    "options:\n";
 
 int fail(QTextStream &err, const QString &message)
 {
@@ -34,11 +21,11 @@ int runExport(const QStringList &args)
     QTextStream out(stdout), err(stderr);
     ExchangeOptions o;
     if (const std::optional<QString> problem = o.parse(args, true)) {
-        err << "quorvane-cli export: " << *problem << "\n\n" << kExportHelp << exchangeOptionsHelp();
+        err << "quorvane-cli export: " << *problem << "\n\n" << kExportHelp;
         return 2;
     }
     if (o.help) {
-        out << kExportHelp << exchangeOptionsHelp();
+        out << kExportHelp;
         return 0;
     }
 

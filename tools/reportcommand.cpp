@@ -11,14 +11,6 @@
 #include <memory>
 
 namespace {
-const char kReportHelp[] =
-    "usage: quorvane-cli report FILE -o OUT.pdf [options]\n"
-    "\n"
-    "Writes a one-page A4 report of the survey FILE: the survey coloured as the main map\n"
-    "colours it, its colour bar, statistics and histogram, its georeference (from the side file\n"
-    "NAME.geo.txt or the options) and, for a processed survey, its recipe.\n"
-    "\n"
-    "options:\n";
 
 int fail(QTextStream &err, const QString &message)
 {
@@ -43,11 +35,11 @@ int runReport(const QStringList &args)
     QTextStream out(stdout), err(stderr);
     ExchangeOptions o;
     if (const std::optional<QString> problem = o.parse(args, false)) {
-        err << "quorvane-cli report: " << *problem << "\n\n" << kReportHelp << exchangeOptionsHelp();
+        err << "quorvane-cli report: " << *problem << "\n\n" << kReportHelp;
         return 2;
     }
     if (o.help) {
-        out << kReportHelp << exchangeOptionsHelp();
+        out << kReportHelp;
         return 0;
     }
     const std::unique_ptr<QGuiApplication> app = guiApplication();

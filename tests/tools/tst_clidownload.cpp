@@ -137,7 +137,7 @@ private slots:
         QFETCH(QStringList, args);
         const Run r = run(CliDownload::decode, args);
         QCOMPARE(r.status, 2);
-        QVERIFY(r.err.contains("usage:"));
+        QVERIFY(r.err.contains("Usage:"));
     }
 
     void encodedStreamIsWhatTheInstrumentSends()

@@ -271,12 +271,12 @@ private slots:
     {
         const Run r = runCli({"export", "--help"});
         QCOMPARE(r.status, 0);
-        QVERIFY(r.out.contains("usage: quorvane-cli export FILE -o OUT"));
+        QVERIFY(r.out.contains("Usage: quorvane-cli export FILE -o OUT"));
         QVERIFY(r.out.contains("--origin E N"));
         QCOMPARE(runCli({"--help"}).out.contains("export FILE -o OUT"), true);
         const Run report = runCli({"report", "--help"});
         QCOMPARE(report.status, 0);
-        QVERIFY(report.out.contains("usage: quorvane-cli report FILE -o OUT.pdf"));
+        QVERIFY(report.out.contains("Usage: quorvane-cli report FILE -o OUT.pdf"));
     }
 };
 
