@@ -8,3 +8,9 @@ int runRead(const QStringList &args);
 
 // The text of "quorvane-cli read --help".
 extern const char kReadHelp[];
+
+// quorvane-cli export and report, and the texts of their --help.
+int runExport(const QStringList &args);
+int runReport(const QStringList &args);
+extern const char kExportHelp[];
+extern const char kReportHelp[];

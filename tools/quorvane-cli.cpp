@@ -50,6 +50,9 @@ const Command kCommands[] = {
      CliDownload::kEncodeHelp},
     {"send", runSend, "send STREAM --device PATH [--baud N]   play a stream into a serial device",
      CliDownload::kSendHelp},
+    {"export", runExport, "export FILE -o OUT [--format NAME] [options]   readings or picture for a GIS",
+     kExportHelp},
+    {"report", runReport, "report FILE -o OUT.pdf [options]   write a one-page survey report", kReportHelp},
 };
 
 const char kCommonOptions[] = "\n"
@@ -156,9 +159,10 @@ int main(int argc, char *argv[])
         }
     }
 
-    // render makes its own (headless) GUI application, so it runs before the core one exists.
-    if (name == QLatin1String("render"))
-        return runRender(args);
+    // render and report make their own (headless) GUI application, so they run before the
+    // core one exists.
+    if (name == QLatin1String("render") || name == QLatin1String("report"))
+        return command->run(args);
     QCoreApplication app(argc, argv);
     return command->run(args);
 }
