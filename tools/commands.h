@@ -14,3 +14,5 @@ int runExport(const QStringList &args);
 int runReport(const QStringList &args);
 extern const char kExportHelp[];
 extern const char kReportHelp[];
+int runStats(const QStringList &args);
+int runProcess(const QStringList &args);

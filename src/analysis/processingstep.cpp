@@ -9,6 +9,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -94,82 +96,283 @@ struct Store
 {
     SurveyGrid &out;
     int zeros = 0;
+    int firstBeyond = -1; // V x 129 + H of the first result that is not a finite number
 
     void operator()(int v, int h, double x)
     {
         if (x == 0) {
             x = ZeroStandIn;
             ++zeros;
+        } else if (!std::isfinite(x)) {
+            const int at = v * SurveyGrid::Size + h;
+            if (firstBeyond < 0 || at < firstBeyond)
+                firstBeyond = at;
         }
         out.set(v, h, x);
     }
 };
 
+// The readings over V and H 0..127, in no particular order.
+std::vector<double> readingsOf(const SurveyGrid &in)
+{
+    std::vector<double> values;
+    values.reserve(Side * Side);
+    for (int v = 0; v < Side; ++v)
+        for (int h = 0; h < Side; ++h)
+            if (const double x = in.at(v, h); x != 0)
+                values.push_back(x);
+    return values;
+}
+
+// SurveyStatistics::percentile() without sorting them all: the closest ranks are picked out.
+// Reorders values.
+double percentileOf(std::vector<double> &values, double p)
+{
+    const std::size_t n = values.size();
+    if (n == 0)
+        return 0;
+    const double rank = std::clamp(p, 0.0, 100.0) / 100.0 * double(n - 1);
+    const std::size_t i = std::size_t(rank);
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(i), values.end());
+    const double x = values[i];
+    const double frac = rank - double(i);
+    if (i + 1 >= n || frac == 0)
+        return x;
+    const double next = *std::min_element(values.begin() + std::ptrdiff_t(i + 1), values.end());
+    return x + frac * (next - x);
+}
+
 // --- clip ---------------------------------------------------------------------------------
+
+// The steps that work reading by reading write every position of 0..127 (a position without a
+// reading gets 0), a row at a time through local buffers. count(x) sees every reading.
+template <typename Op, typename Count>
+void mapReadings(const SurveyGrid &in, Store &store, Op op, Count count)
+{
+    int zeros = 0;
+    bool beyond = false;
+    double row[Side], result[Side];
+    for (int v = 0; v < Side; ++v) {
+        for (int h = 0; h < Side; ++h)
+            row[h] = in.at(v, h);
+        for (int h = 0; h < Side; ++h) {
+            const double x = row[h];
+            if (x == 0) {
+                result[h] = 0;
+                continue;
+            }
+            count(x);
+            double y = op(x);
+            if (y == 0) {
+                y = ZeroStandIn;
+                ++zeros;
+            }
+            beyond |= !(std::abs(y) <= std::numeric_limits<double>::max());
+            result[h] = y;
+        }
+        for (int h = 0; h < Side; ++h)
+            store.out.set(v, h, result[h]);
+    }
+    store.zeros += zeros;
+    if (beyond)
+        for (int v = 0; v < Side && store.firstBeyond < 0; ++v)
+            for (int h = 0; h < Side && store.firstBeyond < 0; ++h)
+                if (!std::isfinite(store.out.at(v, h)))
+                    store.firstBeyond = v * SurveyGrid::Size + h;
+}
 
 QString clip(const SurveyGrid &in, Store &store, double low, double high)
 {
     int raised = 0, lowered = 0;
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h) {
-            const double x = in.at(v, h);
-            if (x == 0)
-                continue;
-            if (x < low) {
-                store(v, h, low);
-                ++raised;
-            } else if (x > high) {
-                store(v, h, high);
-                ++lowered;
-            }
-        }
+    mapReadings(
+        in, store, [=](double x) { return x < low ? low : (x > high ? high : x); },
+        [&](double x) {
+            raised += int(x < low);
+            lowered += int(x > high);
+        });
     return QStringLiteral("%1 raised to %2, %3 lowered to %4")
         .arg(readingsText(raised), numberText(low), QString::number(lowered), numberText(high));
 }
 
 // --- despike ------------------------------------------------------------------------------
 
-// The sorted window slides along a row: one column of readings leaves, one comes in, each
-// already sorted, and a single merge pass keeps the window sorted. Median and median absolute
-// deviation then come from the sorted window without sorting again.
-int slide(const double *win, int n, const double *gone, int ng, const double *come, int nc, double *dst)
+// Despike keeps each window sorted as it slides. Readings are handled as keys: their bits
+// mapped so that comparing keys as unsigned numbers compares the readings (never NaN), with
+// KeyLow and KeyHigh below and above every reading's key.
+using Key = std::uint64_t;
+constexpr Key KeyLow = 0;
+constexpr Key KeyHigh = std::numeric_limits<Key>::max();
+
+inline Key keyOf(double x)
 {
-    int i = 0, j = 0, k = 0, t = 0;
-    while (i < n) {
-        const double w = win[i++];
-        if (j < ng && w == gone[j]) {
-            ++j;
-            continue;
-        }
-        while (k < nc && come[k] < w)
-            dst[t++] = come[k++];
-        dst[t++] = w;
-    }
-    while (k < nc)
-        dst[t++] = come[k++];
-    return t;
+    Key u;
+    std::memcpy(&u, &x, sizeof u);
+    return (u >> 63) ? ~u : (u | (Key(1) << 63));
 }
 
-double middle(const double *sorted, int n)
+inline double readingOf(Key k)
 {
-    return n % 2 ? sorted[n / 2] : 0.5 * sorted[n / 2 - 1] + 0.5 * sorted[n / 2];
+    const Key u = (k >> 63) ? (k & ~(Key(1) << 63)) : ~k;
+    double x;
+    std::memcpy(&x, &u, sizeof x);
+    return x;
 }
 
-// The deviations |a - m| of a sorted window are two sorted runs: m - a below m (walking down)
-// and a - m from m up. kth() picks the k-th smallest (from 0) of both by bisection.
-class Deviations
+// Each column's readings within the rows of the window's band, sorted, between KeyLow and
+// KeyHigh. The band moves down one row at a time, so a column loses at most one reading and
+// gains at most one.
+class ColumnSlices
 {
 public:
-    Deviations(const double *sorted, int n, double m)
-        : m_a(sorted), m_m(m), m_split(int(std::lower_bound(sorted, sorted + n, m) - sorted)),
-          m_below(m_split), m_above(n - m_split)
+    explicit ColumnSlices(int width) : m_stride(width + 2), m_keys(std::size_t(Side * m_stride)), m_size{}
+    {
+        for (int c = 0; c < Side; ++c) {
+            m_keys[std::size_t(c * m_stride)] = KeyLow;
+            m_keys[std::size_t(c * m_stride + 1)] = KeyHigh;
+        }
+    }
+
+    // The slice of column c, with KeyLow before it and KeyHigh after it.
+    const Key *keys(int c) const { return m_keys.data() + c * m_stride + 1; }
+    int size(int c) const { return m_size[std::size_t(c)]; }
+
+    void insert(int c, Key key)
+    {
+        Key *s = m_keys.data() + c * m_stride + 1;
+        int i = m_size[std::size_t(c)]++;
+        s[i + 1] = KeyHigh;
+        while (i > 0 && s[i - 1] > key) {
+            s[i] = s[i - 1];
+            --i;
+        }
+        s[i] = key;
+    }
+
+    void remove(int c, Key key)
+    {
+        Key *s = m_keys.data() + c * m_stride + 1;
+        const int n = m_size[std::size_t(c)]--;
+        int i = 0;
+        while (s[i] != key)
+            ++i;
+        for (; i < n; ++i)
+            s[i] = s[i + 1]; // KeyHigh moves down with them
+    }
+
+private:
+    int m_stride;
+    std::vector<Key> m_keys;
+    std::array<int, Side> m_size;
+};
+
+// The window's keys, sorted, each with the column it came from. Moving one position along
+// the row drops the keys of the column that leaves and merges in the slice of the column
+// that comes. The merge runs from both ends at once, without branches on the data: two
+// independent chains, each half as long as one would be.
+class SortedWindow
+{
+public:
+    explicit SortedWindow(int width)
+        : m_keys(std::size_t(width * width + 2)), m_columns(m_keys.size()), m_spareKeys(m_keys.size()),
+          m_spareColumns(m_keys.size())
     {
     }
+
+    void clear() { m_size = 0; }
+    const Key *keys() const { return m_keys.data() + 1; }
+    int size() const { return m_size; }
+
+    // come: comeSize sorted keys of column comeColumn, between KeyLow and KeyHigh; goneSize
+    // keys of column gone (or none, with gone -1) are in the window.
+    void slide(int gone, int goneSize, const Key *come, int comeSize, int comeColumn)
+    {
+        Key *const w = m_keys.data() + 1;
+        const std::uint8_t *const col = m_columns.data() + 1;
+        Key *const d = m_spareKeys.data() + 1;
+        std::uint8_t *const dCol = m_spareColumns.data() + 1;
+        const std::uint8_t goneColumn = std::uint8_t(gone < 0 ? 255 : gone);
+        const std::uint8_t comeTag = std::uint8_t(comeColumn < 0 ? 254 : comeColumn);
+        const int n = m_size;
+        w[-1] = KeyLow;
+        w[n] = KeyHigh;
+        const int total = n - goneSize + comeSize;
+        const int half = total / 2;
+        int fi = 0, fk = 0, ft = 0;                        // front: smallest first
+        int bi = n - 1, bk = comeSize - 1, bt = total - 1; // back: largest first
+        // On equal keys the window's come first, from either end.
+#define QUORVANE_FRONT_STEP                                                                                  \
+    {                                                                                                        \
+        const Key a = w[fi], b = come[fk];                                                                   \
+        const std::uint8_t t = col[fi];                                                                      \
+        const bool takeCome = b < a;                                                                         \
+        d[ft] = takeCome ? b : a;                                                                            \
+        dCol[ft] = takeCome ? comeTag : t;                                                                   \
+        ft += int(takeCome) | int(t != goneColumn);                                                          \
+        fi += int(!takeCome);                                                                                \
+        fk += int(takeCome);                                                                                 \
+    }
+#define QUORVANE_BACK_STEP                                                                                   \
+    {                                                                                                        \
+        const Key a = w[bi], b = come[bk];                                                                   \
+        const std::uint8_t t = col[bi];                                                                      \
+        const bool takeCome = b >= a;                                                                        \
+        d[bt] = takeCome ? b : a;                                                                            \
+        dCol[bt] = takeCome ? comeTag : t;                                                                   \
+        bt -= int(takeCome) | int(t != goneColumn);                                                          \
+        bi -= int(!takeCome);                                                                                \
+        bk -= int(takeCome);                                                                                 \
+    }
+        while (ft < half && bt >= half) {
+            QUORVANE_FRONT_STEP
+            QUORVANE_BACK_STEP
+        }
+        while (ft < half)
+            QUORVANE_FRONT_STEP
+        while (bt >= half)
+            QUORVANE_BACK_STEP
+#undef QUORVANE_FRONT_STEP
+#undef QUORVANE_BACK_STEP
+        m_size = total;
+        m_keys.swap(m_spareKeys);
+        m_columns.swap(m_spareColumns);
+    }
+
+private:
+    // Each after one slot for the key below them all.
+    std::vector<Key> m_keys;
+    std::vector<std::uint8_t> m_columns;
+    std::vector<Key> m_spareKeys;
+    std::vector<std::uint8_t> m_spareColumns;
+    int m_size = 0;
+};
+
+// The median and the median absolute deviation of a sorted window. The deviations |x - m|
+// are two sorted runs: m - x below m (walking down) and x - m from m up; kth() picks the
+// k-th smallest (from 0) of both by bisection, without sorting them.
+class WindowMedian
+{
+public:
+    WindowMedian(const Key *keys, int n) : m_keys(keys), m_n(n)
+    {
+        m_median = n % 2 ? at(n / 2) : 0.5 * at(n / 2 - 1) + 0.5 * at(n / 2);
+        // The first reading not below the median.
+        m_split = int(std::lower_bound(keys, keys + n, keyOf(m_median == 0 ? 0.0 : m_median)) - keys);
+    }
+
+    double median() const { return m_median; }
+
+    double deviation() const { return m_n % 2 ? kth(m_n / 2) : 0.5 * kth(m_n / 2 - 1) + 0.5 * kth(m_n / 2); }
+
+private:
+    double at(int i) const { return readingOf(m_keys[i]); }
+    double below(int t) const { return m_median - at(m_split - 1 - t); }
+    double above(int t) const { return at(m_split + t) - m_median; }
 
     double kth(int k) const
     {
-        int lo = std::max(0, k + 1 - m_above);
-        int hi = std::min(k + 1, m_below);
+        const int nBelow = m_split, nAbove = m_n - m_split;
+        int lo = std::max(0, k + 1 - nAbove);
+        int hi = std::min(k + 1, nBelow);
         while (lo < hi) {
             const int i = (lo + hi) / 2; // i from below, k + 1 - i from above
             if (below(i) < above(k - i))
@@ -184,79 +387,58 @@ public:
         return x;
     }
 
-    double median() const
-    {
-        const int n = m_below + m_above;
-        return n % 2 ? kth(n / 2) : 0.5 * kth(n / 2 - 1) + 0.5 * kth(n / 2);
-    }
-
-private:
-    double below(int t) const { return m_m - m_a[m_split - 1 - t]; }
-    double above(int t) const { return m_a[m_split + t] - m_m; }
-
-    const double *m_a;
-    double m_m;
-    int m_split;
-    int m_below;
-    int m_above;
+    const Key *m_keys;
+    int m_n;
+    double m_median = 0;
+    int m_split = 0;
 };
 
 QString despike(const SurveyGrid &in, Store &store, int radius, double k)
 {
-    const int w = 2 * radius + 1;
-    std::vector<double> columns(std::size_t(Side * w));
-    std::array<int, Side> columnSize{};
-    std::vector<double> win(std::size_t(w * w)), spare(std::size_t(w * w));
+    ColumnSlices slices(2 * radius + 1);
+    SortedWindow window(2 * radius + 1);
+    static const Key noReadings[] = {KeyLow, KeyHigh};
     int replaced = 0;
 
+    for (int r = 0; r <= std::min(radius, Side - 1); ++r)
+        for (int c = 0; c < Side; ++c)
+            if (const double x = in.at(r, c); x != 0)
+                slices.insert(c, keyOf(x));
+
     for (int v = 0; v < Side; ++v) {
+        if (v > 0) {
+            const int gone = v - radius - 1, come = v + radius;
+            for (int c = 0; c < Side; ++c) {
+                if (gone >= 0)
+                    if (const double x = in.at(gone, c); x != 0)
+                        slices.remove(c, keyOf(x));
+                if (come < Side)
+                    if (const double x = in.at(come, c); x != 0)
+                        slices.insert(c, keyOf(x));
+            }
+        }
         bool rowHasReadings = false;
         for (int h = 0; h < Side && !rowHasReadings; ++h)
             rowHasReadings = in.at(v, h) != 0;
         if (!rowHasReadings)
             continue;
 
-        // This row's slice of every column: its readings, sorted.
-        const int v0 = std::max(0, v - radius), v1 = std::min(Side - 1, v + radius);
-        for (int c = 0; c < Side; ++c) {
-            double *col = columns.data() + c * w;
-            int n = 0;
-            for (int r = v0; r <= v1; ++r) {
-                const double x = in.at(r, c);
-                if (x == 0)
-                    continue;
-                int i = n++;
-                while (i > 0 && col[i - 1] > x) {
-                    col[i] = col[i - 1];
-                    --i;
-                }
-                col[i] = x;
-            }
-            columnSize[std::size_t(c)] = n;
-        }
-
-        int n = 0;
-        for (int c = 0; c <= std::min(radius, Side - 1); ++c) {
-            n = slide(win.data(), n, nullptr, 0, columns.data() + c * w, columnSize[std::size_t(c)],
-                      spare.data());
-            win.swap(spare);
-        }
+        window.clear();
+        for (int c = 0; c < std::min(radius, Side); ++c)
+            window.slide(-1, 0, slices.keys(c), slices.size(c), c);
         for (int h = 0; h < Side; ++h) {
-            if (h > 0) {
-                const int gone = h - radius - 1, come = h + radius;
-                const bool g = gone >= 0, c = come < Side;
-                if ((g && columnSize[std::size_t(gone)]) || (c && columnSize[std::size_t(come)])) {
-                    n = slide(win.data(), n, g ? columns.data() + gone * w : nullptr,
-                              g ? columnSize[std::size_t(gone)] : 0, c ? columns.data() + come * w : nullptr,
-                              c ? columnSize[std::size_t(come)] : 0, spare.data());
-                    win.swap(spare);
-                }
-            }
+            const int gone = h - radius - 1, come = h + radius;
+            const int goneSize = gone >= 0 ? slices.size(gone) : 0;
+            if (come < Side)
+                window.slide(gone, goneSize, slices.keys(come), slices.size(come), come);
+            else
+                window.slide(gone, goneSize, noReadings + 1, 0, -1);
             const double x = in.at(v, h);
             if (x == 0)
                 continue;
-            const double m = middle(win.data(), n);
-            const double s = MadScale * Deviations(win.data(), n, m).median();
+            const WindowMedian wm(window.keys(), window.size());
+            const double m = wm.median();
+            const double s = MadScale * wm.deviation();
             if (s > 0 && std::abs(x - m) > k * s) {
                 store(v, h, m);
                 ++replaced;
@@ -276,9 +458,8 @@ QString destripe(const SurveyGrid &in, Store &store, ProcessingStep::Lines lines
 
     double overall = 0;
     if (median) {
-        const std::vector<double> all = sortedReadings(in);
-        if (!all.empty())
-            overall = middle(all.data(), int(all.size()));
+        std::vector<double> all = readingsOf(in);
+        overall = medianOf(all.data(), int(all.size()));
     } else {
         long double sum = 0;
         int n = 0;
@@ -404,20 +585,25 @@ QString lowpass(const SurveyGrid &in, Store &store, int radius)
 QString destagger(const SurveyGrid &in, SurveyGrid &out, ProcessingStep::Lines lines, int k)
 {
     const bool rows = lines == ProcessingStep::Lines::Rows;
-    int dropped = 0, moved = 0;
+    auto at = [&](int line, int i) { return rows ? in.at(line, i) : in.at(i, line); };
+    auto set = [&](int line, int i, double x) { rows ? out.set(line, i, x) : out.set(i, line, x); };
+    // Positions i - k of the line land on i; the rest of the line is left without readings.
+    const int first = std::max(0, k), last = std::min(Side, Side + k);
+    // The positions whose readings move past the edge.
+    const int dropFrom = k > 0 ? Side - k : 0, dropTo = k > 0 ? Side : -k;
+    int dropped = 0;
     for (int line = 1; line < Side; line += 2) {
-        ++moved;
-        for (int i = 0; i < Side; ++i) {
-            const int from = i - k;
-            const double x = from >= 0 && from < Side ? (rows ? in.at(line, from) : in.at(from, line)) : 0.0;
-            rows ? out.set(line, i, x) : out.set(i, line, x);
-            const int to = i + k;
-            if ((to < 0 || to >= Side) && (rows ? in.at(line, i) : in.at(i, line)) != 0)
-                ++dropped;
-        }
+        for (int i = 0; i < first; ++i)
+            set(line, i, 0.0);
+        for (int i = first; i < last; ++i)
+            set(line, i, at(line, i - k));
+        for (int i = last; i < Side; ++i)
+            set(line, i, 0.0);
+        for (int i = dropFrom; i < dropTo; ++i)
+            dropped += at(line, i) != 0;
     }
-    return linesText(moved, lines) + QStringLiteral(" moved by %1, %2 dropped at the edge")
-                                         .arg(QString::number(k), readingsText(dropped));
+    return linesText(Side / 2, lines) + QStringLiteral(" moved by %1, %2 dropped at the edge")
+                                            .arg(QString::number(k), readingsText(dropped));
 }
 
 // --- multiply, add ------------------------------------------------------------------------
@@ -425,13 +611,17 @@ QString destagger(const SurveyGrid &in, SurveyGrid &out, ProcessingStep::Lines l
 template <typename Op> int eachReading(const SurveyGrid &in, Store &store, Op op)
 {
     int n = 0;
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h)
-            if (const double x = in.at(v, h); x != 0) {
-                store(v, h, op(x));
-                ++n;
-            }
+    mapReadings(in, store, op, [&n](double) { ++n; });
     return n;
+}
+
+// Rows and columns at 128 lie outside the survey: copied as they are.
+void copyOutside(const SurveyGrid &in, SurveyGrid &out)
+{
+    for (int i = 0; i < SurveyGrid::Size; ++i) {
+        out.set(Side, i, in.at(Side, i));
+        out.set(i, Side, in.at(i, Side));
+    }
 }
 
 } // namespace
@@ -607,7 +797,12 @@ bool ProcessingStep::apply(const SurveyGrid &input, SurveyGrid &output, QString 
         const SurveyGrid copy = input;
         return apply(copy, output, report);
     }
-    output = input;
+    const bool writesEveryPosition = m_kind == Kind::Clip || m_kind == Kind::ClipPercentile ||
+                                     m_kind == Kind::Multiply || m_kind == Kind::Add;
+    if (writesEveryPosition)
+        copyOutside(input, output);
+    else
+        output = input;
     Store store{output};
     QString what;
     switch (m_kind) {
@@ -615,9 +810,9 @@ bool ProcessingStep::apply(const SurveyGrid &input, SurveyGrid &output, QString 
         what = clip(input, store, m_first, m_second);
         break;
     case Kind::ClipPercentile: {
-        SurveyStatistics s;
-        s.sorted = sortedReadings(input);
-        what = clip(input, store, s.percentile(m_first), s.percentile(100 - m_first));
+        std::vector<double> values = readingsOf(input);
+        const double low = percentileOf(values, m_first);
+        what = clip(input, store, low, percentileOf(values, 100 - m_first));
         break;
     }
     case Kind::Despike:
@@ -650,16 +845,14 @@ bool ProcessingStep::apply(const SurveyGrid &input, SurveyGrid &output, QString 
     }
 
     // A result beyond a double would be written as text that reads back as no reading.
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h)
-            if (!std::isfinite(output.at(v, h))) {
-                if (report)
-                    *report = QStringLiteral("%1: a result is too large for a number (V %2, H %3)")
-                                  .arg(text())
-                                  .arg(v)
-                                  .arg(h);
-                return false;
-            }
+    if (store.firstBeyond >= 0) {
+        if (report)
+            *report = QStringLiteral("%1: a result is too large for a number (V %2, H %3)")
+                          .arg(text())
+                          .arg(store.firstBeyond / SurveyGrid::Size)
+                          .arg(store.firstBeyond % SurveyGrid::Size);
+        return false;
+    }
 
     if (report) {
         *report = text() + QStringLiteral(": ") + what;

@@ -9,8 +9,9 @@
 #include <optional>
 #include <vector>
 
-// What applying a recipe gave: the new grid and one report line per step, or the message of
-// the step that could not be applied (the steps before it are reported).
+// What applying a recipe gave: the new grid and one report line per step; or, when a step
+// could not be applied, its message in error, the reports of the steps before it, and the
+// input as the grid.
 struct RecipeOutcome
 {
     SurveyGrid grid;
