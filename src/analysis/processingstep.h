@@ -1,0 +1,94 @@
+#pragma once
+
+#include "surveygrid.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// A step never turns a reading into "no reading": a result of exactly 0 is stored as this.
+constexpr double ZeroStandIn = 0.000001;
+
+// One processing step, parsed from its text ("despike 1 3"):
+//   clip LOW HIGH                      readings below LOW become LOW, above HIGH become HIGH
+//   clip-percentile P                  clip to the P-th and (100 - P)-th percentiles, 0 < P < 50
+//   despike R K                        a reading further than K x 1.4826 x MAD from its window's
+//                                      median becomes that median
+//   destripe rows|columns median|mean  each line levelled to the median (mean) of all readings
+//   highpass R                         x - window mean + mean of all readings
+//   lowpass R                          window mean
+//   destagger rows|columns K           odd lines move K positions along themselves
+//   multiply F, add C                  arithmetic on readings
+// A window is the (2R + 1) by (2R + 1) positions centred on the reading, cut at the edges of
+// the 0..127 square, and takes the positions that hold a reading; R is 1..10.
+// Applying a step reads only its input grid; positions V or H = 128 are copied unchanged.
+class ProcessingStep
+{
+public:
+    enum class Kind
+    {
+        Clip,
+        ClipPercentile,
+        Despike,
+        Destripe,
+        Highpass,
+        Lowpass,
+        Destagger,
+        Multiply,
+        Add,
+    };
+    enum class Lines
+    {
+        Rows,
+        Columns
+    };
+    enum class Level
+    {
+        Median,
+        Mean
+    };
+
+    static constexpr int MinRadius = 1;
+    static constexpr int MaxRadius = 10;
+
+    // The step of a text (words separated by blanks), or nothing with *error saying which
+    // step and what is wrong with it, for example
+    // "despike: R must be a whole number from 1 to 10, not "12"".
+    static std::optional<ProcessingStep> parse(const QString &text, QString *error = nullptr);
+    // The step names, in the order above.
+    static QStringList names();
+
+    Kind kind() const { return m_kind; }
+    QString name() const;
+    // The text of the step in the form parse() reads, numbers as number text.
+    QString text() const;
+
+    // Parameters, by kind: clip LOW HIGH are first() and second(); clip-percentile P,
+    // multiply F and add C are first(); despike K is second(); destagger K is shift().
+    int radius() const { return m_radius; }
+    double first() const { return m_first; }
+    double second() const { return m_second; }
+    int shift() const { return m_shift; }
+    Lines lines() const { return m_lines; }
+    Level level() const { return m_level; }
+
+    // Applies the step to input, writing every position of output. Returns false when a
+    // result is beyond a double (the step is then refused); report says what changed, or
+    // what went wrong.
+    bool apply(const SurveyGrid &input, SurveyGrid &output, QString *report) const;
+
+    bool operator==(const ProcessingStep &o) const;
+    bool operator!=(const ProcessingStep &o) const { return !(*this == o); }
+
+private:
+    ProcessingStep() = default;
+
+    Kind m_kind = Kind::Add;
+    int m_radius = 0;
+    double m_first = 0;
+    double m_second = 0;
+    int m_shift = 0;
+    Lines m_lines = Lines::Rows;
+    Level m_level = Level::Median;
+};

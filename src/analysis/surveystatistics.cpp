@@ -1,0 +1,195 @@
+#include "surveystatistics.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+constexpr int Side = 128;
+
+// Order-preserving map of a double's bits to an unsigned key (no NaN among readings).
+inline std::uint64_t keyOf(double x)
+{
+    std::uint64_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return (u >> 63) ? ~u : (u | (std::uint64_t(1) << 63));
+}
+
+inline double valueOf(std::uint64_t k)
+{
+    const std::uint64_t u = (k >> 63) ? (k & ~(std::uint64_t(1) << 63)) : ~k;
+    double x;
+    std::memcpy(&x, &u, sizeof x);
+    return x;
+}
+
+// A byte-wise radix sort: a full survey sorts several times faster than with comparisons,
+// and the byte positions that all readings share (most of them for whole numbers) are skipped.
+void radixSort(std::vector<double> &values)
+{
+    const std::size_t n = values.size();
+    if (n < 64) {
+        std::sort(values.begin(), values.end());
+        return;
+    }
+    std::vector<std::uint64_t> keys(n), spare(n);
+    std::array<std::array<std::uint32_t, 256>, 8> counts{};
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t k = keyOf(values[i]);
+        keys[i] = k;
+        for (int b = 0; b < 8; ++b)
+            ++counts[std::size_t(b)][(k >> (8 * b)) & 255];
+    }
+    for (int b = 0; b < 8; ++b) {
+        auto &c = counts[std::size_t(b)];
+        if (c[(keys[0] >> (8 * b)) & 255] == n)
+            continue; // every key has the same byte here
+        std::uint32_t sum = 0;
+        for (std::uint32_t &x : c) {
+            const std::uint32_t t = x;
+            x = sum;
+            sum += t;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t k = keys[i];
+            spare[c[(k >> (8 * b)) & 255]++] = k;
+        }
+        keys.swap(spare);
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        values[i] = valueOf(keys[i]);
+}
+
+double middleOfSorted(const std::vector<double> &s)
+{
+    const std::size_t n = s.size();
+    if (n == 0)
+        return 0;
+    // Halves first, so that two huge readings cannot overflow.
+    return n % 2 ? s[n / 2] : 0.5 * s[n / 2 - 1] + 0.5 * s[n / 2];
+}
+} // namespace
+
+std::vector<double> sortedReadings(const SurveyGrid &grid)
+{
+    std::vector<double> values;
+    values.reserve(Side * Side);
+    for (int v = 0; v < Side; ++v)
+        for (int h = 0; h < Side; ++h) {
+            const double x = grid.at(v, h);
+            if (x != 0)
+                values.push_back(x);
+        }
+    radixSort(values);
+    return values;
+}
+
+double medianOf(double *values, int count)
+{
+    if (count <= 0)
+        return 0;
+    double *mid = values + count / 2;
+    std::nth_element(values, mid, values + count);
+    if (count % 2)
+        return *mid;
+    const double below = *std::max_element(values, mid);
+    return 0.5 * below + 0.5 * *mid;
+}
+
+double SurveyStatistics::percentile(double p) const
+{
+    if (sorted.empty())
+        return 0;
+    const double rank = std::clamp(p, 0.0, 100.0) / 100.0 * double(sorted.size() - 1);
+    const std::size_t i = std::size_t(rank);
+    if (i + 1 >= sorted.size())
+        return sorted.back();
+    const double frac = rank - double(i);
+    if (frac == 0)
+        return sorted[i];
+    return sorted[i] + frac * (sorted[i + 1] - sorted[i]);
+}
+
+SurveyStatistics computeStatistics(const SurveyGrid &grid)
+{
+    SurveyStatistics s;
+    s.sorted = sortedReadings(grid);
+    s.count = int(s.sorted.size());
+    if (s.count == 0)
+        return s;
+    s.minimum = s.sorted.front();
+    s.maximum = s.sorted.back();
+    s.median = middleOfSorted(s.sorted);
+    // Long double keeps the sums of large readings from overflowing.
+    long double sum = 0;
+    for (double x : s.sorted)
+        sum += x;
+    const long double mean = sum / s.count;
+    s.mean = double(mean);
+    if (s.count > 1) {
+        long double squares = 0;
+        for (double x : s.sorted) {
+            const long double d = x - mean;
+            squares += d * d;
+        }
+        s.standardDeviation = double(std::sqrt(squares / (s.count - 1)));
+    }
+    return s;
+}
+
+namespace {
+// low + (high - low) x t, also when high - low is beyond a double.
+double between(double low, double high, double t)
+{
+    const double span = high - low;
+    if (std::isfinite(span))
+        return low + span * t;
+    return 2 * (0.5 * low + (0.5 * high - 0.5 * low) * t);
+}
+} // namespace
+
+double Histogram::binLow(int i) const
+{
+    const int k = int(counts.size());
+    if (i <= 0 || k == 0)
+        return low;
+    if (i >= k)
+        return high;
+    return between(low, high, double(i) / k);
+}
+
+double Histogram::binHigh(int i) const
+{
+    return binLow(i + 1);
+}
+
+Histogram computeHistogram(const SurveyStatistics &stats, int bins)
+{
+    Histogram h;
+    const int k = std::max(bins, 1);
+    h.counts.assign(std::size_t(k), 0);
+    if (stats.count == 0)
+        return h;
+    h.low = stats.minimum;
+    h.high = stats.maximum;
+    if (h.low == h.high) {
+        h.counts.back() = stats.count;
+        return h;
+    }
+    // The guess from the width, then a check against the very edges that binLow gives, so
+    // that a reading is always counted in the bin whose printed edges hold it.
+    const double scale = k / (0.5 * h.high - 0.5 * h.low);
+    int i = 0;
+    for (double x : stats.sorted) {
+        const double guess = (0.5 * x - 0.5 * h.low) * scale;
+        i = guess >= k ? k - 1 : std::max(int(guess), 0);
+        while (i > 0 && x < h.binLow(i))
+            --i;
+        while (i + 1 < k && x >= h.binLow(i + 1))
+            ++i;
+        ++h.counts[std::size_t(i)];
+    }
+    return h;
+}

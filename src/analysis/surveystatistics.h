@@ -1,0 +1,35 @@
+#pragma once
+
+#include "surveygrid.h"
+
+#include <vector>
+
+// Statistics of the readings of a survey over V and H 0..127 (a position holds a reading when
+// its value is not 0). Exact over all readings.
+struct SurveyStatistics
+{
+    int count = 0; // readings (value != 0) over V, H 0..127
+    double minimum = 0, maximum = 0, mean = 0;
+    double standardDeviation = 0; // sample, n - 1 (0 when count < 2)
+    double median = 0;
+    std::vector<double> sorted; // the readings, ascending
+    // p in 0..100; linear interpolation between closest ranks (rank p/100 x (n - 1) from 0)
+    double percentile(double p) const;
+};
+SurveyStatistics computeStatistics(const SurveyGrid &grid);
+
+struct Histogram
+{
+    double low = 0, high = 0; // [minimum, maximum]
+    std::vector<int> counts;  // K equal-width bins, the last closed
+    double binLow(int i) const;
+    double binHigh(int i) const;
+};
+// bins below 1 count as 1. Every reading falls in exactly one bin: binLow(i) <= x < binHigh(i),
+// or x == high in the last. When all readings are equal they all fall in the last bin.
+Histogram computeHistogram(const SurveyStatistics &stats, int bins);
+
+// The readings over V and H 0..127 in ascending order (shared by the steps that need ranks).
+std::vector<double> sortedReadings(const SurveyGrid &grid);
+// The median of values (reordered); 0 when there are none.
+double medianOf(double *values, int count);

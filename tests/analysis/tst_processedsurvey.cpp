@@ -1,0 +1,315 @@
+#include "numberconv.h"
+#include "processedsurvey.h"
+#include "sidefiles.h"
+#include "streamdecoder.h"
+#include "surveyreader.h"
+#include "testenv.h"
+
+#include <QtTest>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <random>
+
+namespace {
+constexpr int Side = 128;
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+Recipe recipeOf(const QString &text)
+{
+    return *Recipe::parse(text);
+}
+
+// Whole readings 0..16383 as a download holds them, with gaps.
+SurveyGrid wholeSurvey()
+{
+    SurveyGrid g;
+    for (int v = 0; v < Side; ++v)
+        for (int h = 0; h < Side; ++h)
+            g.set(v, h, (v + h) % 9 == 0 ? 0 : (v * 131 + h * 17) % 16384);
+    return g;
+}
+
+// Readings of every kind a processing can leave.
+SurveyGrid awkwardSurvey()
+{
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(-1, 1);
+    SurveyGrid g;
+    for (int v = 0; v < Side; ++v)
+        for (int h = 0; h < Side; ++h) {
+            const double kinds[] = {0,     0.000001,       100 + u(rng),  2.5,   3.5,
+                                    -7.25, u(rng) * 1e-30, u(rng) * 1e15, 511.5, 1.0 / 3};
+            g.set(v, h, kinds[(v * Side + h) % 10]);
+        }
+    g.set(128, 5, 4); // not part of the file
+    return g;
+}
+
+QString work(const QString &name)
+{
+    return QDir(TestEnvironment::instance()->workDir()).filePath(name);
+}
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Makes every write beyond a few kilobytes fail, as a full disk would, while it lives.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit r = m_old;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+} // namespace
+
+class tst_ProcessedSurvey : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Whole readings come out byte for byte as the download writes them.
+    void layoutOfTheDownload_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<int>("modulo");
+        QTest::newRow("slot 1") << 1 << 16383;
+        QTest::newRow("slot 3") << 3 << 16383;
+        QTest::newRow("slot 0, within 1..511") << 0 << 511;
+    }
+
+    void layoutOfTheDownload()
+    {
+        QFETCH(int, slot);
+        QFETCH(int, modulo);
+        SurveyGrid grid;
+        SyncResult sync;
+        const SurveyGrid whole = wholeSurvey();
+        for (int v = 0; v < Side; ++v)
+            for (int h = 0; h < Side; ++h) {
+                const int x = whole.at(v, h) == 0 ? 0 : 1 + int(whole.at(v, h)) % modulo;
+                grid.set(v, h, x);
+                const std::size_t k = std::size_t(2 * v + 256 * h);
+                sync.pairBuffer[k] = qint16(x % 128);
+                sync.pairBuffer[k + 1] = qint16(x / 128);
+            }
+        QByteArray expected;
+        for (int r = 0; r < Side; ++r)
+            expected += StreamDecoder::surveyFileLine(sync, r) + "\r\n";
+        expected += StreamDecoder::surveyLabelLine() + "\r\n";
+
+        const ProcessedSurvey p(grid, slot, Recipe(), QString());
+        QCOMPARE(p.surveyBytes(), expected);
+        QCOMPARE(p.roundedCount() + p.keptInRangeCount(), 0);
+        QCOMPARE(p.adjustmentReport(), QString());
+    }
+
+    // The written file read back by the program's reader gives readBack() exactly: the same
+    // readings in slots 1 to 3 (to number text's 15 digits), whole ones within 1..511 in slot 0.
+    void readsBackIntoTheSameSlot_data()
+    {
+        QTest::addColumn<int>("slot");
+        for (int slot = 0; slot <= 3; ++slot)
+            QTest::addRow("slot %d", slot) << slot;
+    }
+
+    void readsBackIntoTheSameSlot()
+    {
+        QFETCH(int, slot);
+        const SurveyGrid in = awkwardSurvey();
+        const ProcessedSurvey p(in, slot, recipeOf("add 1"), work(QStringLiteral("source.txt")));
+        const QString out = work(QStringLiteral("readback.txt"));
+        QFile::remove(sideFilePath(out, recipeSuffix()));
+        QFile::remove(out);
+        const ProcessedSurvey::Outcome o = p.write(out);
+        QVERIFY2(o.ok(), qPrintable(o.message));
+
+        SurveyGrid read;
+        SurveyReader reader(read, slot);
+        QCOMPARE(reader.readAll(out), SurveyReader::Status::Finished);
+        const SurveyGrid expected = p.readBack();
+        for (int v = 0; v < SurveyGrid::Size; ++v)
+            for (int h = 0; h < SurveyGrid::Size; ++h) {
+                const double x = in.at(v, h), y = read.at(v, h);
+                QCOMPARE(y, expected.at(v, h));
+                if (v == 128 || h == 128)
+                    QCOMPARE(y, 0.0);
+                else if (slot == 0)
+                    QCOMPARE(y, x == 0 ? 0.0 : std::clamp(std::nearbyint(x), 1.0, 511.0));
+                else
+                    QCOMPARE(numberText(y), numberText(x)); // QCOMPARE on doubles is fuzzy
+            }
+    }
+
+    void slotZeroRounding_data()
+    {
+        QTest::addColumn<QList<double>>("readings");
+        QTest::addColumn<QList<double>>("written");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("halves to even")
+            << QList<double>{2.5, 3.5, 510.5, 7, 0.7} << QList<double>{2, 4, 510, 7, 1}
+            << "slot 0 holds whole readings from 1 to 511: 4 readings rounded, 0 "
+               "readings kept within the range";
+        QTest::newRow("kept within 1..511")
+            << QList<double>{511.5, 600, -4, 0.000001, 0.5, 1e300} << QList<double>{511, 511, 1, 1, 1, 511}
+            << "slot 0 holds whole readings from 1 to 511: 0 readings rounded, 6 "
+               "readings kept within the range";
+        QTest::newRow("one of each")
+            << QList<double>{1.25, 512, 511} << QList<double>{1, 511, 511}
+            << "slot 0 holds whole readings from 1 to 511: 1 reading rounded, 1 reading "
+               "kept within the range";
+        QTest::newRow("nothing to report") << QList<double>{1, 511} << QList<double>{1, 511} << QString();
+    }
+
+    void slotZeroRounding()
+    {
+        QFETCH(QList<double>, readings);
+        QFETCH(QList<double>, written);
+        QFETCH(QString, report);
+        SurveyGrid g;
+        for (int i = 0; i < readings.size(); ++i)
+            g.set(3, 2 * i, readings[i]);
+        const ProcessedSurvey p(g, 0, Recipe(), QString());
+        QCOMPARE(p.adjustmentReport(), report);
+        const QByteArray line = p.surveyBytes().split('\n').at(3);
+        const QList<QByteArray> fields = line.split(',');
+        for (int i = 0; i < readings.size(); ++i) {
+            QCOMPARE(fields.at(2 * i).trimmed(), QByteArray::number(qint64(written[i])));
+            QCOMPARE(p.readBack().at(3, 2 * i), written[i]);
+            QCOMPARE(fields.at(2 * i + 1).trimmed(), QByteArray("0"));
+        }
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("message"); // empty: may be written
+        const QString dir = TestEnvironment::instance()->workDir();
+        QDir(dir).mkpath(QStringLiteral("sub"));
+        writeFile(work("raw.txt"), "1,2\r\n");
+        writeFile(work("other raw.txt"), "1,2\r\n");
+        writeFile(work("done.txt"), "1,2\r\n");
+        writeFile(work("done.recipe.txt"), "add 1\r\n");
+        writeFile(work("p.recipe.txt"), "1,2\r\n");
+        QFile::remove(work("link.txt"));
+        QFile::link(work("raw.txt"), work("link.txt"));
+
+        QTest::newRow("the source itself")
+            << work("raw.txt") << work("raw.txt")
+            << work("raw.txt") + " is the survey being processed: write the processed "
+                                 "survey to another file";
+        QTest::newRow("the source by another path") << work("raw.txt") << dir + "/sub/../raw.txt"
+                                                    << dir + "/sub/../raw.txt is the survey being processed: "
+                                                             "write the processed survey to another file";
+        QTest::newRow("a link to the source")
+            << work("raw.txt") << work("link.txt")
+            << work("link.txt") +
+                   " is the survey being processed: write the processed survey to another file";
+        QTest::newRow("its recipe over the source")
+            << work("p.recipe.txt") << work("p.txt")
+            << "The recipe of " + work("p.txt") + " would be written over the survey being processed (" +
+                   work("p.recipe.txt") + "): choose another name";
+        QTest::newRow("another survey from the instrument")
+            << work("raw.txt") << work("other raw.txt")
+            << work("other raw.txt") + " already exists and is not a processed survey (there is no other "
+                                       "raw.recipe.txt beside it): "
+                                       "choose another name";
+        QTest::newRow("no name") << work("raw.txt") << QString() << "No output file given";
+        QTest::newRow("a processed survey") << work("raw.txt") << work("done.txt") << QString();
+        QTest::newRow("a new file") << work("raw.txt") << work("new.txt") << QString();
+    }
+
+    void refusals()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, output);
+        QFETCH(QString, message);
+        const ProcessedSurvey p(wholeSurvey(), 1, Recipe(), source);
+        QCOMPARE(p.refusal(output), message);
+        if (message.isEmpty())
+            return;
+        const QByteArray before = output.isEmpty() ? QByteArray() : readFile(output);
+        const ProcessedSurvey::Outcome o = p.write(output);
+        QCOMPARE(o.message, message);
+        if (!output.isEmpty())
+            QCOMPARE(readFile(output), before);
+    }
+
+    void writesSurveyAndRecipe()
+    {
+        const QString dir = work(QStringLiteral("pair"));
+        QDir().mkpath(dir);
+        const ProcessedSurvey p(wholeSurvey(), 2, recipeOf("despike 1 3\nadd 0.5"),
+                                work("Imaging 1Jan26 10-00-00.txt"));
+        const ProcessedSurvey::Outcome o = p.write(dir + "/clean.txt");
+        QVERIFY2(o.ok(), qPrintable(o.message));
+        QCOMPARE(filesIn(dir), (QStringList{"clean.recipe.txt", "clean.txt"}));
+        QCOMPARE(readFile(dir + "/clean.txt"), p.surveyBytes());
+        QCOMPARE(readFile(dir + "/clean.recipe.txt"),
+                 QByteArray(
+                     "# Processed from Imaging 1Jan26 10-00-00.txt in slot 2\r\ndespike 1 3\r\nadd 0.5\r\n"));
+    }
+
+    // A write that fails (a missing folder, or a disk that fills up while the data is
+    // flushed) leaves whatever was there as it was, and no stray files.
+    void failedWriteKeepsExistingFiles()
+    {
+        const QString dir = work(QStringLiteral("keep"));
+        QDir().mkpath(dir);
+        const QString out = dir + "/out.txt";
+        const ProcessedSurvey first(wholeSurvey(), 1, recipeOf("add 1"), work("raw.txt"));
+        QVERIFY(first.write(out).ok());
+        const QByteArray survey = readFile(out), recipe = readFile(dir + "/out.recipe.txt");
+
+        const ProcessedSurvey second(awkwardSurvey(), 1, recipeOf("multiply 2"), work("raw.txt"));
+        {
+            const FileSizeLimit limit(4096);
+            const ProcessedSurvey::Outcome o = second.write(out);
+            QVERIFY(!o.ok());
+            QVERIFY(o.error.isError());
+            QVERIFY2(o.message.endsWith(": " + out), qPrintable(o.message));
+        }
+        QCOMPARE(readFile(out), survey);
+        QCOMPARE(readFile(dir + "/out.recipe.txt"), recipe);
+        QCOMPARE(filesIn(dir), (QStringList{"out.recipe.txt", "out.txt"}));
+
+        const ProcessedSurvey::Outcome missing = second.write(dir + "/none/out.txt");
+        QCOMPARE(missing.error.code, int(PathNotFound));
+        QCOMPARE(missing.message, "Path not found: " + dir + "/none/out.txt");
+        QVERIFY(!QFileInfo::exists(dir + "/none"));
+    }
+};
+
+QUORVANE_TEST_MAIN_CORE(tst_ProcessedSurvey)
+#include "tst_processedsurvey.moc"
