@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace {
-constexpr int Side = 128;
+constexpr int Side = 128; // a survey's positions 0..127 both ways
 constexpr int MaxShift = 127;
 constexpr double MadScale = 1.4826;
 
@@ -92,7 +92,7 @@ QString linesText(int n, ProcessingStep::Lines lines)
 // Stores a result, keeping a reading a reading.
 struct Store
 {
-    SurveyGrid &out;
+    Raster &out;
     int zeros = 0;
 
     void operator()(int v, int h, double x)
@@ -107,11 +107,11 @@ struct Store
 
 // --- clip ---------------------------------------------------------------------------------
 
-QString clip(const SurveyGrid &in, Store &store, double low, double high)
+QString clip(const Raster &in, Store &store, double low, double high)
 {
     int raised = 0, lowered = 0;
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h) {
+    for (int v = 0; v < in.height(); ++v)
+        for (int h = 0; h < in.width(); ++h) {
             const double x = in.at(v, h);
             if (x == 0)
                 continue;
@@ -201,25 +201,27 @@ private:
     int m_above;
 };
 
-QString despike(const SurveyGrid &in, Store &store, int radius, double k)
+QString despike(const Raster &in, Store &store, int radius, double k)
 {
+    const int width = in.width();
+    const int height = in.height();
     const int w = 2 * radius + 1;
-    std::vector<double> columns(std::size_t(Side * w));
-    std::array<int, Side> columnSize{};
+    std::vector<double> columns(std::size_t(width) * std::size_t(w));
+    std::vector<int> columnSize(static_cast<std::size_t>(width));
     std::vector<double> win(std::size_t(w * w)), spare(std::size_t(w * w));
     int replaced = 0;
 
-    for (int v = 0; v < Side; ++v) {
+    for (int v = 0; v < height; ++v) {
         bool rowHasReadings = false;
-        for (int h = 0; h < Side && !rowHasReadings; ++h)
+        for (int h = 0; h < width && !rowHasReadings; ++h)
             rowHasReadings = in.at(v, h) != 0;
         if (!rowHasReadings)
             continue;
 
         // This row's slice of every column: its readings, sorted.
-        const int v0 = std::max(0, v - radius), v1 = std::min(Side - 1, v + radius);
-        for (int c = 0; c < Side; ++c) {
-            double *col = columns.data() + c * w;
+        const int v0 = std::max(0, v - radius), v1 = std::min(height - 1, v + radius);
+        for (int c = 0; c < width; ++c) {
+            double *col = columns.data() + std::size_t(c) * std::size_t(w);
             int n = 0;
             for (int r = v0; r <= v1; ++r) {
                 const double x = in.at(r, c);
@@ -236,18 +238,20 @@ QString despike(const SurveyGrid &in, Store &store, int radius, double k)
         }
 
         int n = 0;
-        for (int c = 0; c <= std::min(radius, Side - 1); ++c) {
-            n = slide(win.data(), n, nullptr, 0, columns.data() + c * w, columnSize[std::size_t(c)],
-                      spare.data());
+        for (int c = 0; c <= std::min(radius, width - 1); ++c) {
+            n = slide(win.data(), n, nullptr, 0, columns.data() + std::size_t(c) * std::size_t(w),
+                      columnSize[std::size_t(c)], spare.data());
             win.swap(spare);
         }
-        for (int h = 0; h < Side; ++h) {
+        for (int h = 0; h < width; ++h) {
             if (h > 0) {
                 const int gone = h - radius - 1, come = h + radius;
-                const bool g = gone >= 0, c = come < Side;
+                const bool g = gone >= 0, c = come < width;
                 if ((g && columnSize[std::size_t(gone)]) || (c && columnSize[std::size_t(come)])) {
-                    n = slide(win.data(), n, g ? columns.data() + gone * w : nullptr,
-                              g ? columnSize[std::size_t(gone)] : 0, c ? columns.data() + come * w : nullptr,
+                    n = slide(win.data(), n,
+                              g ? columns.data() + std::size_t(gone) * std::size_t(w) : nullptr,
+                              g ? columnSize[std::size_t(gone)] : 0,
+                              c ? columns.data() + std::size_t(come) * std::size_t(w) : nullptr,
                               c ? columnSize[std::size_t(come)] : 0, spare.data());
                     win.swap(spare);
                 }
@@ -268,9 +272,11 @@ QString despike(const SurveyGrid &in, Store &store, int radius, double k)
 
 // --- destripe -----------------------------------------------------------------------------
 
-QString destripe(const SurveyGrid &in, Store &store, ProcessingStep::Lines lines, ProcessingStep::Level level)
+QString destripe(const Raster &in, Store &store, ProcessingStep::Lines lines, ProcessingStep::Level level)
 {
     const bool rows = lines == ProcessingStep::Lines::Rows;
+    const int lineCount = rows ? in.height() : in.width();
+    const int length = rows ? in.width() : in.height();
     const bool median = level == ProcessingStep::Level::Median;
     auto at = [&](int line, int i) { return rows ? in.at(line, i) : in.at(i, line); };
 
@@ -282,22 +288,21 @@ QString destripe(const SurveyGrid &in, Store &store, ProcessingStep::Lines lines
     } else {
         long double sum = 0;
         int n = 0;
-        for (int v = 0; v < Side; ++v)
-            for (int h = 0; h < Side; ++h)
-                if (const double x = in.at(v, h); x != 0) {
-                    sum += x;
-                    ++n;
-                }
+        for (const double x : in.values())
+            if (x != 0) {
+                sum += x;
+                ++n;
+            }
         overall = n ? double(sum / n) : 0;
     }
 
-    std::array<double, Side> buffer{};
+    std::vector<double> buffer(static_cast<std::size_t>(length));
     int levelled = 0;
     double largest = 0;
-    for (int line = 0; line < Side; ++line) {
+    for (int line = 0; line < lineCount; ++line) {
         int n = 0;
         long double sum = 0;
-        for (int i = 0; i < Side; ++i)
+        for (int i = 0; i < length; ++i)
             if (const double x = at(line, i); x != 0) {
                 buffer[std::size_t(n++)] = x;
                 sum += x;
@@ -307,7 +312,7 @@ QString destripe(const SurveyGrid &in, Store &store, ProcessingStep::Lines lines
         const double own = median ? medianOf(buffer.data(), n) : double(sum / n);
         ++levelled;
         largest = std::max(largest, std::abs(overall - own));
-        for (int i = 0; i < Side; ++i)
+        for (int i = 0; i < length; ++i)
             if (const double x = at(line, i); x != 0) {
                 const double y = x - own + overall;
                 rows ? store(line, i, y) : store(i, line, y);
@@ -327,25 +332,29 @@ struct WindowSums
     std::vector<double> sum;
     std::vector<int> count;
 
-    WindowSums(const SurveyGrid &in, int radius) : sum(Side * Side), count(Side * Side)
+    int width;
+
+    WindowSums(const Raster &in, int radius)
+        : sum(in.values().size()), count(in.values().size()), width(in.width())
     {
+        const int height = in.height();
         const int pad = radius;
-        std::vector<double> colSum(std::size_t(Side + 2 * pad));
-        std::vector<int> colCount(std::size_t(Side + 2 * pad));
-        for (int v = 0; v < Side; ++v) {
+        std::vector<double> colSum(std::size_t(width + 2 * pad));
+        std::vector<int> colCount(std::size_t(width + 2 * pad));
+        for (int v = 0; v < height; ++v) {
             std::fill(colSum.begin(), colSum.end(), 0.0);
             std::fill(colCount.begin(), colCount.end(), 0);
-            const int v0 = std::max(0, v - radius), v1 = std::min(Side - 1, v + radius);
+            const int v0 = std::max(0, v - radius), v1 = std::min(height - 1, v + radius);
             for (int r = v0; r <= v1; ++r)
-                for (int h = 0; h < Side; ++h) {
+                for (int h = 0; h < width; ++h) {
                     const double x = in.at(r, h);
                     colSum[std::size_t(h + pad)] += x;
                     colCount[std::size_t(h + pad)] += x != 0;
                 }
-            double *s = sum.data() + v * Side;
-            int *c = count.data() + v * Side;
+            double *s = sum.data() + std::size_t(v) * std::size_t(width);
+            int *c = count.data() + std::size_t(v) * std::size_t(width);
             for (int d = 0; d <= 2 * radius; ++d)
-                for (int h = 0; h < Side; ++h) {
+                for (int h = 0; h < width; ++h) {
                     s[h] += colSum[std::size_t(h + d)];
                     c[h] += colCount[std::size_t(h + d)];
                 }
@@ -354,44 +363,43 @@ struct WindowSums
 
     double mean(int v, int h) const
     {
-        const std::size_t i = std::size_t(v * Side + h);
+        const std::size_t i = std::size_t(v) * std::size_t(width) + std::size_t(h);
         return sum[i] / count[i];
     }
 };
 
-double meanOfAll(const SurveyGrid &in, int *count)
+double meanOfAll(const Raster &in, int *count)
 {
     long double sum = 0;
     int n = 0;
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h)
-            if (const double x = in.at(v, h); x != 0) {
-                sum += x;
-                ++n;
-            }
+    for (const double x : in.values())
+        if (x != 0) {
+            sum += x;
+            ++n;
+        }
     *count = n;
     return n ? double(sum / n) : 0;
 }
 
-QString highpass(const SurveyGrid &in, Store &store, int radius)
+QString highpass(const Raster &in, Store &store, int radius)
 {
     int n = 0;
     const double overall = meanOfAll(in, &n);
     const WindowSums sums(in, radius);
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h)
+    for (int v = 0; v < in.height(); ++v)
+        for (int h = 0; h < in.width(); ++h)
             if (const double x = in.at(v, h); x != 0)
                 store(v, h, x - sums.mean(v, h) + overall);
     return readingsText(n) + QStringLiteral(" less their window mean, plus the mean of all readings %1")
                                  .arg(numberText(overall));
 }
 
-QString lowpass(const SurveyGrid &in, Store &store, int radius)
+QString lowpass(const Raster &in, Store &store, int radius)
 {
     const WindowSums sums(in, radius);
     int n = 0;
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h)
+    for (int v = 0; v < in.height(); ++v)
+        for (int h = 0; h < in.width(); ++h)
             if (in.at(v, h) != 0) {
                 store(v, h, sums.mean(v, h));
                 ++n;
@@ -401,18 +409,21 @@ QString lowpass(const SurveyGrid &in, Store &store, int radius)
 
 // --- destagger ----------------------------------------------------------------------------
 
-QString destagger(const SurveyGrid &in, SurveyGrid &out, ProcessingStep::Lines lines, int k)
+QString destagger(const Raster &in, Raster &out, ProcessingStep::Lines lines, int k)
 {
     const bool rows = lines == ProcessingStep::Lines::Rows;
+    const int lineCount = rows ? in.height() : in.width();
+    const int length = rows ? in.width() : in.height();
     int dropped = 0, moved = 0;
-    for (int line = 1; line < Side; line += 2) {
+    for (int line = 1; line < lineCount; line += 2) {
         ++moved;
-        for (int i = 0; i < Side; ++i) {
+        for (int i = 0; i < length; ++i) {
             const int from = i - k;
-            const double x = from >= 0 && from < Side ? (rows ? in.at(line, from) : in.at(from, line)) : 0.0;
+            const double x =
+                from >= 0 && from < length ? (rows ? in.at(line, from) : in.at(from, line)) : 0.0;
             rows ? out.set(line, i, x) : out.set(i, line, x);
             const int to = i + k;
-            if ((to < 0 || to >= Side) && (rows ? in.at(line, i) : in.at(i, line)) != 0)
+            if ((to < 0 || to >= length) && (rows ? in.at(line, i) : in.at(i, line)) != 0)
                 ++dropped;
         }
     }
@@ -422,11 +433,11 @@ QString destagger(const SurveyGrid &in, SurveyGrid &out, ProcessingStep::Lines l
 
 // --- multiply, add ------------------------------------------------------------------------
 
-template <typename Op> int eachReading(const SurveyGrid &in, Store &store, Op op)
+template <typename Op> int eachReading(const Raster &in, Store &store, Op op)
 {
     int n = 0;
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h)
+    for (int v = 0; v < in.height(); ++v)
+        for (int h = 0; h < in.width(); ++h)
             if (const double x = in.at(v, h); x != 0) {
                 store(v, h, op(x));
                 ++n;
@@ -603,8 +614,21 @@ bool ProcessingStep::operator==(const ProcessingStep &o) const
 
 bool ProcessingStep::apply(const SurveyGrid &input, SurveyGrid &output, QString *report) const
 {
+    const Raster in = Raster::fromSurvey(input, Side);
+    Raster out;
+    const bool ok = apply(in, out, report);
+    if (&input != &output)
+        output = input; // positions at 128 are not the survey's and stay as they were
+    for (int v = 0; v < Side; ++v)
+        for (int h = 0; h < Side; ++h)
+            output.set(v, h, out.at(v, h));
+    return ok;
+}
+
+bool ProcessingStep::apply(const Raster &input, Raster &output, QString *report) const
+{
     if (&input == &output) {
-        const SurveyGrid copy = input;
+        const Raster copy = input;
         return apply(copy, output, report);
     }
     output = input;
@@ -650,8 +674,8 @@ bool ProcessingStep::apply(const SurveyGrid &input, SurveyGrid &output, QString 
     }
 
     // A result beyond a double would be written as text that reads back as no reading.
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h)
+    for (int v = 0; v < output.height(); ++v)
+        for (int h = 0; h < output.width(); ++h)
             if (!std::isfinite(output.at(v, h))) {
                 if (report)
                     *report = QStringLiteral("%1: a result is too large for a number (V %2, H %3)")

@@ -1,12 +1,12 @@
 #include "siteassembly.h"
 
+#include "processingstep.h"
 #include "surveygrid.h"
 #include "surveyreader.h"
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentMap>
 
-#include <limits>
 #include <memory>
 #include <numeric>
 
@@ -39,9 +39,10 @@ void placeTile(const SurveyGrid &grid, const SiteTile &tile, int tileSize, Raste
             double reading = grid.at(v, h);
             if (reading != 0.0 && tile.offset != 0.0) {
                 reading += tile.offset;
-                // A reading that the offset brings to exactly 0 is still a reading.
+                // A reading that the offset brings to exactly 0 is still a reading, stored
+                // as the processing steps store one.
                 if (reading == 0.0)
-                    reading = std::numeric_limits<double>::denorm_min();
+                    reading = ZeroStandIn;
             }
             raster.set(top + r, left + c, reading);
         }

@@ -1,10 +1,11 @@
+#include "processingstep.h"
+#include "recipe.h"
 #include "siteassembly.h"
 #include "sitefixtures.h"
+#include "surveystatistics.h"
 #include "testenv.h"
 
 #include <QtTest>
-
-#include <limits>
 
 using sitefixtures::writeSurvey;
 using Lines = std::vector<std::vector<double>>;
@@ -86,10 +87,8 @@ private slots:
         site.tiles = {tile};
 
         const Raster r = assembleSite(site, folder).raster;
-        QCOMPARE(rowsOf(r, 0, 0, 3), (Lines{{7, 0, r.at(0, 2)}, {0, 9.5, 4}, {0, 0, 0}}));
         // -2 + 2 is a reading of level 0, not a hole in the survey.
-        QVERIFY(r.at(0, 2) != 0.0);
-        QVERIFY(std::abs(r.at(0, 2)) <= std::numeric_limits<double>::min());
+        QCOMPARE(rowsOf(r, 0, 0, 3), (Lines{{7, 0, ZeroStandIn}, {0, 9.5, 4}, {0, 0, 0}}));
     }
 
     void assemblesSiteAroundMissingAndEmptySquares()
@@ -131,6 +130,66 @@ private slots:
                  QString("Tile 3 (gone.txt): the survey file was not found; its square is left empty."));
         QVERIFY2(a.problems[1].startsWith("Tile 5 (huge.txt): the survey cannot be read"),
                  qPrintable(a.problems[1]));
+    }
+
+    // Two tiles side by side: 10s and 11s with a spike of 50 at the border on the left, 20s
+    // with a hole on the right.
+    Raster twoTiles()
+    {
+        const QString folder = QDir::currentPath();
+        if (!writeSurvey(folder + "/ten.txt", {{10, 11, 10}, {11, 10, 50}, {10, 11, 10}}) ||
+            !writeSurvey(folder + "/twenty.txt", {{20, 20, 20}, {20, 20, 20}, {20, 20, 0}}))
+            return {};
+        Site site;
+        site.tileSize = 3;
+        site.tiles = {tileAt("ten.txt", 0, 0), tileAt("twenty.txt", 0, 1)};
+        return assembleSite(site, folder).raster;
+    }
+
+    void statisticsSpanTheWholeSite()
+    {
+        const SurveyStatistics s = computeStatistics(twoTiles());
+        QCOMPARE(s.count, 17);
+        QCOMPARE(s.minimum, 10.0);
+        QCOMPARE(s.maximum, 50.0);
+        QCOMPARE(s.mean, 293.0 / 17);
+        QCOMPARE(s.median, 20.0);
+        QCOMPARE(s.percentile(37.5), 11.0);
+    }
+
+    void stepsRunAcrossTileBorders_data()
+    {
+        QTest::addColumn<QString>("recipe");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<double>("expected");
+        // The spike's window takes three readings of the right tile: its median is 11 (the
+        // left tile alone would give 10.5).
+        QTest::newRow("despike at the border") << "despike 1 3" << 1 << 2 << 11.0;
+        QTest::newRow("lowpass at the border") << "lowpass 1" << 1 << 2 << 162.0 / 9;
+        QTest::newRow("lowpass keeps the hole") << "lowpass 1" << 2 << 5 << 0.0;
+        QTest::newRow("highpass at the border") << "highpass 1" << 1 << 3 << 20 - 190.0 / 9 + 293.0 / 17;
+        QTest::newRow("destripe to the site's mean")
+            << "destripe columns mean" << 0 << 0 << 10 - 31.0 / 3 + 293.0 / 17;
+        QTest::newRow("destagger moves a reading over the border") << "destagger rows 1" << 1 << 3 << 50.0;
+        QTest::newRow("destagger along a column") << "destagger columns 1" << 0 << 5 << 0.0;
+        QTest::newRow("destagger fills below") << "destagger columns 1" << 2 << 5 << 20.0;
+    }
+
+    void stepsRunAcrossTileBorders()
+    {
+        QFETCH(QString, recipe);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(double, expected);
+        const Raster site = twoTiles();
+        const RasterOutcome out = Recipe::parse(recipe).value().apply(site);
+        QVERIFY2(out.ok(), qPrintable(out.error));
+        QCOMPARE(out.raster.width(), 6);
+        QCOMPARE(out.raster.height(), 3);
+        QVERIFY2(std::abs(out.raster.at(row, column) - expected) < 1e-9,
+                 qPrintable(QString::number(out.raster.at(row, column), 'g', 17)));
+        QCOMPARE(out.raster.geoTransform(), site.geoTransform());
     }
 };
 
