@@ -4,12 +4,13 @@
 #include <QHash>
 
 #include <algorithm>
+#include <climits>
 
 int Site::rows() const
 {
     int n = 0;
     for (const SiteTile &t : tiles)
-        n = std::max(n, t.row + 1);
+        n = std::max(n, t.row < INT_MAX ? t.row + 1 : INT_MAX);
     return n;
 }
 
@@ -17,7 +18,7 @@ int Site::columns() const
 {
     int n = 0;
     for (const SiteTile &t : tiles)
-        n = std::max(n, t.column + 1);
+        n = std::max(n, t.column < INT_MAX ? t.column + 1 : INT_MAX);
     return n;
 }
 

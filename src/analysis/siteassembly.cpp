@@ -52,6 +52,12 @@ void placeTile(const SurveyGrid &grid, const SiteTile &tile, int tileSize, Raste
 SiteAssembly assembleSite(const Site &site, const QString &siteFolder)
 {
     SiteAssembly result;
+    // A site with faults is not assembled: its size may be beyond any memory.
+    result.problems = siteProblems(site);
+    if (!result.problems.isEmpty()) {
+        result.tiles.assign(site.tiles.size(), SiteAssembly::TileState::Unreadable);
+        return result;
+    }
     result.raster = Raster(site.width(), site.height());
     result.raster.setGeoTransform(site.geoTransform());
     result.raster.setEpsg(site.epsg);

@@ -25,8 +25,9 @@ struct SiteAssembly
     QStringList problems;         // one message per tile that is not placed
 };
 
-// Reads every tile's survey (in parallel, each into its own grid) and places it. The site
-// must be free of problems (siteProblems); siteFolder is the folder of the site file.
+// Reads every tile's survey (in parallel, each into its own grid) and places it; siteFolder
+// is the folder of the site file. A site with problems (siteProblems) gives an empty raster
+// and those problems.
 SiteAssembly assembleSite(const Site &site, const QString &siteFolder);
 
 // Puts positions 0..tileSize-1 of a survey on the raster at the tile's place: mirrored

@@ -132,6 +132,16 @@ private slots:
                  qPrintable(a.problems[1]));
     }
 
+    void refusesFaultySite()
+    {
+        Site site;
+        site.tiles = {tileAt("a.txt", 0, 0), tileAt("b.txt", 2000000, 3)};
+        const SiteAssembly a = assembleSite(site, QDir::currentPath());
+        QVERIFY(a.raster.isEmpty());
+        QCOMPARE(a.problems, siteProblems(site));
+        QCOMPARE(a.problems.size(), 1);
+    }
+
     // Two tiles side by side: 10s and 11s with a spike of 50 at the border on the left, 20s
     // with a hole on the right.
     Raster twoTiles()
