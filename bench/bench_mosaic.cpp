@@ -1,8 +1,11 @@
 // Times a site of 10 x 10 surveys of 128 x 128 readings (1.6 million): reading and
-// assembling it, and balancing its levels. Run: build/bench/bench_mosaic
+// assembling it, balancing its levels, and its statistics and a step over the whole site.
+// Run: build/bench/bench_mosaic
+#include "processingstep.h"
 #include "sitebalance.h"
 #include "sitefile.h"
 #include "sitefixtures.h"
+#include "surveystatistics.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -84,6 +87,31 @@ void BM_BalanceSite(benchmark::State &state)
     memoryCounters(state);
 }
 BENCHMARK(BM_BalanceSite)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// Statistics and a processing step over the whole site, across tile borders.
+void BM_SiteStatistics(benchmark::State &state)
+{
+    const GeneratedSite &g = generated();
+    const SiteAssembly a = assembleSite(readSiteFile(g.path()).site, g.folder());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(computeStatistics(a.raster).median);
+    memoryCounters(state);
+}
+BENCHMARK(BM_SiteStatistics)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_SiteDespike(benchmark::State &state)
+{
+    const GeneratedSite &g = generated();
+    const SiteAssembly a = assembleSite(readSiteFile(g.path()).site, g.folder());
+    const ProcessingStep step = ProcessingStep::parse(QStringLiteral("despike 1 3")).value();
+    Raster out;
+    for (auto _ : state) {
+        step.apply(a.raster, out, nullptr);
+        benchmark::DoNotOptimize(out.values().data());
+    }
+    memoryCounters(state);
+}
+BENCHMARK(BM_SiteDespike)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace
 
