@@ -41,6 +41,8 @@ const Command kCommands[] = {
     {"decode", runDecode, "decode STREAM [--format 1|2] [--stamp TEXT] [--dir DIR]   write a download's three files"},
     {"encode", runEncode, "encode SURVEY [--format 1|2] [--preamble N] [--trailer N] -o STREAM   build an instrument stream"},
     {"send", runSend, "send STREAM --device PATH [--baud N]   play a stream into a serial device"},
+    {"stats", runStats, "stats FILE [--slot N] [--bins K]   print the statistics and histogram of a survey's readings"},
+    {"process", runProcess, "process FILE -o OUT [--slot N] [--step \"TEXT\"]... [--recipe RECIPE]   clean a survey into a new file"},
 };
 
 QString usage()

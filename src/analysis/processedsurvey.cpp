@@ -124,16 +124,16 @@ SurveyGrid ProcessedSurvey::readBack() const
     return g;
 }
 
-QString ProcessedSurvey::refusal(const QString &outputPath) const
+QString ProcessedSurvey::refusal(const QString &outputPath, const QString &sourcePath)
 {
     if (outputPath.isEmpty())
         return QStringLiteral("No output file given");
-    if (sameFile(outputPath, m_sourcePath) ||
-        QFileInfo(outputPath).absoluteFilePath() == QFileInfo(m_sourcePath).absoluteFilePath())
+    if (sameFile(outputPath, sourcePath) ||
+        QFileInfo(outputPath).absoluteFilePath() == QFileInfo(sourcePath).absoluteFilePath())
         return QStringLiteral("%1 is the survey being processed: write the processed survey to another file")
             .arg(outputPath);
     const QString recipePath = sideFilePath(outputPath, recipeSuffix());
-    if (sameFile(recipePath, m_sourcePath))
+    if (sameFile(recipePath, sourcePath))
         return QStringLiteral(
                    "The recipe of %1 would be written over the survey being processed (%2): choose "
                    "another name")
@@ -150,7 +150,7 @@ QString ProcessedSurvey::refusal(const QString &outputPath) const
 ProcessedSurvey::Outcome ProcessedSurvey::write(const QString &outputPath) const
 {
     Outcome outcome;
-    outcome.message = refusal(outputPath);
+    outcome.message = refusal(outputPath, m_sourcePath);
     if (!outcome.ok())
         return outcome;
 

@@ -45,7 +45,7 @@ public:
     // Why outputPath may not be written, or empty: it is the source survey (or its recipe
     // file would be), or it is an existing file without a recipe beside it, that is a
     // survey the instrument sent or some other file that is not ours to replace.
-    QString refusal(const QString &outputPath) const;
+    static QString refusal(const QString &outputPath, const QString &sourcePath);
 
     // Writes the survey to outputPath and the recipe beside it, each atomically: on any
     // failure the files that were there are kept.

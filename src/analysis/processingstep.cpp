@@ -9,6 +9,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -89,87 +91,315 @@ QString linesText(int n, ProcessingStep::Lines lines)
     return QStringLiteral("%1 ").arg(n) + (rows ? QStringLiteral("rows") : QStringLiteral("columns"));
 }
 
-// Stores a result, keeping a reading a reading.
-struct Store
+// The steps work on a survey's positions 0..127 through this, whose fixed size keeps the
+// survey's loops as fast as they were, and on a Raster of any size (a whole site) directly.
+template <typename Grid> struct SurveyArea
 {
-    Raster &out;
+    Grid &grid;
+
+    static constexpr int width() { return Side; }
+    static constexpr int height() { return Side; }
+    double at(int v, int h) const { return grid.at(v, h); }
+    void set(int v, int h, double x) { grid.set(v, h, x); }
+};
+
+// Stores a result, keeping a reading a reading.
+template <typename Out> struct Store
+{
+    Out &out;
     int zeros = 0;
+    long long firstBeyond = -1; // V x width + H of the first result that is not a finite number
 
     void operator()(int v, int h, double x)
     {
         if (x == 0) {
             x = ZeroStandIn;
             ++zeros;
+        } else if (!std::isfinite(x)) {
+            const long long at = (long long)v * out.width() + h;
+            if (firstBeyond < 0 || at < firstBeyond)
+                firstBeyond = at;
         }
         out.set(v, h, x);
     }
 };
 
+// The readings, in no particular order.
+template <typename In> std::vector<double> readingsOf(const In &in)
+{
+    std::vector<double> values;
+    values.reserve(std::size_t(in.width()) * std::size_t(in.height()));
+    for (int v = 0; v < in.height(); ++v)
+        for (int h = 0; h < in.width(); ++h)
+            if (const double x = in.at(v, h); x != 0)
+                values.push_back(x);
+    return values;
+}
+
+// SurveyStatistics::percentile() without sorting them all: the closest ranks are picked out.
+// Reorders values.
+double percentileOf(std::vector<double> &values, double p)
+{
+    const std::size_t n = values.size();
+    if (n == 0)
+        return 0;
+    const double rank = std::clamp(p, 0.0, 100.0) / 100.0 * double(n - 1);
+    const std::size_t i = std::size_t(rank);
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(i), values.end());
+    const double x = values[i];
+    const double frac = rank - double(i);
+    if (i + 1 >= n || frac == 0)
+        return x;
+    const double next = *std::min_element(values.begin() + std::ptrdiff_t(i + 1), values.end());
+    return x + frac * (next - x);
+}
+
 // --- clip ---------------------------------------------------------------------------------
 
-QString clip(const Raster &in, Store &store, double low, double high)
+// The steps that work reading by reading write every position of 0..127 (a position without a
+// reading gets 0), a row at a time through local buffers. count(x) sees every reading.
+template <typename In, typename Out, typename Op, typename Count>
+void mapReadings(const In &in, Store<Out> &store, Op op, Count count)
+{
+    const int width = in.width(), height = in.height();
+    int zeros = 0;
+    bool beyond = false;
+    // A row goes through in pieces of a survey's width (a survey's row in one), so that the
+    // buffers stay on the stack where nothing else can touch them.
+    double row[Side], result[Side];
+    for (int v = 0; v < height; ++v) {
+        for (int h0 = 0; h0 < width; h0 += Side) {
+            const int n = std::min(Side, width - h0);
+            for (int h = 0; h < n; ++h)
+                row[h] = in.at(v, h0 + h);
+            for (int h = 0; h < n; ++h) {
+                const double x = row[h];
+                if (x == 0) {
+                    result[h] = 0;
+                    continue;
+                }
+                count(x);
+                double y = op(x);
+                if (y == 0) {
+                    y = ZeroStandIn;
+                    ++zeros;
+                }
+                beyond |= !(std::abs(y) <= std::numeric_limits<double>::max());
+                result[h] = y;
+            }
+            for (int h = 0; h < n; ++h)
+                store.out.set(v, h0 + h, result[h]);
+        }
+    }
+    store.zeros += zeros;
+    if (beyond)
+        for (int v = 0; v < height && store.firstBeyond < 0; ++v)
+            for (int h = 0; h < width && store.firstBeyond < 0; ++h)
+                if (!std::isfinite(store.out.at(v, h)))
+                    store.firstBeyond = (long long)v * width + h;
+}
+
+template <typename In, typename Out> QString clip(const In &in, Store<Out> &store, double low, double high)
 {
     int raised = 0, lowered = 0;
-    for (int v = 0; v < in.height(); ++v)
-        for (int h = 0; h < in.width(); ++h) {
-            const double x = in.at(v, h);
-            if (x == 0)
-                continue;
-            if (x < low) {
-                store(v, h, low);
-                ++raised;
-            } else if (x > high) {
-                store(v, h, high);
-                ++lowered;
-            }
-        }
+    mapReadings(
+        in, store, [=](double x) { return x < low ? low : (x > high ? high : x); },
+        [&](double x) {
+            raised += int(x < low);
+            lowered += int(x > high);
+        });
     return QStringLiteral("%1 raised to %2, %3 lowered to %4")
         .arg(readingsText(raised), numberText(low), QString::number(lowered), numberText(high));
 }
 
 // --- despike ------------------------------------------------------------------------------
 
-// The sorted window slides along a row: one column of readings leaves, one comes in, each
-// already sorted, and a single merge pass keeps the window sorted. Median and median absolute
-// deviation then come from the sorted window without sorting again.
-int slide(const double *win, int n, const double *gone, int ng, const double *come, int nc, double *dst)
+// Despike keeps each window sorted as it slides. Readings are handled as keys: their bits
+// mapped so that comparing keys as unsigned numbers compares the readings (never NaN), with
+// KeyLow and KeyHigh below and above every reading's key.
+using Key = std::uint64_t;
+constexpr Key KeyLow = 0;
+constexpr Key KeyHigh = std::numeric_limits<Key>::max();
+
+inline Key keyOf(double x)
 {
-    int i = 0, j = 0, k = 0, t = 0;
-    while (i < n) {
-        const double w = win[i++];
-        if (j < ng && w == gone[j]) {
-            ++j;
-            continue;
-        }
-        while (k < nc && come[k] < w)
-            dst[t++] = come[k++];
-        dst[t++] = w;
-    }
-    while (k < nc)
-        dst[t++] = come[k++];
-    return t;
+    Key u;
+    std::memcpy(&u, &x, sizeof u);
+    return (u >> 63) ? ~u : (u | (Key(1) << 63));
 }
 
-double middle(const double *sorted, int n)
+inline double readingOf(Key k)
 {
-    return n % 2 ? sorted[n / 2] : 0.5 * sorted[n / 2 - 1] + 0.5 * sorted[n / 2];
+    const Key u = (k >> 63) ? (k & ~(Key(1) << 63)) : ~k;
+    double x;
+    std::memcpy(&x, &u, sizeof x);
+    return x;
 }
 
-// The deviations |a - m| of a sorted window are two sorted runs: m - a below m (walking down)
-// and a - m from m up. kth() picks the k-th smallest (from 0) of both by bisection.
-class Deviations
+// Each column's readings within the rows of the window's band, sorted, between KeyLow and
+// KeyHigh. The band moves down one row at a time, so a column loses at most one reading and
+// gains at most one.
+class ColumnSlices
 {
 public:
-    Deviations(const double *sorted, int n, double m)
-        : m_a(sorted), m_m(m), m_split(int(std::lower_bound(sorted, sorted + n, m) - sorted)),
-          m_below(m_split), m_above(n - m_split)
+    ColumnSlices(int width, int columns)
+        : m_stride(width + 2), m_keys(std::size_t(columns) * std::size_t(m_stride)),
+          m_size(static_cast<std::size_t>(columns))
+    {
+        for (int c = 0; c < columns; ++c) {
+            m_keys[std::size_t(c * m_stride)] = KeyLow;
+            m_keys[std::size_t(c * m_stride + 1)] = KeyHigh;
+        }
+    }
+
+    // The slice of column c, with KeyLow before it and KeyHigh after it.
+    const Key *keys(int c) const { return m_keys.data() + std::size_t(c) * std::size_t(m_stride) + 1; }
+    int size(int c) const { return m_size[std::size_t(c)]; }
+
+    void insert(int c, Key key)
+    {
+        Key *s = m_keys.data() + std::size_t(c) * std::size_t(m_stride) + 1;
+        int i = m_size[std::size_t(c)]++;
+        s[i + 1] = KeyHigh;
+        while (i > 0 && s[i - 1] > key) {
+            s[i] = s[i - 1];
+            --i;
+        }
+        s[i] = key;
+    }
+
+    void remove(int c, Key key)
+    {
+        Key *s = m_keys.data() + std::size_t(c) * std::size_t(m_stride) + 1;
+        const int n = m_size[std::size_t(c)]--;
+        int i = 0;
+        while (s[i] != key)
+            ++i;
+        for (; i < n; ++i)
+            s[i] = s[i + 1]; // KeyHigh moves down with them
+    }
+
+private:
+    int m_stride;
+    std::vector<Key> m_keys;
+    std::vector<int> m_size;
+};
+
+// A column's tag in the window: the columns a window holds while it slides (at most
+// 2 x MaxRadius + 2 in a row) all have different tags, and 254 and 255 are left free.
+inline std::uint8_t columnTag(int c)
+{
+    return std::uint8_t(c % 250);
+}
+
+// The window's keys, sorted, each with the column it came from. Moving one position along
+// the row drops the keys of the column that leaves and merges in the slice of the column
+// that comes. The merge runs from both ends at once, without branches on the data: two
+// independent chains, each half as long as one would be.
+class SortedWindow
+{
+public:
+    explicit SortedWindow(int width)
+        : m_keys(std::size_t(width * width + 2)), m_columns(m_keys.size()), m_spareKeys(m_keys.size()),
+          m_spareColumns(m_keys.size())
     {
     }
+
+    void clear() { m_size = 0; }
+    const Key *keys() const { return m_keys.data() + 1; }
+    int size() const { return m_size; }
+
+    // come: comeSize sorted keys of column comeColumn, between KeyLow and KeyHigh; goneSize
+    // keys of column gone (or none, with gone -1) are in the window.
+    void slide(int gone, int goneSize, const Key *come, int comeSize, int comeColumn)
+    {
+        Key *const w = m_keys.data() + 1;
+        const std::uint8_t *const col = m_columns.data() + 1;
+        Key *const d = m_spareKeys.data() + 1;
+        std::uint8_t *const dCol = m_spareColumns.data() + 1;
+        const std::uint8_t goneColumn = gone < 0 ? std::uint8_t(255) : columnTag(gone);
+        const std::uint8_t comeTag = comeColumn < 0 ? std::uint8_t(254) : columnTag(comeColumn);
+        const int n = m_size;
+        w[-1] = KeyLow;
+        w[n] = KeyHigh;
+        const int total = n - goneSize + comeSize;
+        const int half = total / 2;
+        int fi = 0, fk = 0, ft = 0;                        // front: smallest first
+        int bi = n - 1, bk = comeSize - 1, bt = total - 1; // back: largest first
+        // On equal keys the window's come first, from either end.
+#define QUORVANE_FRONT_STEP                                                                                  \
+    {                                                                                                        \
+        const Key a = w[fi], b = come[fk];                                                                   \
+        const std::uint8_t t = col[fi];                                                                      \
+        const bool takeCome = b < a;                                                                         \
+        d[ft] = takeCome ? b : a;                                                                            \
+        dCol[ft] = takeCome ? comeTag : t;                                                                   \
+        ft += int(takeCome) | int(t != goneColumn);                                                          \
+        fi += int(!takeCome);                                                                                \
+        fk += int(takeCome);                                                                                 \
+    }
+#define QUORVANE_BACK_STEP                                                                                   \
+    {                                                                                                        \
+        const Key a = w[bi], b = come[bk];                                                                   \
+        const std::uint8_t t = col[bi];                                                                      \
+        const bool takeCome = b >= a;                                                                        \
+        d[bt] = takeCome ? b : a;                                                                            \
+        dCol[bt] = takeCome ? comeTag : t;                                                                   \
+        bt -= int(takeCome) | int(t != goneColumn);                                                          \
+        bi -= int(!takeCome);                                                                                \
+        bk -= int(takeCome);                                                                                 \
+    }
+        while (ft < half && bt >= half) {
+            QUORVANE_FRONT_STEP
+            QUORVANE_BACK_STEP
+        }
+        while (ft < half)
+            QUORVANE_FRONT_STEP
+        while (bt >= half)
+            QUORVANE_BACK_STEP
+#undef QUORVANE_FRONT_STEP
+#undef QUORVANE_BACK_STEP
+        m_size = total;
+        m_keys.swap(m_spareKeys);
+        m_columns.swap(m_spareColumns);
+    }
+
+private:
+    // Each after one slot for the key below them all.
+    std::vector<Key> m_keys;
+    std::vector<std::uint8_t> m_columns;
+    std::vector<Key> m_spareKeys;
+    std::vector<std::uint8_t> m_spareColumns;
+    int m_size = 0;
+};
+
+// The median and the median absolute deviation of a sorted window. The deviations |x - m|
+// are two sorted runs: m - x below m (walking down) and x - m from m up; kth() picks the
+// k-th smallest (from 0) of both by bisection, without sorting them.
+class WindowMedian
+{
+public:
+    WindowMedian(const Key *keys, int n) : m_keys(keys), m_n(n)
+    {
+        m_median = n % 2 ? at(n / 2) : 0.5 * at(n / 2 - 1) + 0.5 * at(n / 2);
+        // The first reading not below the median.
+        m_split = int(std::lower_bound(keys, keys + n, keyOf(m_median == 0 ? 0.0 : m_median)) - keys);
+    }
+
+    double median() const { return m_median; }
+
+    double deviation() const { return m_n % 2 ? kth(m_n / 2) : 0.5 * kth(m_n / 2 - 1) + 0.5 * kth(m_n / 2); }
+
+private:
+    double at(int i) const { return readingOf(m_keys[i]); }
+    double below(int t) const { return m_median - at(m_split - 1 - t); }
+    double above(int t) const { return at(m_split + t) - m_median; }
 
     double kth(int k) const
     {
-        int lo = std::max(0, k + 1 - m_above);
-        int hi = std::min(k + 1, m_below);
+        const int nBelow = m_split, nAbove = m_n - m_split;
+        int lo = std::max(0, k + 1 - nAbove);
+        int hi = std::min(k + 1, nBelow);
         while (lo < hi) {
             const int i = (lo + hi) / 2; // i from below, k + 1 - i from above
             if (below(i) < above(k - i))
@@ -184,83 +414,59 @@ public:
         return x;
     }
 
-    double median() const
-    {
-        const int n = m_below + m_above;
-        return n % 2 ? kth(n / 2) : 0.5 * kth(n / 2 - 1) + 0.5 * kth(n / 2);
-    }
-
-private:
-    double below(int t) const { return m_m - m_a[m_split - 1 - t]; }
-    double above(int t) const { return m_a[m_split + t] - m_m; }
-
-    const double *m_a;
-    double m_m;
-    int m_split;
-    int m_below;
-    int m_above;
+    const Key *m_keys;
+    int m_n;
+    double m_median = 0;
+    int m_split = 0;
 };
 
-QString despike(const Raster &in, Store &store, int radius, double k)
+template <typename In, typename Out> QString despike(const In &in, Store<Out> &store, int radius, double k)
 {
-    const int width = in.width();
-    const int height = in.height();
-    const int w = 2 * radius + 1;
-    std::vector<double> columns(std::size_t(width) * std::size_t(w));
-    std::vector<int> columnSize(static_cast<std::size_t>(width));
-    std::vector<double> win(std::size_t(w * w)), spare(std::size_t(w * w));
+    const int width = in.width(), height = in.height();
+    ColumnSlices slices(2 * radius + 1, width);
+    SortedWindow window(2 * radius + 1);
+    static const Key noReadings[] = {KeyLow, KeyHigh};
     int replaced = 0;
 
+    for (int r = 0; r <= std::min(radius, height - 1); ++r)
+        for (int c = 0; c < width; ++c)
+            if (const double x = in.at(r, c); x != 0)
+                slices.insert(c, keyOf(x));
+
     for (int v = 0; v < height; ++v) {
+        if (v > 0) {
+            const int gone = v - radius - 1, come = v + radius;
+            for (int c = 0; c < width; ++c) {
+                if (gone >= 0)
+                    if (const double x = in.at(gone, c); x != 0)
+                        slices.remove(c, keyOf(x));
+                if (come < height)
+                    if (const double x = in.at(come, c); x != 0)
+                        slices.insert(c, keyOf(x));
+            }
+        }
         bool rowHasReadings = false;
         for (int h = 0; h < width && !rowHasReadings; ++h)
             rowHasReadings = in.at(v, h) != 0;
         if (!rowHasReadings)
             continue;
 
-        // This row's slice of every column: its readings, sorted.
-        const int v0 = std::max(0, v - radius), v1 = std::min(height - 1, v + radius);
-        for (int c = 0; c < width; ++c) {
-            double *col = columns.data() + std::size_t(c) * std::size_t(w);
-            int n = 0;
-            for (int r = v0; r <= v1; ++r) {
-                const double x = in.at(r, c);
-                if (x == 0)
-                    continue;
-                int i = n++;
-                while (i > 0 && col[i - 1] > x) {
-                    col[i] = col[i - 1];
-                    --i;
-                }
-                col[i] = x;
-            }
-            columnSize[std::size_t(c)] = n;
-        }
-
-        int n = 0;
-        for (int c = 0; c <= std::min(radius, width - 1); ++c) {
-            n = slide(win.data(), n, nullptr, 0, columns.data() + std::size_t(c) * std::size_t(w),
-                      columnSize[std::size_t(c)], spare.data());
-            win.swap(spare);
-        }
+        window.clear();
+        for (int c = 0; c < std::min(radius, width); ++c)
+            window.slide(-1, 0, slices.keys(c), slices.size(c), c);
         for (int h = 0; h < width; ++h) {
-            if (h > 0) {
-                const int gone = h - radius - 1, come = h + radius;
-                const bool g = gone >= 0, c = come < width;
-                if ((g && columnSize[std::size_t(gone)]) || (c && columnSize[std::size_t(come)])) {
-                    n = slide(win.data(), n,
-                              g ? columns.data() + std::size_t(gone) * std::size_t(w) : nullptr,
-                              g ? columnSize[std::size_t(gone)] : 0,
-                              c ? columns.data() + std::size_t(come) * std::size_t(w) : nullptr,
-                              c ? columnSize[std::size_t(come)] : 0, spare.data());
-                    win.swap(spare);
-                }
-            }
+            const int gone = h - radius - 1, come = h + radius;
+            const int goneSize = gone >= 0 ? slices.size(gone) : 0;
+            if (come < width)
+                window.slide(gone, goneSize, slices.keys(come), slices.size(come), come);
+            else
+                window.slide(gone, goneSize, noReadings + 1, 0, -1);
             const double x = in.at(v, h);
             if (x == 0)
                 continue;
-            const double m = middle(win.data(), n);
-            const double s = MadScale * Deviations(win.data(), n, m).median();
+            const WindowMedian wm(window.keys(), window.size());
+            const double m = wm.median();
+            const double s = MadScale * wm.deviation();
             if (s > 0 && std::abs(x - m) > k * s) {
                 store(v, h, m);
                 ++replaced;
@@ -272,7 +478,8 @@ QString despike(const Raster &in, Store &store, int radius, double k)
 
 // --- destripe -----------------------------------------------------------------------------
 
-QString destripe(const Raster &in, Store &store, ProcessingStep::Lines lines, ProcessingStep::Level level)
+template <typename In, typename Out>
+QString destripe(const In &in, Store<Out> &store, ProcessingStep::Lines lines, ProcessingStep::Level level)
 {
     const bool rows = lines == ProcessingStep::Lines::Rows;
     const int lineCount = rows ? in.height() : in.width();
@@ -282,17 +489,17 @@ QString destripe(const Raster &in, Store &store, ProcessingStep::Lines lines, Pr
 
     double overall = 0;
     if (median) {
-        const std::vector<double> all = sortedReadings(in);
-        if (!all.empty())
-            overall = middle(all.data(), int(all.size()));
+        std::vector<double> all = readingsOf(in);
+        overall = medianOf(all.data(), int(all.size()));
     } else {
         long double sum = 0;
         int n = 0;
-        for (const double x : in.values())
-            if (x != 0) {
-                sum += x;
-                ++n;
-            }
+        for (int v = 0; v < in.height(); ++v)
+            for (int h = 0; h < in.width(); ++h)
+                if (const double x = in.at(v, h); x != 0) {
+                    sum += x;
+                    ++n;
+                }
         overall = n ? double(sum / n) : 0;
     }
 
@@ -331,11 +538,11 @@ struct WindowSums
 {
     std::vector<double> sum;
     std::vector<int> count;
-
     int width;
 
-    WindowSums(const Raster &in, int radius)
-        : sum(in.values().size()), count(in.values().size()), width(in.width())
+    template <typename In>
+    WindowSums(const In &in, int radius)
+        : sum(std::size_t(in.width()) * std::size_t(in.height())), count(sum.size()), width(in.width())
     {
         const int height = in.height();
         const int pad = radius;
@@ -368,20 +575,21 @@ struct WindowSums
     }
 };
 
-double meanOfAll(const Raster &in, int *count)
+template <typename In> double meanOfAll(const In &in, int *count)
 {
     long double sum = 0;
     int n = 0;
-    for (const double x : in.values())
-        if (x != 0) {
-            sum += x;
-            ++n;
-        }
+    for (int v = 0; v < in.height(); ++v)
+        for (int h = 0; h < in.width(); ++h)
+            if (const double x = in.at(v, h); x != 0) {
+                sum += x;
+                ++n;
+            }
     *count = n;
     return n ? double(sum / n) : 0;
 }
 
-QString highpass(const Raster &in, Store &store, int radius)
+template <typename In, typename Out> QString highpass(const In &in, Store<Out> &store, int radius)
 {
     int n = 0;
     const double overall = meanOfAll(in, &n);
@@ -394,7 +602,7 @@ QString highpass(const Raster &in, Store &store, int radius)
                                  .arg(numberText(overall));
 }
 
-QString lowpass(const Raster &in, Store &store, int radius)
+template <typename In, typename Out> QString lowpass(const In &in, Store<Out> &store, int radius)
 {
     const WindowSums sums(in, radius);
     int n = 0;
@@ -409,40 +617,55 @@ QString lowpass(const Raster &in, Store &store, int radius)
 
 // --- destagger ----------------------------------------------------------------------------
 
-QString destagger(const Raster &in, Raster &out, ProcessingStep::Lines lines, int k)
+template <typename In, typename Out>
+QString destagger(const In &in, Out &out, ProcessingStep::Lines lines, int k)
 {
     const bool rows = lines == ProcessingStep::Lines::Rows;
     const int lineCount = rows ? in.height() : in.width();
     const int length = rows ? in.width() : in.height();
-    int dropped = 0, moved = 0;
+    auto at = [&](int line, int i) { return rows ? in.at(line, i) : in.at(i, line); };
+    auto set = [&](int line, int i, double x) { rows ? out.set(line, i, x) : out.set(i, line, x); };
+    // Positions i - k of the line land on i; the rest of the line is left without readings.
+    const int first = std::clamp(k, 0, length), last = std::clamp(length + k, 0, length);
+    // The positions whose readings move past the edge.
+    const int dropFrom = k > 0 ? std::max(length - k, 0) : 0, dropTo = k > 0 ? length : std::min(-k, length);
+    int dropped = 0;
     for (int line = 1; line < lineCount; line += 2) {
-        ++moved;
-        for (int i = 0; i < length; ++i) {
-            const int from = i - k;
-            const double x =
-                from >= 0 && from < length ? (rows ? in.at(line, from) : in.at(from, line)) : 0.0;
-            rows ? out.set(line, i, x) : out.set(i, line, x);
-            const int to = i + k;
-            if ((to < 0 || to >= length) && (rows ? in.at(line, i) : in.at(i, line)) != 0)
-                ++dropped;
-        }
+        for (int i = 0; i < first; ++i)
+            set(line, i, 0.0);
+        for (int i = first; i < last; ++i)
+            set(line, i, at(line, i - k));
+        for (int i = std::max(last, first); i < length; ++i)
+            set(line, i, 0.0);
+        for (int i = dropFrom; i < dropTo; ++i)
+            dropped += at(line, i) != 0;
     }
-    return linesText(moved, lines) + QStringLiteral(" moved by %1, %2 dropped at the edge")
-                                         .arg(QString::number(k), readingsText(dropped));
+    return linesText(lineCount / 2, lines) + QStringLiteral(" moved by %1, %2 dropped at the edge")
+                                                 .arg(QString::number(k), readingsText(dropped));
 }
 
 // --- multiply, add ------------------------------------------------------------------------
 
-template <typename Op> int eachReading(const Raster &in, Store &store, Op op)
+template <typename In, typename Out, typename Op> int eachReading(const In &in, Store<Out> &store, Op op)
 {
     int n = 0;
-    for (int v = 0; v < in.height(); ++v)
-        for (int h = 0; h < in.width(); ++h)
-            if (const double x = in.at(v, h); x != 0) {
-                store(v, h, op(x));
-                ++n;
-            }
+    mapReadings(in, store, op, [&n](double) { ++n; });
     return n;
+}
+
+// Rows and columns at 128 lie outside the survey: copied as they are.
+void copyOutside(const SurveyGrid &in, SurveyGrid &out)
+{
+    for (int i = 0; i < SurveyGrid::Size; ++i) {
+        out.set(Side, i, in.at(Side, i));
+        out.set(i, Side, in.at(i, Side));
+    }
+}
+
+bool writesEveryPosition(ProcessingStep::Kind kind)
+{
+    using Kind = ProcessingStep::Kind;
+    return kind == Kind::Clip || kind == Kind::ClipPercentile || kind == Kind::Multiply || kind == Kind::Add;
 }
 
 } // namespace
@@ -614,15 +837,16 @@ bool ProcessingStep::operator==(const ProcessingStep &o) const
 
 bool ProcessingStep::apply(const SurveyGrid &input, SurveyGrid &output, QString *report) const
 {
-    const Raster in = Raster::fromSurvey(input, Side);
-    Raster out;
-    const bool ok = apply(in, out, report);
-    if (&input != &output)
-        output = input; // positions at 128 are not the survey's and stay as they were
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h)
-            output.set(v, h, out.at(v, h));
-    return ok;
+    if (&input == &output) {
+        const SurveyGrid copy = input;
+        return apply(copy, output, report);
+    }
+    if (writesEveryPosition(m_kind))
+        copyOutside(input, output);
+    else
+        output = input;
+    SurveyArea<SurveyGrid> out{output};
+    return run(SurveyArea<const SurveyGrid>{input}, out, report);
 }
 
 bool ProcessingStep::apply(const Raster &input, Raster &output, QString *report) const
@@ -632,16 +856,22 @@ bool ProcessingStep::apply(const Raster &input, Raster &output, QString *report)
         return apply(copy, output, report);
     }
     output = input;
-    Store store{output};
+    return run(input, output, report);
+}
+
+template <typename In, typename Out>
+bool ProcessingStep::run(const In &input, Out &output, QString *report) const
+{
+    Store<Out> store{output};
     QString what;
     switch (m_kind) {
     case Kind::Clip:
         what = clip(input, store, m_first, m_second);
         break;
     case Kind::ClipPercentile: {
-        SurveyStatistics s;
-        s.sorted = sortedReadings(input);
-        what = clip(input, store, s.percentile(m_first), s.percentile(100 - m_first));
+        std::vector<double> values = readingsOf(input);
+        const double low = percentileOf(values, m_first);
+        what = clip(input, store, low, percentileOf(values, 100 - m_first));
         break;
     }
     case Kind::Despike:
@@ -674,16 +904,14 @@ bool ProcessingStep::apply(const Raster &input, Raster &output, QString *report)
     }
 
     // A result beyond a double would be written as text that reads back as no reading.
-    for (int v = 0; v < output.height(); ++v)
-        for (int h = 0; h < output.width(); ++h)
-            if (!std::isfinite(output.at(v, h))) {
-                if (report)
-                    *report = QStringLiteral("%1: a result is too large for a number (V %2, H %3)")
-                                  .arg(text())
-                                  .arg(v)
-                                  .arg(h);
-                return false;
-            }
+    if (store.firstBeyond >= 0) {
+        if (report)
+            *report = QStringLiteral("%1: a result is too large for a number (V %2, H %3)")
+                          .arg(text())
+                          .arg(store.firstBeyond / output.width())
+                          .arg(store.firstBeyond % output.width());
+        return false;
+    }
 
     if (report) {
         *report = text() + QStringLiteral(": ") + what;

@@ -87,6 +87,7 @@ public:
 
 private:
     ProcessingStep() = default;
+    template <typename In, typename Out> bool run(const In &input, Out &output, QString *report) const;
 
     Kind m_kind = Kind::Add;
     int m_radius = 0;

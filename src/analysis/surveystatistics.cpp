@@ -1,65 +1,67 @@
 #include "surveystatistics.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace {
 constexpr int Side = 128;
+constexpr std::size_t SmallRun = 24;
+constexpr int DeepestSpread = 6;
 
-// Order-preserving map of a double's bits to an unsigned key (no NaN among readings).
-inline std::uint64_t keyOf(double x)
+void insertionSort(double *v, std::size_t n)
 {
-    std::uint64_t u;
-    std::memcpy(&u, &x, sizeof u);
-    return (u >> 63) ? ~u : (u | (std::uint64_t(1) << 63));
+    for (std::size_t i = 1; i < n; ++i) {
+        const double x = v[i];
+        std::size_t j = i;
+        for (; j > 0 && v[j - 1] > x; --j)
+            v[j] = v[j - 1];
+        v[j] = x;
+    }
 }
 
-inline double valueOf(std::uint64_t k)
+// Sorts by spreading the values over about n / 4 buckets of equal width between their
+// minimum and maximum, then each bucket by insertion, or by spreading again when a few
+// outliers squeezed many readings into one bucket. Readings are rarely far from evenly
+// spread, so this takes a few passes where a comparison sort takes about 14 for a full survey.
+void spreadSort(double *v, std::size_t n, int depth)
 {
-    const std::uint64_t u = (k >> 63) ? (k & ~(std::uint64_t(1) << 63)) : ~k;
-    double x;
-    std::memcpy(&x, &u, sizeof x);
-    return x;
-}
-
-// A byte-wise radix sort: a full survey sorts several times faster than with comparisons,
-// and the byte positions that all readings share (most of them for whole numbers) are skipped.
-void radixSort(std::vector<double> &values)
-{
-    const std::size_t n = values.size();
-    if (n < 64) {
-        std::sort(values.begin(), values.end());
+    if (n <= SmallRun) {
+        insertionSort(v, n);
         return;
     }
-    std::vector<std::uint64_t> keys(n), spare(n);
-    std::array<std::array<std::uint32_t, 256>, 8> counts{};
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint64_t k = keyOf(values[i]);
-        keys[i] = k;
-        for (int b = 0; b < 8; ++b)
-            ++counts[std::size_t(b)][(k >> (8 * b)) & 255];
+    if (depth > DeepestSpread) {
+        std::sort(v, v + n);
+        return;
     }
-    for (int b = 0; b < 8; ++b) {
-        auto &c = counts[std::size_t(b)];
-        if (c[(keys[0] >> (8 * b)) & 255] == n)
-            continue; // every key has the same byte here
-        std::uint32_t sum = 0;
-        for (std::uint32_t &x : c) {
-            const std::uint32_t t = x;
-            x = sum;
-            sum += t;
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint64_t k = keys[i];
-            spare[c[(k >> (8 * b)) & 255]++] = k;
-        }
-        keys.swap(spare);
-    }
+    const auto [lowIt, highIt] = std::minmax_element(v, v + n);
+    const double low = *lowIt, high = *highIt;
+    if (low == high)
+        return;
+    const std::size_t buckets = n / 4;
+    // Halves, so that the span of two huge readings cannot overflow.
+    const double scale = double(buckets) / (0.5 * high - 0.5 * low);
+    auto bucketOf = [&](double x) {
+        return std::min(std::size_t((0.5 * x - 0.5 * low) * scale), buckets - 1);
+    };
+
+    std::vector<std::uint32_t> start(buckets + 1, 0);
     for (std::size_t i = 0; i < n; ++i)
-        values[i] = valueOf(keys[i]);
+        ++start[bucketOf(v[i]) + 1];
+    for (std::size_t b = 1; b <= buckets; ++b)
+        start[b] += start[b - 1];
+    std::vector<double> spread(n);
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = v[i];
+        spread[next[bucketOf(x)]++] = x;
+    }
+    std::copy(spread.begin(), spread.end(), v);
+    for (std::size_t b = 0; b < buckets; ++b) {
+        const std::size_t size = start[b + 1] - start[b];
+        if (size > 1)
+            spreadSort(v + start[b], size, depth + 1);
+    }
 }
 
 double middleOfSorted(const std::vector<double> &s)
@@ -77,12 +79,10 @@ std::vector<double> sortedReadings(const SurveyGrid &grid)
     std::vector<double> values;
     values.reserve(Side * Side);
     for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h) {
-            const double x = grid.at(v, h);
-            if (x != 0)
+        for (int h = 0; h < Side; ++h)
+            if (const double x = grid.at(v, h); x != 0)
                 values.push_back(x);
-        }
-    radixSort(values);
+    spreadSort(values.data(), values.size(), 0);
     return values;
 }
 
@@ -93,7 +93,7 @@ std::vector<double> sortedReadings(const Raster &raster)
     for (const double x : raster.values())
         if (x != 0)
             values.push_back(x);
-    radixSort(values);
+    spreadSort(values.data(), values.size(), 0);
     return values;
 }
 

@@ -256,7 +256,7 @@ private slots:
         QFETCH(QString, output);
         QFETCH(QString, message);
         const ProcessedSurvey p(wholeSurvey(), 1, Recipe(), source);
-        QCOMPARE(p.refusal(output), message);
+        QCOMPARE(ProcessedSurvey::refusal(output, source), message);
         if (message.isEmpty())
             return;
         const QByteArray before = output.isEmpty() ? QByteArray() : readFile(output);

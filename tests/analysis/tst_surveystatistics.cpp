@@ -100,10 +100,19 @@ private slots:
         QCOMPARE(QList<int>(h.counts.begin(), h.counts.end()), counts);
     }
 
-    // A full survey of awkward values: the order matches a comparison sort, and every
-    // reading is counted in the bin whose edges hold it.
+    // Full surveys of awkward values: the order matches a comparison sort, and every reading
+    // is counted in the bin whose edges hold it.
+    void fullSurveyAgainstPlainComputation_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("mixed magnitudes, repeats and gaps") << 0;
+        QTest::newRow("powers of two") << 1; // outliers squeeze the rest again and again
+        QTest::newRow("two values") << 2;
+    }
+
     void fullSurveyAgainstPlainComputation()
     {
+        QFETCH(int, kind);
         std::mt19937 rng(7);
         std::uniform_real_distribution<double> u(-1, 1);
         SurveyGrid g;
@@ -111,22 +120,21 @@ private slots:
         for (int v = 0; v < 128; ++v)
             for (int h = 0; h < 128; ++h) {
                 double x = 0;
-                switch ((v * 128 + h) % 5) {
-                case 0:
+                const int i = v * 128 + h;
+                if (kind == 1)
+                    x = std::ldexp(1.0, i % 600 - 300) * (i % 3 == 0 ? -1 : 1);
+                else if (kind == 2)
+                    x = i % 7 ? 3 : -3;
+                else if (i % 5 == 0)
                     x = u(rng) * 1e-300;
-                    break;
-                case 1:
+                else if (i % 5 == 1)
                     x = std::round(u(rng) * 1000);
-                    break;
-                case 2:
+                else if (i % 5 == 2)
                     x = u(rng) * 1e12;
-                    break;
-                case 3:
-                    x = 0.1 * ((v + h) % 7);
-                    break; // some zeros: no reading
-                default:
+                else if (i % 5 == 3)
+                    x = 0.1 * ((v + h) % 7); // some zeros: no reading
+                else
                     x = 48000 + u(rng);
-                }
                 g.set(v, h, x);
                 if (x != 0)
                     all.push_back(x);
