@@ -201,6 +201,51 @@ private slots:
                  qPrintable(QString::number(out.raster.at(row, column), 'g', 17)));
         QCOMPARE(out.raster.geoTransform(), site.geoTransform());
     }
+
+    // A survey alone, and the same survey far inside a wide raster with nothing around it,
+    // give the same results: the raster path sees the same windows and lines, also past
+    // column 255.
+    void stepsOnRasterMatchSurvey_data()
+    {
+        QTest::addColumn<QString>("step");
+        for (const char *step :
+             {"despike 1 3", "despike 10 2", "destripe rows median", "destripe columns mean", "highpass 3",
+              "lowpass 2", "clip-percentile 5", "clip 210 230", "multiply -1.5", "add -200"})
+            QTest::newRow(step) << QString(step);
+    }
+
+    void stepsOnRasterMatchSurvey()
+    {
+        QFETCH(QString, step);
+        SurveyGrid survey;
+        for (int v = 0; v < 128; ++v)
+            for (int h = 0; h < 128; ++h) {
+                const long long hash = (v * 7919LL + h * 104729LL + v * h * 31LL) % 1000;
+                double x = 200 + 30 * std::sin(v / 9.0) * std::cos(h / 13.0) + hash / 100.0 + (v % 2) * 5;
+                if (hash % 97 == 0)
+                    x += 400;
+                survey.set(v, h, hash % 53 == 0 ? 0.0 : x);
+            }
+        constexpr int top = 6, left = 300;
+        Raster raster(left + 128 + 9, top + 128 + 4);
+        for (int v = 0; v < 128; ++v)
+            for (int h = 0; h < 128; ++h)
+                raster.set(top + v, left + h, survey.at(v, h));
+
+        const ProcessingStep s = ProcessingStep::parse(step).value();
+        SurveyGrid expected;
+        QString surveyReport, rasterReport;
+        QVERIFY(s.apply(survey, expected, &surveyReport));
+        Raster out;
+        QVERIFY(s.apply(raster, out, &rasterReport));
+        QCOMPARE(rasterReport, surveyReport);
+        Raster inside(128, 128);
+        for (int v = 0; v < 128; ++v)
+            for (int h = 0; h < 128; ++h)
+                inside.set(v, h, out.at(top + v, left + h));
+        QCOMPARE(inside.values(), Raster::fromSurvey(expected).values());
+        QCOMPARE(out.readingCount(), inside.readingCount());
+    }
 };
 
 QUORVANE_TEST_MAIN_CORE(tst_SiteAssembly)
