@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace {
-constexpr int Side = 128;
+constexpr int Side = 128; // a survey's positions 0..127 both ways
 constexpr int MaxShift = 127;
 constexpr double MadScale = 1.4826;
 
@@ -91,12 +91,24 @@ QString linesText(int n, ProcessingStep::Lines lines)
     return QStringLiteral("%1 ").arg(n) + (rows ? QStringLiteral("rows") : QStringLiteral("columns"));
 }
 
-// Stores a result, keeping a reading a reading.
-struct Store
+// The steps work on a survey's positions 0..127 through this, whose fixed size keeps the
+// survey's loops as fast as they were, and on a Raster of any size (a whole site) directly.
+template <typename Grid> struct SurveyArea
 {
-    SurveyGrid &out;
+    Grid &grid;
+
+    static constexpr int width() { return Side; }
+    static constexpr int height() { return Side; }
+    double at(int v, int h) const { return grid.at(v, h); }
+    void set(int v, int h, double x) { grid.set(v, h, x); }
+};
+
+// Stores a result, keeping a reading a reading.
+template <typename Out> struct Store
+{
+    Out &out;
     int zeros = 0;
-    int firstBeyond = -1; // V x 129 + H of the first result that is not a finite number
+    long long firstBeyond = -1; // V x width + H of the first result that is not a finite number
 
     void operator()(int v, int h, double x)
     {
@@ -104,7 +116,7 @@ struct Store
             x = ZeroStandIn;
             ++zeros;
         } else if (!std::isfinite(x)) {
-            const int at = v * SurveyGrid::Size + h;
+            const long long at = (long long)v * out.width() + h;
             if (firstBeyond < 0 || at < firstBeyond)
                 firstBeyond = at;
         }
@@ -112,13 +124,13 @@ struct Store
     }
 };
 
-// The readings over V and H 0..127, in no particular order.
-std::vector<double> readingsOf(const SurveyGrid &in)
+// The readings, in no particular order.
+template <typename In> std::vector<double> readingsOf(const In &in)
 {
     std::vector<double> values;
-    values.reserve(Side * Side);
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h)
+    values.reserve(std::size_t(in.width()) * std::size_t(in.height()));
+    for (int v = 0; v < in.height(); ++v)
+        for (int h = 0; h < in.width(); ++h)
             if (const double x = in.at(v, h); x != 0)
                 values.push_back(x);
     return values;
@@ -146,42 +158,48 @@ double percentileOf(std::vector<double> &values, double p)
 
 // The steps that work reading by reading write every position of 0..127 (a position without a
 // reading gets 0), a row at a time through local buffers. count(x) sees every reading.
-template <typename Op, typename Count>
-void mapReadings(const SurveyGrid &in, Store &store, Op op, Count count)
+template <typename In, typename Out, typename Op, typename Count>
+void mapReadings(const In &in, Store<Out> &store, Op op, Count count)
 {
+    const int width = in.width(), height = in.height();
     int zeros = 0;
     bool beyond = false;
+    // A row goes through in pieces of a survey's width (a survey's row in one), so that the
+    // buffers stay on the stack where nothing else can touch them.
     double row[Side], result[Side];
-    for (int v = 0; v < Side; ++v) {
-        for (int h = 0; h < Side; ++h)
-            row[h] = in.at(v, h);
-        for (int h = 0; h < Side; ++h) {
-            const double x = row[h];
-            if (x == 0) {
-                result[h] = 0;
-                continue;
+    for (int v = 0; v < height; ++v) {
+        for (int h0 = 0; h0 < width; h0 += Side) {
+            const int n = std::min(Side, width - h0);
+            for (int h = 0; h < n; ++h)
+                row[h] = in.at(v, h0 + h);
+            for (int h = 0; h < n; ++h) {
+                const double x = row[h];
+                if (x == 0) {
+                    result[h] = 0;
+                    continue;
+                }
+                count(x);
+                double y = op(x);
+                if (y == 0) {
+                    y = ZeroStandIn;
+                    ++zeros;
+                }
+                beyond |= !(std::abs(y) <= std::numeric_limits<double>::max());
+                result[h] = y;
             }
-            count(x);
-            double y = op(x);
-            if (y == 0) {
-                y = ZeroStandIn;
-                ++zeros;
-            }
-            beyond |= !(std::abs(y) <= std::numeric_limits<double>::max());
-            result[h] = y;
+            for (int h = 0; h < n; ++h)
+                store.out.set(v, h0 + h, result[h]);
         }
-        for (int h = 0; h < Side; ++h)
-            store.out.set(v, h, result[h]);
     }
     store.zeros += zeros;
     if (beyond)
-        for (int v = 0; v < Side && store.firstBeyond < 0; ++v)
-            for (int h = 0; h < Side && store.firstBeyond < 0; ++h)
+        for (int v = 0; v < height && store.firstBeyond < 0; ++v)
+            for (int h = 0; h < width && store.firstBeyond < 0; ++h)
                 if (!std::isfinite(store.out.at(v, h)))
-                    store.firstBeyond = v * SurveyGrid::Size + h;
+                    store.firstBeyond = (long long)v * width + h;
 }
 
-QString clip(const SurveyGrid &in, Store &store, double low, double high)
+template <typename In, typename Out> QString clip(const In &in, Store<Out> &store, double low, double high)
 {
     int raised = 0, lowered = 0;
     mapReadings(
@@ -224,21 +242,23 @@ inline double readingOf(Key k)
 class ColumnSlices
 {
 public:
-    explicit ColumnSlices(int width) : m_stride(width + 2), m_keys(std::size_t(Side * m_stride)), m_size{}
+    ColumnSlices(int width, int columns)
+        : m_stride(width + 2), m_keys(std::size_t(columns) * std::size_t(m_stride)),
+          m_size(static_cast<std::size_t>(columns))
     {
-        for (int c = 0; c < Side; ++c) {
+        for (int c = 0; c < columns; ++c) {
             m_keys[std::size_t(c * m_stride)] = KeyLow;
             m_keys[std::size_t(c * m_stride + 1)] = KeyHigh;
         }
     }
 
     // The slice of column c, with KeyLow before it and KeyHigh after it.
-    const Key *keys(int c) const { return m_keys.data() + c * m_stride + 1; }
+    const Key *keys(int c) const { return m_keys.data() + std::size_t(c) * std::size_t(m_stride) + 1; }
     int size(int c) const { return m_size[std::size_t(c)]; }
 
     void insert(int c, Key key)
     {
-        Key *s = m_keys.data() + c * m_stride + 1;
+        Key *s = m_keys.data() + std::size_t(c) * std::size_t(m_stride) + 1;
         int i = m_size[std::size_t(c)]++;
         s[i + 1] = KeyHigh;
         while (i > 0 && s[i - 1] > key) {
@@ -250,7 +270,7 @@ public:
 
     void remove(int c, Key key)
     {
-        Key *s = m_keys.data() + c * m_stride + 1;
+        Key *s = m_keys.data() + std::size_t(c) * std::size_t(m_stride) + 1;
         const int n = m_size[std::size_t(c)]--;
         int i = 0;
         while (s[i] != key)
@@ -262,8 +282,15 @@ public:
 private:
     int m_stride;
     std::vector<Key> m_keys;
-    std::array<int, Side> m_size;
+    std::vector<int> m_size;
 };
+
+// A column's tag in the window: the columns a window holds while it slides (at most
+// 2 x MaxRadius + 2 in a row) all have different tags, and 254 and 255 are left free.
+inline std::uint8_t columnTag(int c)
+{
+    return std::uint8_t(c % 250);
+}
 
 // The window's keys, sorted, each with the column it came from. Moving one position along
 // the row drops the keys of the column that leaves and merges in the slice of the column
@@ -290,8 +317,8 @@ public:
         const std::uint8_t *const col = m_columns.data() + 1;
         Key *const d = m_spareKeys.data() + 1;
         std::uint8_t *const dCol = m_spareColumns.data() + 1;
-        const std::uint8_t goneColumn = std::uint8_t(gone < 0 ? 255 : gone);
-        const std::uint8_t comeTag = std::uint8_t(comeColumn < 0 ? 254 : comeColumn);
+        const std::uint8_t goneColumn = gone < 0 ? std::uint8_t(255) : columnTag(gone);
+        const std::uint8_t comeTag = comeColumn < 0 ? std::uint8_t(254) : columnTag(comeColumn);
         const int n = m_size;
         w[-1] = KeyLow;
         w[n] = KeyHigh;
@@ -393,43 +420,44 @@ private:
     int m_split = 0;
 };
 
-QString despike(const SurveyGrid &in, Store &store, int radius, double k)
+template <typename In, typename Out> QString despike(const In &in, Store<Out> &store, int radius, double k)
 {
-    ColumnSlices slices(2 * radius + 1);
+    const int width = in.width(), height = in.height();
+    ColumnSlices slices(2 * radius + 1, width);
     SortedWindow window(2 * radius + 1);
     static const Key noReadings[] = {KeyLow, KeyHigh};
     int replaced = 0;
 
-    for (int r = 0; r <= std::min(radius, Side - 1); ++r)
-        for (int c = 0; c < Side; ++c)
+    for (int r = 0; r <= std::min(radius, height - 1); ++r)
+        for (int c = 0; c < width; ++c)
             if (const double x = in.at(r, c); x != 0)
                 slices.insert(c, keyOf(x));
 
-    for (int v = 0; v < Side; ++v) {
+    for (int v = 0; v < height; ++v) {
         if (v > 0) {
             const int gone = v - radius - 1, come = v + radius;
-            for (int c = 0; c < Side; ++c) {
+            for (int c = 0; c < width; ++c) {
                 if (gone >= 0)
                     if (const double x = in.at(gone, c); x != 0)
                         slices.remove(c, keyOf(x));
-                if (come < Side)
+                if (come < height)
                     if (const double x = in.at(come, c); x != 0)
                         slices.insert(c, keyOf(x));
             }
         }
         bool rowHasReadings = false;
-        for (int h = 0; h < Side && !rowHasReadings; ++h)
+        for (int h = 0; h < width && !rowHasReadings; ++h)
             rowHasReadings = in.at(v, h) != 0;
         if (!rowHasReadings)
             continue;
 
         window.clear();
-        for (int c = 0; c < std::min(radius, Side); ++c)
+        for (int c = 0; c < std::min(radius, width); ++c)
             window.slide(-1, 0, slices.keys(c), slices.size(c), c);
-        for (int h = 0; h < Side; ++h) {
+        for (int h = 0; h < width; ++h) {
             const int gone = h - radius - 1, come = h + radius;
             const int goneSize = gone >= 0 ? slices.size(gone) : 0;
-            if (come < Side)
+            if (come < width)
                 window.slide(gone, goneSize, slices.keys(come), slices.size(come), come);
             else
                 window.slide(gone, goneSize, noReadings + 1, 0, -1);
@@ -450,9 +478,12 @@ QString despike(const SurveyGrid &in, Store &store, int radius, double k)
 
 // --- destripe -----------------------------------------------------------------------------
 
-QString destripe(const SurveyGrid &in, Store &store, ProcessingStep::Lines lines, ProcessingStep::Level level)
+template <typename In, typename Out>
+QString destripe(const In &in, Store<Out> &store, ProcessingStep::Lines lines, ProcessingStep::Level level)
 {
     const bool rows = lines == ProcessingStep::Lines::Rows;
+    const int lineCount = rows ? in.height() : in.width();
+    const int length = rows ? in.width() : in.height();
     const bool median = level == ProcessingStep::Level::Median;
     auto at = [&](int line, int i) { return rows ? in.at(line, i) : in.at(i, line); };
 
@@ -463,8 +494,8 @@ QString destripe(const SurveyGrid &in, Store &store, ProcessingStep::Lines lines
     } else {
         long double sum = 0;
         int n = 0;
-        for (int v = 0; v < Side; ++v)
-            for (int h = 0; h < Side; ++h)
+        for (int v = 0; v < in.height(); ++v)
+            for (int h = 0; h < in.width(); ++h)
                 if (const double x = in.at(v, h); x != 0) {
                     sum += x;
                     ++n;
@@ -472,13 +503,13 @@ QString destripe(const SurveyGrid &in, Store &store, ProcessingStep::Lines lines
         overall = n ? double(sum / n) : 0;
     }
 
-    std::array<double, Side> buffer{};
+    std::vector<double> buffer(static_cast<std::size_t>(length));
     int levelled = 0;
     double largest = 0;
-    for (int line = 0; line < Side; ++line) {
+    for (int line = 0; line < lineCount; ++line) {
         int n = 0;
         long double sum = 0;
-        for (int i = 0; i < Side; ++i)
+        for (int i = 0; i < length; ++i)
             if (const double x = at(line, i); x != 0) {
                 buffer[std::size_t(n++)] = x;
                 sum += x;
@@ -488,7 +519,7 @@ QString destripe(const SurveyGrid &in, Store &store, ProcessingStep::Lines lines
         const double own = median ? medianOf(buffer.data(), n) : double(sum / n);
         ++levelled;
         largest = std::max(largest, std::abs(overall - own));
-        for (int i = 0; i < Side; ++i)
+        for (int i = 0; i < length; ++i)
             if (const double x = at(line, i); x != 0) {
                 const double y = x - own + overall;
                 rows ? store(line, i, y) : store(i, line, y);
@@ -507,26 +538,30 @@ struct WindowSums
 {
     std::vector<double> sum;
     std::vector<int> count;
+    int width;
 
-    WindowSums(const SurveyGrid &in, int radius) : sum(Side * Side), count(Side * Side)
+    template <typename In>
+    WindowSums(const In &in, int radius)
+        : sum(std::size_t(in.width()) * std::size_t(in.height())), count(sum.size()), width(in.width())
     {
+        const int height = in.height();
         const int pad = radius;
-        std::vector<double> colSum(std::size_t(Side + 2 * pad));
-        std::vector<int> colCount(std::size_t(Side + 2 * pad));
-        for (int v = 0; v < Side; ++v) {
+        std::vector<double> colSum(std::size_t(width + 2 * pad));
+        std::vector<int> colCount(std::size_t(width + 2 * pad));
+        for (int v = 0; v < height; ++v) {
             std::fill(colSum.begin(), colSum.end(), 0.0);
             std::fill(colCount.begin(), colCount.end(), 0);
-            const int v0 = std::max(0, v - radius), v1 = std::min(Side - 1, v + radius);
+            const int v0 = std::max(0, v - radius), v1 = std::min(height - 1, v + radius);
             for (int r = v0; r <= v1; ++r)
-                for (int h = 0; h < Side; ++h) {
+                for (int h = 0; h < width; ++h) {
                     const double x = in.at(r, h);
                     colSum[std::size_t(h + pad)] += x;
                     colCount[std::size_t(h + pad)] += x != 0;
                 }
-            double *s = sum.data() + v * Side;
-            int *c = count.data() + v * Side;
+            double *s = sum.data() + std::size_t(v) * std::size_t(width);
+            int *c = count.data() + std::size_t(v) * std::size_t(width);
             for (int d = 0; d <= 2 * radius; ++d)
-                for (int h = 0; h < Side; ++h) {
+                for (int h = 0; h < width; ++h) {
                     s[h] += colSum[std::size_t(h + d)];
                     c[h] += colCount[std::size_t(h + d)];
                 }
@@ -535,17 +570,17 @@ struct WindowSums
 
     double mean(int v, int h) const
     {
-        const std::size_t i = std::size_t(v * Side + h);
+        const std::size_t i = std::size_t(v) * std::size_t(width) + std::size_t(h);
         return sum[i] / count[i];
     }
 };
 
-double meanOfAll(const SurveyGrid &in, int *count)
+template <typename In> double meanOfAll(const In &in, int *count)
 {
     long double sum = 0;
     int n = 0;
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h)
+    for (int v = 0; v < in.height(); ++v)
+        for (int h = 0; h < in.width(); ++h)
             if (const double x = in.at(v, h); x != 0) {
                 sum += x;
                 ++n;
@@ -554,25 +589,25 @@ double meanOfAll(const SurveyGrid &in, int *count)
     return n ? double(sum / n) : 0;
 }
 
-QString highpass(const SurveyGrid &in, Store &store, int radius)
+template <typename In, typename Out> QString highpass(const In &in, Store<Out> &store, int radius)
 {
     int n = 0;
     const double overall = meanOfAll(in, &n);
     const WindowSums sums(in, radius);
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h)
+    for (int v = 0; v < in.height(); ++v)
+        for (int h = 0; h < in.width(); ++h)
             if (const double x = in.at(v, h); x != 0)
                 store(v, h, x - sums.mean(v, h) + overall);
     return readingsText(n) + QStringLiteral(" less their window mean, plus the mean of all readings %1")
                                  .arg(numberText(overall));
 }
 
-QString lowpass(const SurveyGrid &in, Store &store, int radius)
+template <typename In, typename Out> QString lowpass(const In &in, Store<Out> &store, int radius)
 {
     const WindowSums sums(in, radius);
     int n = 0;
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h)
+    for (int v = 0; v < in.height(); ++v)
+        for (int h = 0; h < in.width(); ++h)
             if (in.at(v, h) != 0) {
                 store(v, h, sums.mean(v, h));
                 ++n;
@@ -582,33 +617,36 @@ QString lowpass(const SurveyGrid &in, Store &store, int radius)
 
 // --- destagger ----------------------------------------------------------------------------
 
-QString destagger(const SurveyGrid &in, SurveyGrid &out, ProcessingStep::Lines lines, int k)
+template <typename In, typename Out>
+QString destagger(const In &in, Out &out, ProcessingStep::Lines lines, int k)
 {
     const bool rows = lines == ProcessingStep::Lines::Rows;
+    const int lineCount = rows ? in.height() : in.width();
+    const int length = rows ? in.width() : in.height();
     auto at = [&](int line, int i) { return rows ? in.at(line, i) : in.at(i, line); };
     auto set = [&](int line, int i, double x) { rows ? out.set(line, i, x) : out.set(i, line, x); };
     // Positions i - k of the line land on i; the rest of the line is left without readings.
-    const int first = std::max(0, k), last = std::min(Side, Side + k);
+    const int first = std::clamp(k, 0, length), last = std::clamp(length + k, 0, length);
     // The positions whose readings move past the edge.
-    const int dropFrom = k > 0 ? Side - k : 0, dropTo = k > 0 ? Side : -k;
+    const int dropFrom = k > 0 ? std::max(length - k, 0) : 0, dropTo = k > 0 ? length : std::min(-k, length);
     int dropped = 0;
-    for (int line = 1; line < Side; line += 2) {
+    for (int line = 1; line < lineCount; line += 2) {
         for (int i = 0; i < first; ++i)
             set(line, i, 0.0);
         for (int i = first; i < last; ++i)
             set(line, i, at(line, i - k));
-        for (int i = last; i < Side; ++i)
+        for (int i = std::max(last, first); i < length; ++i)
             set(line, i, 0.0);
         for (int i = dropFrom; i < dropTo; ++i)
             dropped += at(line, i) != 0;
     }
-    return linesText(Side / 2, lines) + QStringLiteral(" moved by %1, %2 dropped at the edge")
-                                            .arg(QString::number(k), readingsText(dropped));
+    return linesText(lineCount / 2, lines) + QStringLiteral(" moved by %1, %2 dropped at the edge")
+                                                 .arg(QString::number(k), readingsText(dropped));
 }
 
 // --- multiply, add ------------------------------------------------------------------------
 
-template <typename Op> int eachReading(const SurveyGrid &in, Store &store, Op op)
+template <typename In, typename Out, typename Op> int eachReading(const In &in, Store<Out> &store, Op op)
 {
     int n = 0;
     mapReadings(in, store, op, [&n](double) { ++n; });
@@ -622,6 +660,12 @@ void copyOutside(const SurveyGrid &in, SurveyGrid &out)
         out.set(Side, i, in.at(Side, i));
         out.set(i, Side, in.at(i, Side));
     }
+}
+
+bool writesEveryPosition(ProcessingStep::Kind kind)
+{
+    using Kind = ProcessingStep::Kind;
+    return kind == Kind::Clip || kind == Kind::ClipPercentile || kind == Kind::Multiply || kind == Kind::Add;
 }
 
 } // namespace
@@ -797,13 +841,28 @@ bool ProcessingStep::apply(const SurveyGrid &input, SurveyGrid &output, QString 
         const SurveyGrid copy = input;
         return apply(copy, output, report);
     }
-    const bool writesEveryPosition = m_kind == Kind::Clip || m_kind == Kind::ClipPercentile ||
-                                     m_kind == Kind::Multiply || m_kind == Kind::Add;
-    if (writesEveryPosition)
+    if (writesEveryPosition(m_kind))
         copyOutside(input, output);
     else
         output = input;
-    Store store{output};
+    SurveyArea<SurveyGrid> out{output};
+    return run(SurveyArea<const SurveyGrid>{input}, out, report);
+}
+
+bool ProcessingStep::apply(const Raster &input, Raster &output, QString *report) const
+{
+    if (&input == &output) {
+        const Raster copy = input;
+        return apply(copy, output, report);
+    }
+    output = input;
+    return run(input, output, report);
+}
+
+template <typename In, typename Out>
+bool ProcessingStep::run(const In &input, Out &output, QString *report) const
+{
+    Store<Out> store{output};
     QString what;
     switch (m_kind) {
     case Kind::Clip:
@@ -849,8 +908,8 @@ bool ProcessingStep::apply(const SurveyGrid &input, SurveyGrid &output, QString 
         if (report)
             *report = QStringLiteral("%1: a result is too large for a number (V %2, H %3)")
                           .arg(text())
-                          .arg(store.firstBeyond / SurveyGrid::Size)
-                          .arg(store.firstBeyond % SurveyGrid::Size);
+                          .arg(store.firstBeyond / output.width())
+                          .arg(store.firstBeyond % output.width());
         return false;
     }
 

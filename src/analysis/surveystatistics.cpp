@@ -86,6 +86,17 @@ std::vector<double> sortedReadings(const SurveyGrid &grid)
     return values;
 }
 
+std::vector<double> sortedReadings(const Raster &raster)
+{
+    std::vector<double> values;
+    values.reserve(raster.readingCount());
+    for (const double x : raster.values())
+        if (x != 0)
+            values.push_back(x);
+    spreadSort(values.data(), values.size(), 0);
+    return values;
+}
+
 double medianOf(double *values, int count)
 {
     if (count <= 0)
@@ -112,10 +123,11 @@ double SurveyStatistics::percentile(double p) const
     return sorted[i] + frac * (sorted[i + 1] - sorted[i]);
 }
 
-SurveyStatistics computeStatistics(const SurveyGrid &grid)
+namespace {
+SurveyStatistics statisticsOfSorted(std::vector<double> sorted)
 {
     SurveyStatistics s;
-    s.sorted = sortedReadings(grid);
+    s.sorted = std::move(sorted);
     s.count = int(s.sorted.size());
     if (s.count == 0)
         return s;
@@ -137,6 +149,17 @@ SurveyStatistics computeStatistics(const SurveyGrid &grid)
         s.standardDeviation = double(std::sqrt(squares / (s.count - 1)));
     }
     return s;
+}
+} // namespace
+
+SurveyStatistics computeStatistics(const SurveyGrid &grid)
+{
+    return statisticsOfSorted(sortedReadings(grid));
+}
+
+SurveyStatistics computeStatistics(const Raster &raster)
+{
+    return statisticsOfSorted(sortedReadings(raster));
 }
 
 namespace {
