@@ -25,3 +25,8 @@ void Workbench::mapChanged()
     if (m_statistics && m_statistics->isVisible())
         m_statistics->refresh();
 }
+
+StatisticsWindow *Workbench::statisticsWindow() const
+{
+    return m_statistics;
+}

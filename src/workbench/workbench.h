@@ -19,7 +19,7 @@ public:
     // The survey or the map's controls may have changed.
     void mapChanged();
 
-    StatisticsWindow *statisticsWindow() const { return m_statistics; }
+    StatisticsWindow *statisticsWindow() const;
 
 private:
     WorkbenchHost &m_host;
