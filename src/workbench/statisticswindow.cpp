@@ -113,6 +113,7 @@ StatisticsWindow::StatisticsWindow(WorkbenchHost &host, QWidget *parent)
     m_axisY = new QValueAxis;
     m_axisX->setTitleText(QStringLiteral("Reading"));
     m_axisY->setTitleText(QStringLiteral("Count"));
+    m_axisX->setLabelFormat(QStringLiteral("%g"));
     m_axisY->setLabelFormat(QStringLiteral("%d"));
     for (QValueAxis *axis : {m_axisX, m_axisY}) {
         axis->setLabelsFont(font());
@@ -234,6 +235,7 @@ void StatisticsWindow::showSurvey()
     outline.append(QPointF(outline.last().x(), 0));
     m_barLine->replace(outline);
     m_axisY->setRange(0, std::ceil(m_topCount * 1.05));
+    m_axisY->applyNiceNumbers();
     showLimits();
 }
 
