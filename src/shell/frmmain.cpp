@@ -10,6 +10,7 @@
 #include "global.h"
 #include "mainloadsequence.h"
 #include "mainmapwidget.h"
+#include "mainworkbenchhost.h"
 #include "numberconv.h"
 #include "panelstatusbar.h"
 #include "plotrange.h"
@@ -21,6 +22,7 @@
 #include "shapewidget.h"
 #include "surveyload.h"
 #include "userdialogs.h"
+#include "workbench.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -115,6 +117,8 @@ frmMain::frmMain(QWidget *parent)
     createRangePanel();
     createStatusBar();
     m_poller = std::make_unique<DownloadPoller>(*this, m_portBytes);
+    m_workbenchHost = std::make_unique<MainWorkbenchHost>(*this);
+    m_workbench = std::make_unique<Workbench>(*m_workbenchHost);
     connectHandlers();
     // After the map's own handlers: a scroll bar's change redraws the map first, and only
     // then does the range panel refill its boxes from it.
@@ -149,6 +153,10 @@ void frmMain::createMenu()
     mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
     mnuSelectPort = mnuOptions->addAction(QStringLiteral("Select Port"));
     mnuSelectPort->setObjectName(QStringLiteral("mnuSelectPort"));
+    mnuTools = bar->addMenu(QStringLiteral("Tools"));
+    mnuTools->setObjectName(QStringLiteral("mnuTools"));
+    mnuStatistics = mnuTools->addAction(QStringLiteral("Statistics..."));
+    mnuStatistics->setObjectName(QStringLiteral("mnuStatistics"));
     mnuHelp = bar->addMenu(QStringLiteral("Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     mnuAbout = mnuHelp->addAction(QStringLiteral("About"));
@@ -414,6 +422,7 @@ void frmMain::connectHandlers()
     connect(cmdPlot3D, &QPushButton::clicked, this, &frmMain::cmdPlot3D_Click);
     connect(tmrScanForData, &QTimer::timeout, this, &frmMain::tmrScanForData_Timer);
     connect(mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
+    connect(mnuStatistics, &QAction::triggered, this, [this] { m_workbench->openStatistics(); });
     connect(StatusBar, &PanelStatusBar::panelDoubleClicked, this, &frmMain::panelDoubleClicked);
 
     connect(mnuOpen, &QAction::triggered, this, &frmMain::mnuOpen_Click);
@@ -530,6 +539,9 @@ void frmMain::PlotIt_Click()
     mapCells->setCells(m_map);
     Label7->setText(m_map.label7);
     Label12->setText(m_map.label12);
+    // The Tools windows follow the survey and the controls.
+    if (m_workbench)
+        m_workbench->mapChanged();
 }
 
 void frmMain::RefreshIt_Click()

@@ -134,7 +134,9 @@ private slots:
         QCOMPARE(menus[0]->title(), QStringLiteral("File"));
         QCOMPARE(menus[1]->title(), QStringLiteral("Options"));
         QCOMPARE(menus[2]->title(), QStringLiteral("Help"));
-        QCOMPARE(w().menuBar()->actions().size(), 3);
+        // Tools (the workbench) sits between Options and Help.
+        QCOMPARE(w().menuBar()->actions().size(), 4);
+        QCOMPARE(w().menuBar()->actions()[2], w().mnuTools->menuAction());
         const QList<QAction *> file = w().mnuFile->actions();
         QCOMPARE(file.size(), 4);
         QCOMPARE(file[0], w().mnuOpen);
