@@ -55,7 +55,7 @@ void BM_MainMapFullRedraw(benchmark::State &state)
     fillSurvey(s.surveyGrid);
     frmMain window;
     window.buildLegends();
-    window.Option1[1]->setChecked(true);
+    window.selectOption1(1);
     window.chkData->setChecked(state.range(0) != 0);
     window.chkGrid->setChecked(state.range(0) != 0);
     window.show();

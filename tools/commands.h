@@ -5,5 +5,14 @@
 // Each subcommand of quorvane-cli takes the arguments after its name and returns the exit
 // status: 0 on success, 2 on any failure (its message already written to stderr).
 int runRead(const QStringList &args);
+
+// The text of "quorvane-cli read --help".
+extern const char kReadHelp[];
+
+// quorvane-cli export and report, and the texts of their --help.
+int runExport(const QStringList &args);
+int runReport(const QStringList &args);
+extern const char kExportHelp[];
+extern const char kReportHelp[];
 int runStats(const QStringList &args);
 int runProcess(const QStringList &args);

@@ -5,18 +5,18 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <cstring>
-
 namespace {
 
 struct Command
 {
     const char *name;
     int (*run)(const QStringList &args);
+    // "NAME ARGS   what it does", one line of the command list.
     const char *synopsis;
+    // The text of 'quorvane-cli NAME --help'; without one, --help shows the synopsis.
+    const char *help = nullptr;
 };
 
-// Add further subcommands here (and their run function to commands.h).
 int runDecode(const QStringList &args)
 {
     QTextStream out(stdout), err(stderr);
@@ -35,52 +35,136 @@ int runSend(const QStringList &args)
     return CliDownload::send(args, out, err);
 }
 
+// Add further subcommands here (and their run function to commands.h). --help and --version
+// are answered here for every command before it runs.
 const Command kCommands[] = {
-    {"read", runRead, "read FILE [--slot N]   print the readings of a survey file as the program reads them"},
-    {"render", runRender, "render FILE -o OUT.png [options]   draw the 20 by 20 map window into a PNG"},
-    {"decode", runDecode, "decode STREAM [--format 1|2] [--stamp TEXT] [--dir DIR]   write a download's three files"},
-    {"encode", runEncode, "encode SURVEY [--format 1|2] [--preamble N] [--trailer N] -o STREAM   build an instrument stream"},
-    {"send", runSend, "send STREAM --device PATH [--baud N]   play a stream into a serial device"},
+    {"read", runRead, "read FILE [--slot N]   print the readings of a survey file as the program reads them",
+     kReadHelp},
+    {"render", runRender, "render FILE -o OUT.png [options]   draw the 20 by 20 map window into a PNG",
+     kRenderHelp},
+    {"decode", runDecode,
+     "decode STREAM [--format 1|2] [--stamp TEXT] [--dir DIR]   write a download's three files",
+     CliDownload::kDecodeHelp},
+    {"encode", runEncode,
+     "encode SURVEY [--format 1|2] [--preamble N] [--trailer N] -o STREAM   build an instrument stream",
+     CliDownload::kEncodeHelp},
+    {"send", runSend, "send STREAM --device PATH [--baud N]   play a stream into a serial device",
+     CliDownload::kSendHelp},
+    {"export", runExport, "export FILE -o OUT [--format NAME] [options]   readings or picture for a GIS",
+     kExportHelp},
+    {"report", runReport, "report FILE -o OUT.pdf [options]   write a one-page survey report", kReportHelp},
     {"stats", runStats, "stats FILE [--slot N] [--bins K]   print the statistics and histogram of a survey's readings"},
     {"process", runProcess, "process FILE -o OUT [--slot N] [--step \"TEXT\"]... [--recipe RECIPE]   clean a survey into a new file"},
 };
 
+const char kCommonOptions[] = "\n"
+                              "Options of every command:\n"
+                              "  -h, --help     display this help and exit\n"
+                              "      --version  output version information and exit\n";
+
+// A synopsis's arguments and, after the first run of three blanks, what the command does.
+QStringList splitSynopsis(const Command &c)
+{
+    const QString synopsis = QString::fromUtf8(c.synopsis);
+    const int gap = synopsis.indexOf(QLatin1String("   "));
+    if (gap < 0)
+        return {synopsis.trimmed()};
+    return {synopsis.left(gap).trimmed(), synopsis.mid(gap).trimmed()};
+}
+
 QString usage()
 {
-    QString text = QStringLiteral("usage: quorvane-cli COMMAND [ARGS]\n\ncommands:\n");
-    for (const Command &c : kCommands)
-        text += QStringLiteral("  ") + QLatin1String(c.synopsis) + QLatin1Char('\n');
-    text += QStringLiteral("\n'quorvane-cli COMMAND --help' describes a command.\n");
+    QString text = QStringLiteral("Usage: quorvane-cli COMMAND [ARGUMENT]...\n"
+                                  "Work with survey files and instrument streams as the Quorvane program "
+                                  "does.\n\nCommands:\n");
+    for (const Command &c : kCommands) {
+        const QStringList parts = splitSynopsis(c);
+        text += QStringLiteral("  ") + parts.first() + QLatin1Char('\n');
+        if (parts.size() > 1)
+            text += QStringLiteral("      ") + parts.last() + QLatin1Char('\n');
+    }
+    text += QStringLiteral("\nRun 'quorvane-cli COMMAND --help' for the arguments of a command.\n") +
+            QLatin1String(kCommonOptions);
     return text;
+}
+
+QString commandHelp(const Command &c)
+{
+    QString text = c.help ? QString::fromUtf8(c.help)
+                          : QStringLiteral("Usage: quorvane-cli ") +
+                                splitSynopsis(c).join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return text + QLatin1String(kCommonOptions);
+}
+
+QString versionText()
+{
+    return QStringLiteral("quorvane-cli (Quorvane) " QUORVANE_VERSION "\n");
+}
+
+bool isHelp(const QString &arg)
+{
+    return arg == QLatin1String("--help") || arg == QLatin1String("-h");
+}
+
+int usageError(const QString &problem)
+{
+    QTextStream(stderr) << "quorvane-cli: " << problem << "\n\n" << usage();
+    return 2;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    // render makes its own (headless) GUI application, so it runs before the core one exists.
-    if (argc > 1 && std::strcmp(argv[1], "render") == 0) {
-        QStringList args;
-        for (int i = 2; i < argc; ++i)
-            args.append(QString::fromLocal8Bit(argv[i]));
-        return runRender(args);
-    }
-    QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
+    // Help, version and usage errors are answered before any application object exists, so
+    // that they work without a display and whatever the command needs.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
 
-    if (args.isEmpty()) {
-        QTextStream(stderr) << usage();
-        return 2;
-    }
+    if (args.isEmpty())
+        return usageError(QStringLiteral("no command given"));
     const QString name = args.takeFirst();
-    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+    if (isHelp(name) || name == QLatin1String("help")) {
+        // "help COMMAND" is a spelling of "COMMAND --help".
+        if (!args.isEmpty() && name == QLatin1String("help"))
+            for (const Command &c : kCommands)
+                if (args.first() == QLatin1String(c.name)) {
+                    QTextStream(stdout) << commandHelp(c);
+                    return 0;
+                }
         QTextStream(stdout) << usage();
         return 0;
     }
+    if (name == QLatin1String("--version")) {
+        QTextStream(stdout) << versionText();
+        return 0;
+    }
+    if (name.startsWith(QLatin1Char('-')))
+        return usageError(QStringLiteral("unknown option '%1'").arg(name));
+
+    const Command *command = nullptr;
     for (const Command &c : kCommands)
         if (name == QLatin1String(c.name))
-            return c.run(args);
-    QTextStream(stderr) << "quorvane-cli: unknown command '" << name << "'\n\n" << usage();
-    return 2;
+            command = &c;
+    if (!command)
+        return usageError(QStringLiteral("unknown command '%1'").arg(name));
+
+    for (const QString &a : std::as_const(args)) {
+        if (isHelp(a)) {
+            QTextStream(stdout) << commandHelp(*command);
+            return 0;
+        }
+        if (a == QLatin1String("--version")) {
+            QTextStream(stdout) << versionText();
+            return 0;
+        }
+    }
+
+    // render and report make their own (headless) GUI application, so they run before the
+    // core one exists.
+    if (name == QLatin1String("render") || name == QLatin1String("report"))
+        return command->run(args);
+    QCoreApplication app(argc, argv);
+    return command->run(args);
 }

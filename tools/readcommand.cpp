@@ -8,18 +8,21 @@
 
 #include <cstdio>
 
-namespace {
-
-const char kReadHelp[] = "usage: quorvane-cli read FILE [--slot N]\n"
+const char kReadHelp[] = "Usage: quorvane-cli read FILE [--slot N]\n"
+                         "Print the readings of the survey file FILE exactly as the program reads them.\n"
                          "\n"
-                         "Reads the survey file FILE exactly as the program reads it into slot N (0 to 3,\n"
-                         "default 1; slot 0 files carry packed readings and are unpacked) and prints:\n"
+                         "  --slot N   read as into slot N, 0 to 3 (default 1); slot 0 files carry packed\n"
+                         "             readings, which are unpacked\n"
+                         "\n"
+                         "The output is the line\n"
                          "  extent H <dataMinHz> <dataMaxHz> V <dataMinVt> <dataMaxVt>\n"
                          "then 129 lines, one per V from 0 to 128, each the 129 readings of that row\n"
                          "(H from 0 to 128) joined by commas.\n"
                          "\n"
-                         "On a failure it prints the program's message for it to standard error and exits\n"
-                         "with status 2.\n";
+                         "Exit status: 0 when the file was read; 2 on a usage error or when the file\n"
+                         "cannot be read (the program's message for it goes to standard error).\n";
+
+namespace {
 
 int usageError(const QString &message)
 {
@@ -36,10 +39,6 @@ int runRead(const QStringList &args)
     bool havePath = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            QTextStream(stdout) << kReadHelp;
-            return 0;
-        }
         if (a == QLatin1String("--slot")) {
             if (i + 1 >= args.size())
                 return usageError(QStringLiteral("--slot needs a number"));
@@ -47,6 +46,8 @@ int runRead(const QStringList &args)
             slot = args.at(++i).toInt(&ok);
             if (!ok || slot < 0 || slot > 3)
                 return usageError(QStringLiteral("the slot is a number from 0 to 3"));
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return usageError(QStringLiteral("unknown option '%1'").arg(a));
         } else if (!havePath) {
             path = a;
             havePath = true;

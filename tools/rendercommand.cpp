@@ -111,12 +111,31 @@ std::unique_ptr<QGuiApplication> ensureGuiApplication(bool &usable)
 }
 } // namespace
 
+const char kRenderHelp[] = "Usage: quorvane-cli render FILE -o OUT.png [--slot N] [--h0 N] [--v0 N]\n"
+                           "           [--scale 0|1|2] [--correction TEXT] [--multiply F | --divide F]\n"
+                           "           [--add N | --subtract N] [--magnetometer] [--data] [--grid]\n"
+                           "\n"
+                           "Draw the main window's 20 by 20 map of the survey file FILE into OUT.png\n"
+                           "(321 by 321 pixels) and print the raw range, filter range and location lines.\n"
+                           "\n"
+                           "  -o OUT.png          the picture to write\n"
+                           "  --slot N            read as into slot N, 0 to 3 (default 1)\n"
+                           "  --h0 N, --v0 N      first column and row of the window, 0 to 108\n"
+                           "  --scale 0|1|2       grey, colour bands or shades (default 2)\n"
+                           "  --correction TEXT   subtracted from every reading first\n"
+                           "  --multiply F        multiply by F, 1 to 20 (--divide F divides)\n"
+                           "  --add N             add N, 0 to 250 (--subtract N subtracts)\n"
+                           "  --magnetometer      invert the map\n"
+                           "  --data              write each cell's colour index into it\n"
+                           "  --grid              draw a border around every cell\n"
+                           "\n"
+                           "Exit status: 0 when the picture was written; 1 when the survey or the picture\n"
+                           "fails; 2 on a usage error.\n";
+
 QString renderUsage()
 {
-    return QStringLiteral(
-        "usage: quorvane-cli render FILE -o OUT.png [--slot N] [--h0 N] [--v0 N] [--scale 0|1|2]\n"
-        "           [--correction TEXT] [--multiply F | --divide F] [--add N | --subtract N]\n"
-        "           [--magnetometer] [--data] [--grid]\n");
+    const QString help = QString::fromUtf8(kRenderHelp);
+    return help.left(help.indexOf(QLatin1String("\n\n")) + 1);
 }
 
 int runRender(const QStringList &args)

@@ -11,4 +11,6 @@ class QTextStream;
 int runRender(const QStringList &args);
 int runRender(const QStringList &args, QTextStream &out, QTextStream &err);
 
+// The usage lines of the command, and the text of "quorvane-cli render --help".
 QString renderUsage();
+extern const char kRenderHelp[];

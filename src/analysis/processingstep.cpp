@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace {
-constexpr int Side = 128;
+constexpr int Side = 128; // a survey's positions 0..127 both ways
 constexpr int MaxShift = 127;
 constexpr double MadScale = 1.4826;
 
@@ -92,12 +92,24 @@ QString linesText(int n, ProcessingStep::Lines lines)
     return QStringLiteral("%1 ").arg(n) + (rows ? QStringLiteral("rows") : QStringLiteral("columns"));
 }
 
-// Stores a result, keeping a reading a reading.
-struct Store
+// The steps work on a survey's positions 0..127 through this, whose fixed size keeps the
+// survey's loops as fast as they were, and on a Raster of any size (a whole site) directly.
+template <typename Grid> struct SurveyArea
 {
-    SurveyGrid &out;
+    Grid &grid;
+
+    static constexpr int width() { return Side; }
+    static constexpr int height() { return Side; }
+    double at(int v, int h) const { return grid.at(v, h); }
+    void set(int v, int h, double x) { grid.set(v, h, x); }
+};
+
+// Stores a result, keeping a reading a reading.
+template <typename Out> struct Store
+{
+    Out &out;
     int zeros = 0;
-    int firstBeyond = -1; // V x 129 + H of the first result that is not a finite number
+    long long firstBeyond = -1; // V x width + H of the first result that is not a finite number
 
     void operator()(int v, int h, double x)
     {
@@ -105,7 +117,7 @@ struct Store
             x = ZeroStandIn;
             ++zeros;
         } else if (!std::isfinite(x)) {
-            const int at = v * SurveyGrid::Size + h;
+            const long long at = (long long)v * out.width() + h;
             if (firstBeyond < 0 || at < firstBeyond)
                 firstBeyond = at;
         }
@@ -113,14 +125,15 @@ struct Store
     }
 };
 
-// The readings over V and H 0..127, in no particular order, in room kept from call to call.
-std::vector<double> &readingsOf(const SurveyGrid &in)
+// The readings, in no particular order, in room kept from call to call (fresh pages on every
+// call cost more than the work).
+template <typename In> std::vector<double> &readingsOf(const In &in)
 {
     thread_local std::vector<double> values;
     values.clear();
-    values.reserve(Side * Side);
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h)
+    values.reserve(std::size_t(in.width()) * std::size_t(in.height()));
+    for (int v = 0; v < in.height(); ++v)
+        for (int h = 0; h < in.width(); ++h)
             if (const double x = in.at(v, h); x != 0)
                 values.push_back(x);
     return values;
@@ -148,42 +161,48 @@ double percentileOf(std::vector<double> &values, double p)
 
 // The steps that work reading by reading write every position of 0..127 (a position without a
 // reading gets 0), a row at a time through local buffers. count(x) sees every reading.
-template <typename Op, typename Count>
-void mapReadings(const SurveyGrid &in, Store &store, Op op, Count count)
+template <typename In, typename Out, typename Op, typename Count>
+void mapReadings(const In &in, Store<Out> &store, Op op, Count count)
 {
+    const int width = in.width(), height = in.height();
     int zeros = 0;
     bool beyond = false;
+    // A row goes through in pieces of a survey's width (a survey's row in one), so that the
+    // buffers stay on the stack where nothing else can touch them.
     double row[Side], result[Side];
-    for (int v = 0; v < Side; ++v) {
-        for (int h = 0; h < Side; ++h)
-            row[h] = in.at(v, h);
-        for (int h = 0; h < Side; ++h) {
-            const double x = row[h];
-            if (x == 0) {
-                result[h] = 0;
-                continue;
+    for (int v = 0; v < height; ++v) {
+        for (int h0 = 0; h0 < width; h0 += Side) {
+            const int n = std::min(Side, width - h0);
+            for (int h = 0; h < n; ++h)
+                row[h] = in.at(v, h0 + h);
+            for (int h = 0; h < n; ++h) {
+                const double x = row[h];
+                if (x == 0) {
+                    result[h] = 0;
+                    continue;
+                }
+                count(x);
+                double y = op(x);
+                if (y == 0) {
+                    y = ZeroStandIn;
+                    ++zeros;
+                }
+                beyond |= !(std::abs(y) <= std::numeric_limits<double>::max());
+                result[h] = y;
             }
-            count(x);
-            double y = op(x);
-            if (y == 0) {
-                y = ZeroStandIn;
-                ++zeros;
-            }
-            beyond |= !(std::abs(y) <= std::numeric_limits<double>::max());
-            result[h] = y;
+            for (int h = 0; h < n; ++h)
+                store.out.set(v, h0 + h, result[h]);
         }
-        for (int h = 0; h < Side; ++h)
-            store.out.set(v, h, result[h]);
     }
     store.zeros += zeros;
     if (beyond)
-        for (int v = 0; v < Side && store.firstBeyond < 0; ++v)
-            for (int h = 0; h < Side && store.firstBeyond < 0; ++h)
+        for (int v = 0; v < height && store.firstBeyond < 0; ++v)
+            for (int h = 0; h < width && store.firstBeyond < 0; ++h)
                 if (!std::isfinite(store.out.at(v, h)))
-                    store.firstBeyond = v * SurveyGrid::Size + h;
+                    store.firstBeyond = (long long)v * width + h;
 }
 
-QString clip(const SurveyGrid &in, Store &store, double low, double high)
+template <typename In, typename Out> QString clip(const In &in, Store<Out> &store, double low, double high)
 {
     int raised = 0, lowered = 0;
     mapReadings(
@@ -199,25 +218,66 @@ QString clip(const SurveyGrid &in, Store &store, double low, double high)
 // --- despike ------------------------------------------------------------------------------
 
 // Despike keeps each window sorted as it slides. A reading is handled as its rank among all
-// readings (ranks are distinct, so equal readings still differ) packed with its column:
-// (rank + 1) << 7 | H. Comparing packed keys compares readings, the column says which members
-// leave when the window moves on, and a window member is a single 32-bit number.
-using Packed = std::uint32_t;
+// readings (ranks are distinct, so equal readings still differ) packed with a tag of its
+// column: (rank + 1) << TagBits | tag. Comparing packed keys compares readings, the tag says
+// which members leave when the window moves on, and a window member is a single number.
+using Packed = std::uint64_t;
+constexpr int TagBits = 5;
+constexpr Packed TagMask = (Packed(1) << TagBits) - 1;
+constexpr Packed NoTag = TagMask + 1;                             // matches no member's tag
 constexpr Packed PackedLow = 0;                                   // below every key
 constexpr Packed PackedHigh = std::numeric_limits<Packed>::max(); // above every key
-constexpr Packed NoColumn = 255;
+static_assert(2 * ProcessingStep::MaxRadius + 2 <= int(TagMask) + 1,
+              "the columns a window meets while it slides need distinct tags");
 
-inline Packed columnOf(Packed p)
+inline Packed tagOf(int column)
 {
-    return p & 127;
+    return Packed(column) & TagMask;
 }
 
 // The readings in ascending order, and the packed key of every position (0: no reading).
-struct Ranking
+// Kept from call to call, as fresh pages on every call would cost more than the work.
+class Ranking
 {
-    // Kept from call to call, as fresh pages on every call would cost more than the work.
-    std::vector<double> &byRank = byRankBuffer();
-    std::vector<Packed> &keys = keysBuffer(); // V x 128 + H
+public:
+    template <typename In> explicit Ranking(const In &in) : m_width(in.width())
+    {
+        thread_local std::vector<Ranked> ranked;
+        thread_local SpreadSorter<Ranked, ReadingOf> sorter;
+        const std::size_t size = std::size_t(in.width()) * std::size_t(in.height());
+        ranked.clear();
+        ranked.reserve(size);
+        for (int v = 0; v < in.height(); ++v)
+            for (int h = 0; h < in.width(); ++h)
+                if (const double x = in.at(v, h); x != 0)
+                    ranked.push_back(Ranked{x, std::size_t(v) * std::size_t(m_width) + std::size_t(h)});
+        sorter.sort(ranked.data(), ranked.size());
+        m_byRank.resize(ranked.size());
+        m_keys.assign(size, 0);
+        for (std::size_t r = 0; r < ranked.size(); ++r) {
+            m_byRank[r] = ranked[r].reading;
+            const int column = int(ranked[r].position % std::size_t(m_width));
+            m_keys[ranked[r].position] = Packed(r + 1) << TagBits | tagOf(column);
+        }
+    }
+
+    Packed at(int v, int h) const { return m_keys[std::size_t(v) * std::size_t(m_width) + std::size_t(h)]; }
+    double reading(Packed key) const { return m_byRank[(key >> TagBits) - 1]; }
+
+private:
+    struct Ranked
+    {
+        double reading;
+        std::size_t position;
+    };
+    struct ReadingOf
+    {
+        double operator()(const Ranked &r) const { return r.reading; }
+    };
+
+    int m_width;
+    std::vector<double> &m_byRank = byRankBuffer();
+    std::vector<Packed> &m_keys = keysBuffer(); // V x width + H
 
     static std::vector<double> &byRankBuffer()
     {
@@ -229,37 +289,6 @@ struct Ranking
         thread_local std::vector<Packed> buffer;
         return buffer;
     }
-
-    explicit Ranking(const SurveyGrid &in)
-    {
-        struct Ranked
-        {
-            double reading;
-            std::uint32_t position;
-        };
-        struct ReadingOf
-        {
-            double operator()(const Ranked &r) const { return r.reading; }
-        };
-        thread_local std::vector<Ranked> ranked;
-        thread_local SpreadSorter<Ranked, ReadingOf> sorter;
-        ranked.clear();
-        ranked.reserve(Side * Side);
-        for (int v = 0; v < Side; ++v)
-            for (int h = 0; h < Side; ++h)
-                if (const double x = in.at(v, h); x != 0)
-                    ranked.push_back(Ranked{x, std::uint32_t(v * Side + h)});
-        sorter.sort(ranked.data(), ranked.size());
-        byRank.resize(ranked.size());
-        keys.assign(Side * Side, 0);
-        for (std::size_t r = 0; r < ranked.size(); ++r) {
-            byRank[r] = ranked[r].reading;
-            keys[ranked[r].position] = Packed(r + 1) << 7 | Packed(ranked[r].position % Side);
-        }
-    }
-
-    Packed at(int v, int h) const { return keys[std::size_t(v * Side + h)]; }
-    double reading(Packed key) const { return byRank[(key >> 7) - 1]; }
 };
 
 // Each column's keys within the rows of the window's band, sorted, between PackedLow and
@@ -268,21 +297,23 @@ struct Ranking
 class ColumnSlices
 {
 public:
-    explicit ColumnSlices(int width) : m_stride(width + 2), m_keys(std::size_t(Side * m_stride)), m_size{}
+    ColumnSlices(int width, int columns)
+        : m_stride(width + 2), m_keys(std::size_t(columns) * std::size_t(m_stride)),
+          m_size(static_cast<std::size_t>(columns))
     {
-        for (int c = 0; c < Side; ++c) {
-            m_keys[std::size_t(c * m_stride)] = PackedLow;
-            m_keys[std::size_t(c * m_stride + 1)] = PackedHigh;
+        for (int c = 0; c < columns; ++c) {
+            m_keys[std::size_t(c) * std::size_t(m_stride)] = PackedLow;
+            m_keys[std::size_t(c) * std::size_t(m_stride) + 1] = PackedHigh;
         }
     }
 
     // The slice of column c, with PackedLow before it and PackedHigh after it.
-    const Packed *keys(int c) const { return m_keys.data() + c * m_stride + 1; }
+    const Packed *keys(int c) const { return m_keys.data() + std::size_t(c) * std::size_t(m_stride) + 1; }
     int size(int c) const { return m_size[std::size_t(c)]; }
 
     void insert(int c, Packed key)
     {
-        Packed *s = m_keys.data() + c * m_stride + 1;
+        Packed *s = m_keys.data() + std::size_t(c) * std::size_t(m_stride) + 1;
         int i = m_size[std::size_t(c)]++;
         s[i + 1] = PackedHigh;
         while (i > 0 && s[i - 1] > key) {
@@ -294,7 +325,7 @@ public:
 
     void remove(int c, Packed key)
     {
-        Packed *s = m_keys.data() + c * m_stride + 1;
+        Packed *s = m_keys.data() + std::size_t(c) * std::size_t(m_stride) + 1;
         const int n = m_size[std::size_t(c)]--;
         int i = 0;
         while (s[i] != key)
@@ -306,7 +337,7 @@ public:
 private:
     int m_stride;
     std::vector<Packed> m_keys;
-    std::array<int, Side> m_size;
+    std::vector<int> m_size;
 };
 
 // The window's keys, sorted. Moving one position along the row drops the keys of the column
@@ -321,8 +352,8 @@ public:
     const Packed *keys() const { return m_keys.data() + 1; }
     int size() const { return m_size; }
 
-    // come: comeSize sorted keys between PackedLow and PackedHigh; goneSize keys of column
-    // gone (or of none, NoColumn) are in the window.
+    // come: comeSize sorted keys between PackedLow and PackedHigh; goneSize keys with the tag
+    // gone (or none, with NoTag) are in the window.
     void slide(Packed gone, int goneSize, const Packed *come, int comeSize)
     {
         const Packed *const w = m_keys.data() + 1;
@@ -341,8 +372,8 @@ public:
             const bool frontCome = fb<fa, backCome = bb> ba;
             *df = frontCome ? fb : fa;
             *db = backCome ? bb : ba;
-            df += frontCome | (columnOf(fa) != gone);
-            db -= backCome | (columnOf(ba) != gone);
+            df += frontCome | ((fa & TagMask) != gone);
+            db -= backCome | ((ba & TagMask) != gone);
             wf += !frontCome;
             cf += frontCome;
             wb -= !backCome;
@@ -352,7 +383,7 @@ public:
             const Packed a = *wf, b = *cf;
             const bool takeCome = b < a;
             *df = takeCome ? b : a;
-            df += takeCome | (columnOf(a) != gone);
+            df += takeCome | ((a & TagMask) != gone);
             wf += !takeCome;
             cf += takeCome;
         }
@@ -360,7 +391,7 @@ public:
             const Packed a = *wb, b = *cb;
             const bool takeCome = b > a;
             *db = takeCome ? b : a;
-            db -= takeCome | (columnOf(a) != gone);
+            db -= takeCome | ((a & TagMask) != gone);
             wb -= !takeCome;
             cb -= takeCome;
         }
@@ -451,48 +482,49 @@ private:
     int m_split = 0;
 };
 
-QString despike(const SurveyGrid &in, Store &store, int radius, double k)
+template <typename In, typename Out> QString despike(const In &in, Store<Out> &store, int radius, double k)
 {
+    const int width = in.width(), height = in.height();
     const Ranking ranking(in);
-    ColumnSlices slices(2 * radius + 1);
+    ColumnSlices slices(2 * radius + 1, width);
     SortedWindow window(2 * radius + 1);
     static const Packed noReadings[] = {PackedLow, PackedHigh};
     int replaced = 0;
 
-    for (int r = 0; r <= std::min(radius, Side - 1); ++r)
-        for (int c = 0; c < Side; ++c)
+    for (int r = 0; r <= std::min(radius, height - 1); ++r)
+        for (int c = 0; c < width; ++c)
             if (const Packed key = ranking.at(r, c))
                 slices.insert(c, key);
 
-    for (int v = 0; v < Side; ++v) {
+    for (int v = 0; v < height; ++v) {
         if (v > 0) {
             const int gone = v - radius - 1, come = v + radius;
-            for (int c = 0; c < Side; ++c) {
+            for (int c = 0; c < width; ++c) {
                 if (gone >= 0)
                     if (const Packed key = ranking.at(gone, c))
                         slices.remove(c, key);
-                if (come < Side)
+                if (come < height)
                     if (const Packed key = ranking.at(come, c))
                         slices.insert(c, key);
             }
         }
         bool rowHasReadings = false;
-        for (int h = 0; h < Side && !rowHasReadings; ++h)
+        for (int h = 0; h < width && !rowHasReadings; ++h)
             rowHasReadings = ranking.at(v, h) != 0;
         if (!rowHasReadings)
             continue;
 
         window.clear();
-        for (int c = 0; c < std::min(radius, Side); ++c)
-            window.slide(NoColumn, 0, slices.keys(c), slices.size(c));
-        for (int h = 0; h < Side; ++h) {
+        for (int c = 0; c < std::min(radius, width); ++c)
+            window.slide(NoTag, 0, slices.keys(c), slices.size(c));
+        for (int h = 0; h < width; ++h) {
             const int gone = h - radius - 1, come = h + radius;
-            const Packed goneColumn = gone >= 0 ? Packed(gone) : NoColumn;
+            const Packed goneTag = gone >= 0 ? tagOf(gone) : NoTag;
             const int goneSize = gone >= 0 ? slices.size(gone) : 0;
-            if (come < Side)
-                window.slide(goneColumn, goneSize, slices.keys(come), slices.size(come));
+            if (come < width)
+                window.slide(goneTag, goneSize, slices.keys(come), slices.size(come));
             else
-                window.slide(goneColumn, goneSize, noReadings + 1, 0);
+                window.slide(goneTag, goneSize, noReadings + 1, 0);
             const double x = in.at(v, h);
             if (x == 0)
                 continue;
@@ -514,17 +546,20 @@ QString despike(const SurveyGrid &in, Store &store, int radius, double k)
 
 // --- destripe -----------------------------------------------------------------------------
 
-QString destripe(const SurveyGrid &in, Store &store, ProcessingStep::Lines lines, ProcessingStep::Level level)
+template <typename In, typename Out>
+QString destripe(const In &in, Store<Out> &store, ProcessingStep::Lines lines, ProcessingStep::Level level)
 {
     const bool rows = lines == ProcessingStep::Lines::Rows;
-    std::array<double, Side> own{}; // each line's median or mean
-    std::array<int, Side> count{};
+    const int lineCount = rows ? in.height() : in.width();
+    const int length = rows ? in.width() : in.height();
+    std::vector<double> own(std::size_t(lineCount), 0.0); // each line's median or mean
+    std::vector<int> count(std::size_t(lineCount), 0);
     double overall = 0;
     if (level == ProcessingStep::Level::Median) {
-        std::array<double, Side> buffer{};
-        for (int line = 0; line < Side; ++line) {
+        std::vector<double> buffer(static_cast<std::size_t>(length));
+        for (int line = 0; line < lineCount; ++line) {
             int n = 0;
-            for (int i = 0; i < Side; ++i)
+            for (int i = 0; i < length; ++i)
                 if (const double x = rows ? in.at(line, i) : in.at(i, line); x != 0)
                     buffer[std::size_t(n++)] = x;
             count[std::size_t(line)] = n;
@@ -533,18 +568,19 @@ QString destripe(const SurveyGrid &in, Store &store, ProcessingStep::Lines lines
         std::vector<double> &all = readingsOf(in);
         overall = medianOf(all.data(), int(all.size()));
     } else {
-        // Long double, so that the sums of a full survey stay exact to the last digit shown.
-        std::array<long double, Side> sums{};
-        for (int v = 0; v < Side; ++v)
-            for (int h = 0; h < Side; ++h) {
+        // Every line summed in one pass over the survey, in long double, so that the sums of
+        // a full survey stay exact to the last digit shown.
+        std::vector<long double> sums(std::size_t(lineCount), 0.0L);
+        for (int v = 0; v < in.height(); ++v)
+            for (int h = 0; h < in.width(); ++h) {
                 const double x = in.at(v, h);
                 const std::size_t line = std::size_t(rows ? v : h);
                 sums[line] += x;
                 count[line] += int(x != 0);
             }
         long double total = 0;
-        int n = 0;
-        for (std::size_t line = 0; line < Side; ++line) {
+        long long n = 0;
+        for (std::size_t line = 0; line < std::size_t(lineCount); ++line) {
             total += sums[line];
             n += count[line];
             own[line] = count[line] ? double(sums[line] / count[line]) : 0.0;
@@ -554,13 +590,13 @@ QString destripe(const SurveyGrid &in, Store &store, ProcessingStep::Lines lines
 
     int levelled = 0;
     double largest = 0;
-    for (std::size_t line = 0; line < Side; ++line)
+    for (std::size_t line = 0; line < std::size_t(lineCount); ++line)
         if (count[line]) {
             ++levelled;
             largest = std::max(largest, std::abs(overall - own[line]));
         }
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h)
+    for (int v = 0; v < in.height(); ++v)
+        for (int h = 0; h < in.width(); ++h)
             if (const double x = in.at(v, h); x != 0)
                 store(v, h, x - own[std::size_t(rows ? v : h)] + overall);
     return linesText(levelled, lines) +
@@ -576,36 +612,38 @@ QString destripe(const SurveyGrid &in, Store &store, ProcessingStep::Lines lines
 class WindowMeans
 {
 public:
-    WindowMeans(const SurveyGrid &in, int radius) : m_means(buffer())
+    template <typename In> WindowMeans(const In &in, int radius) : m_width(in.width())
     {
-        std::array<long double, Side> columnSum{};
-        std::array<int, Side> columnCount{};
+        const int width = in.width(), height = in.height();
+        m_means.resize(std::size_t(width) * std::size_t(height));
+        std::vector<long double> columnSum(std::size_t(width), 0.0L);
+        std::vector<int> columnCount(std::size_t(width), 0);
         auto addRow = [&](int r, int sign) {
-            for (int h = 0; h < Side; ++h) {
+            for (int h = 0; h < width; ++h) {
                 const double x = in.at(r, h);
                 columnSum[std::size_t(h)] += sign * static_cast<long double>(x);
                 columnCount[std::size_t(h)] += sign * int(x != 0);
             }
         };
-        for (int r = 0; r <= std::min(radius, Side - 1); ++r)
+        for (int r = 0; r <= std::min(radius, height - 1); ++r)
             addRow(r, 1);
-        for (int v = 0; v < Side; ++v) {
+        for (int v = 0; v < height; ++v) {
             if (v > 0) {
-                if (v + radius < Side)
+                if (v + radius < height)
                     addRow(v + radius, 1);
                 if (v - radius - 1 >= 0)
                     addRow(v - radius - 1, -1);
             }
             long double sum = 0;
             int count = 0;
-            for (int h = 0; h <= std::min(radius, Side - 1); ++h) {
+            for (int h = 0; h <= std::min(radius, width - 1); ++h) {
                 sum += columnSum[std::size_t(h)];
                 count += columnCount[std::size_t(h)];
             }
-            double *means = m_means.data() + v * Side;
-            for (int h = 0; h < Side; ++h) {
+            double *means = m_means.data() + std::size_t(v) * std::size_t(width);
+            for (int h = 0; h < width; ++h) {
                 if (h > 0) {
-                    if (h + radius < Side) {
+                    if (h + radius < width) {
                         sum += columnSum[std::size_t(h + radius)];
                         count += columnCount[std::size_t(h + radius)];
                     }
@@ -619,25 +657,29 @@ public:
         }
     }
 
-    double mean(int v, int h) const { return m_means[std::size_t(v * Side + h)]; }
+    double mean(int v, int h) const
+    {
+        return m_means[std::size_t(v) * std::size_t(m_width) + std::size_t(h)];
+    }
 
 private:
     // Kept from call to call: fresh pages on every call would cost more than the sums.
     static std::vector<double> &buffer()
     {
-        thread_local std::vector<double> means(Side * Side);
+        thread_local std::vector<double> means;
         return means;
     }
 
-    std::vector<double> &m_means;
+    int m_width;
+    std::vector<double> &m_means = buffer();
 };
 
-double meanOfAll(const SurveyGrid &in, int *count)
+template <typename In> double meanOfAll(const In &in, int *count)
 {
     long double sum = 0;
     int n = 0;
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h)
+    for (int v = 0; v < in.height(); ++v)
+        for (int h = 0; h < in.width(); ++h)
             if (const double x = in.at(v, h); x != 0) {
                 sum += x;
                 ++n;
@@ -646,25 +688,25 @@ double meanOfAll(const SurveyGrid &in, int *count)
     return n ? double(sum / n) : 0;
 }
 
-QString highpass(const SurveyGrid &in, Store &store, int radius)
+template <typename In, typename Out> QString highpass(const In &in, Store<Out> &store, int radius)
 {
     int n = 0;
     const double overall = meanOfAll(in, &n);
     const WindowMeans sums(in, radius);
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h)
+    for (int v = 0; v < in.height(); ++v)
+        for (int h = 0; h < in.width(); ++h)
             if (const double x = in.at(v, h); x != 0)
                 store(v, h, x - sums.mean(v, h) + overall);
     return readingsText(n) + QStringLiteral(" less their window mean, plus the mean of all readings %1")
                                  .arg(numberText(overall));
 }
 
-QString lowpass(const SurveyGrid &in, Store &store, int radius)
+template <typename In, typename Out> QString lowpass(const In &in, Store<Out> &store, int radius)
 {
     const WindowMeans sums(in, radius);
     int n = 0;
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h)
+    for (int v = 0; v < in.height(); ++v)
+        for (int h = 0; h < in.width(); ++h)
             if (in.at(v, h) != 0) {
                 store(v, h, sums.mean(v, h));
                 ++n;
@@ -674,33 +716,36 @@ QString lowpass(const SurveyGrid &in, Store &store, int radius)
 
 // --- destagger ----------------------------------------------------------------------------
 
-QString destagger(const SurveyGrid &in, SurveyGrid &out, ProcessingStep::Lines lines, int k)
+template <typename In, typename Out>
+QString destagger(const In &in, Out &out, ProcessingStep::Lines lines, int k)
 {
     const bool rows = lines == ProcessingStep::Lines::Rows;
+    const int lineCount = rows ? in.height() : in.width();
+    const int length = rows ? in.width() : in.height();
     auto at = [&](int line, int i) { return rows ? in.at(line, i) : in.at(i, line); };
     auto set = [&](int line, int i, double x) { rows ? out.set(line, i, x) : out.set(i, line, x); };
     // Positions i - k of the line land on i; the rest of the line is left without readings.
-    const int first = std::max(0, k), last = std::min(Side, Side + k);
+    const int first = std::clamp(k, 0, length), last = std::clamp(length + k, 0, length);
     // The positions whose readings move past the edge.
-    const int dropFrom = k > 0 ? Side - k : 0, dropTo = k > 0 ? Side : -k;
+    const int dropFrom = k > 0 ? std::max(length - k, 0) : 0, dropTo = k > 0 ? length : std::min(-k, length);
     int dropped = 0;
-    for (int line = 1; line < Side; line += 2) {
+    for (int line = 1; line < lineCount; line += 2) {
         for (int i = 0; i < first; ++i)
             set(line, i, 0.0);
         for (int i = first; i < last; ++i)
             set(line, i, at(line, i - k));
-        for (int i = last; i < Side; ++i)
+        for (int i = std::max(last, first); i < length; ++i)
             set(line, i, 0.0);
         for (int i = dropFrom; i < dropTo; ++i)
             dropped += at(line, i) != 0;
     }
-    return linesText(Side / 2, lines) + QStringLiteral(" moved by %1, %2 dropped at the edge")
-                                            .arg(QString::number(k), readingsText(dropped));
+    return linesText(lineCount / 2, lines) + QStringLiteral(" moved by %1, %2 dropped at the edge")
+                                                 .arg(QString::number(k), readingsText(dropped));
 }
 
 // --- multiply, add ------------------------------------------------------------------------
 
-template <typename Op> int eachReading(const SurveyGrid &in, Store &store, Op op)
+template <typename In, typename Out, typename Op> int eachReading(const In &in, Store<Out> &store, Op op)
 {
     int n = 0;
     mapReadings(in, store, op, [&n](double) { ++n; });
@@ -714,6 +759,12 @@ void copyOutside(const SurveyGrid &in, SurveyGrid &out)
         out.set(Side, i, in.at(Side, i));
         out.set(i, Side, in.at(i, Side));
     }
+}
+
+bool writesEveryPosition(ProcessingStep::Kind kind)
+{
+    using Kind = ProcessingStep::Kind;
+    return kind == Kind::Clip || kind == Kind::ClipPercentile || kind == Kind::Multiply || kind == Kind::Add;
 }
 
 } // namespace
@@ -889,13 +940,28 @@ bool ProcessingStep::apply(const SurveyGrid &input, SurveyGrid &output, QString 
         const SurveyGrid copy = input;
         return apply(copy, output, report);
     }
-    const bool writesEveryPosition = m_kind == Kind::Clip || m_kind == Kind::ClipPercentile ||
-                                     m_kind == Kind::Multiply || m_kind == Kind::Add;
-    if (writesEveryPosition)
+    if (writesEveryPosition(m_kind))
         copyOutside(input, output);
     else
         output = input;
-    Store store{output};
+    SurveyArea<SurveyGrid> out{output};
+    return run(SurveyArea<const SurveyGrid>{input}, out, report);
+}
+
+bool ProcessingStep::apply(const Raster &input, Raster &output, QString *report) const
+{
+    if (&input == &output) {
+        const Raster copy = input;
+        return apply(copy, output, report);
+    }
+    output = input;
+    return run(input, output, report);
+}
+
+template <typename In, typename Out>
+bool ProcessingStep::run(const In &input, Out &output, QString *report) const
+{
+    Store<Out> store{output};
     QString what;
     switch (m_kind) {
     case Kind::Clip:
@@ -941,8 +1007,8 @@ bool ProcessingStep::apply(const SurveyGrid &input, SurveyGrid &output, QString 
         if (report)
             *report = QStringLiteral("%1: a result is too large for a number (V %2, H %3)")
                           .arg(text())
-                          .arg(store.firstBeyond / SurveyGrid::Size)
-                          .arg(store.firstBeyond % SurveyGrid::Size);
+                          .arg(store.firstBeyond / output.width())
+                          .arg(store.firstBeyond % output.width());
         return false;
     }
 

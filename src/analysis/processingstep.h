@@ -1,5 +1,6 @@
 #pragma once
 
+#include "raster.h"
 #include "surveygrid.h"
 
 #include <QString>
@@ -77,12 +78,16 @@ public:
     // result is beyond a double (the step is then refused); report says what changed, or
     // what went wrong.
     bool apply(const SurveyGrid &input, SurveyGrid &output, QString *report) const;
+    // The same over a whole raster, such as a site: windows and lines run across tile
+    // borders and are cut at the raster's edges; destagger moves the raster's odd lines.
+    bool apply(const Raster &input, Raster &output, QString *report) const;
 
     bool operator==(const ProcessingStep &o) const;
     bool operator!=(const ProcessingStep &o) const { return !(*this == o); }
 
 private:
     ProcessingStep() = default;
+    template <typename In, typename Out> bool run(const In &input, Out &output, QString *report) const;
 
     Kind m_kind = Kind::Add;
     int m_radius = 0;

@@ -104,3 +104,21 @@ RecipeOutcome Recipe::apply(const SurveyGrid &input) const
     }
     return outcome;
 }
+
+RasterOutcome Recipe::apply(const Raster &input) const
+{
+    RasterOutcome outcome;
+    outcome.raster = input;
+    Raster spare;
+    for (const ProcessingStep &step : m_steps) {
+        QString report;
+        if (!step.apply(outcome.raster, spare, &report)) {
+            outcome.raster = input;
+            outcome.error = report;
+            return outcome;
+        }
+        std::swap(outcome.raster, spare);
+        outcome.reports << report;
+    }
+    return outcome;
+}

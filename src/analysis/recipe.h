@@ -21,6 +21,16 @@ struct RecipeOutcome
     bool ok() const { return error.isEmpty(); }
 };
 
+// The same for a raster, such as a whole site.
+struct RasterOutcome
+{
+    Raster raster;
+    QStringList reports;
+    QString error;
+
+    bool ok() const { return error.isEmpty(); }
+};
+
 // An ordered list of steps, kept as text with one step per line; blank lines and lines
 // starting with "#" are ignored, so a processing can be repeated on the next survey.
 class Recipe
@@ -52,6 +62,7 @@ public:
 
     // Applies the steps in order, each to the result of the one before.
     RecipeOutcome apply(const SurveyGrid &input) const;
+    RasterOutcome apply(const Raster &input) const;
 
     bool operator==(const Recipe &o) const { return m_steps == o.m_steps; }
 

@@ -14,6 +14,12 @@ struct Plain
     double operator()(double x) const { return x; }
 };
 
+void sortInPlace(std::vector<double> &values)
+{
+    thread_local SpreadSorter<double, Plain> sorter;
+    sorter.sort(values.data(), values.size());
+}
+
 double middleOfSorted(const std::vector<double> &s)
 {
     const std::size_t n = s.size();
@@ -32,8 +38,18 @@ std::vector<double> sortedReadings(const SurveyGrid &grid)
         for (int h = 0; h < Side; ++h)
             if (const double x = grid.at(v, h); x != 0)
                 values.push_back(x);
-    thread_local SpreadSorter<double, Plain> sorter;
-    sorter.sort(values.data(), values.size());
+    sortInPlace(values);
+    return values;
+}
+
+std::vector<double> sortedReadings(const Raster &raster)
+{
+    std::vector<double> values;
+    values.reserve(raster.readingCount());
+    for (const double x : raster.values())
+        if (x != 0)
+            values.push_back(x);
+    sortInPlace(values);
     return values;
 }
 
@@ -63,10 +79,11 @@ double SurveyStatistics::percentile(double p) const
     return sorted[i] + frac * (sorted[i + 1] - sorted[i]);
 }
 
-SurveyStatistics computeStatistics(const SurveyGrid &grid)
+namespace {
+SurveyStatistics statisticsOfSorted(std::vector<double> sorted)
 {
     SurveyStatistics s;
-    s.sorted = sortedReadings(grid);
+    s.sorted = std::move(sorted);
     s.count = int(s.sorted.size());
     if (s.count == 0)
         return s;
@@ -88,6 +105,17 @@ SurveyStatistics computeStatistics(const SurveyGrid &grid)
         s.standardDeviation = double(std::sqrt(squares / (s.count - 1)));
     }
     return s;
+}
+} // namespace
+
+SurveyStatistics computeStatistics(const SurveyGrid &grid)
+{
+    return statisticsOfSorted(sortedReadings(grid));
+}
+
+SurveyStatistics computeStatistics(const Raster &raster)
+{
+    return statisticsOfSorted(sortedReadings(raster));
 }
 
 namespace {

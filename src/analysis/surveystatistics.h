@@ -1,5 +1,6 @@
 #pragma once
 
+#include "raster.h"
 #include "surveygrid.h"
 
 #include <vector>
@@ -17,6 +18,8 @@ struct SurveyStatistics
     double percentile(double p) const;
 };
 SurveyStatistics computeStatistics(const SurveyGrid &grid);
+// The same over every position of a raster, such as a whole site.
+SurveyStatistics computeStatistics(const Raster &raster);
 
 struct Histogram
 {
@@ -31,5 +34,6 @@ Histogram computeHistogram(const SurveyStatistics &stats, int bins);
 
 // The readings over V and H 0..127 in ascending order (shared by the steps that need ranks).
 std::vector<double> sortedReadings(const SurveyGrid &grid);
+std::vector<double> sortedReadings(const Raster &raster);
 // The median of values (reordered); 0 when there are none.
 double medianOf(double *values, int count);

@@ -55,8 +55,11 @@ AppError errorFromErrno(int err)
     case ENODEV:
     case ENOMEDIUM:
         return makeError(DiskNotReady);
-    case EIO:
     case ENOSPC:
+    case EDQUOT:
+        // No code of our own for it; the description says what happened.
+        return AppError{DeviceIOError, QStringLiteral("Disk full")};
+    case EIO:
         return makeError(DeviceIOError);
     case EBUSY:
         return makeError(DeviceUnavailable);
@@ -90,6 +93,9 @@ AppError errorFromFile(const QFileDevice &file, int err)
         case ENOMEDIUM:
         case EBUSY:
         case EACCES:
+        case EROFS:
+        case ENOSPC:
+        case EDQUOT:
             return errorFromErrno(err);
         default:
             return makeError(DeviceIOError);

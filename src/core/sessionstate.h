@@ -39,6 +39,9 @@ struct SessionState
     // Positions 1..HistoryCapacity are used; position 0 never holds an entry.
     std::array<QString, HistoryCapacity + 1> folderHistory;
     int folderHistoryCount = 0;
+    // The history file's lines are in folderHistory: read (or written) in this run. Until
+    // then, writing the history must not drop the lines of the file.
+    bool folderHistoryRead = false;
 
     short mainScaleOption = 0;
     short zoomScaleOption = 0;

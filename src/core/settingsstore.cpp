@@ -1,16 +1,62 @@
 #include "settingsstore.h"
 
+#include "safefile.h"
 #include "sessionstate.h"
 
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStorageInfo>
 
+#include <cerrno>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
+// Room a write of the store needs beside the old file, with a good margin: the file holds a
+// few dozen short values.
+constexpr qint64 kSyncRoom = 64 * 1024;
+
+// QSettings writes by itself whenever the event loop runs after a change; every write must
+// pass the checks of sync() instead.
+class CheckedWrites final : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::UpdateRequest)
+            return false;
+        SettingsStore::sync(); // a failure shows again at the shutdown's sync
+        return true;
+    }
+};
+
+// Never destroyed: a destructor would write without the checks of sync(). An object whose
+// status holds an error is retired (kept, unused) and a fresh one tells the next sync apart.
+QSettings *g_settings = nullptr;
+bool g_statusSpent = false;
+std::vector<QSettings *> g_retired;
+
 QSettings &settings()
 {
-    static QSettings s(kProgramTitle, kProgramTitle);
-    return s;
+    if (!g_settings) {
+        static CheckedWrites filter;
+        g_settings = new QSettings(kProgramTitle, kProgramTitle);
+        g_settings->installEventFilter(&filter);
+    }
+    return *g_settings;
+}
+
+// The folder the store's file goes into, or the nearest one that exists (QSettings makes the
+// missing ones).
+QString existingFolderOf(const QString &path)
+{
+    QDir dir = QFileInfo(path).absoluteDir();
+    while (!dir.exists() && !dir.isRoot())
+        dir.setPath(QFileInfo(dir.absolutePath()).absolutePath());
+    return dir.absolutePath();
 }
 
 QString fullKey(const QString &section, const QString &key)
@@ -86,7 +132,37 @@ QString SettingsStore::unusableValueNote(const StoredKey &key, const QString &st
         .arg(QLatin1String(key.section), QLatin1String(key.key), stored, used);
 }
 
-void SettingsStore::sync()
+QString SettingsStore::fileName()
 {
+    return settings().fileName();
+}
+
+AppError SettingsStore::sync()
+{
+    const QString path = settings().fileName();
+    const QFileInfo file(path);
+    // QSettings would read a FIFO for ever and replace a device, through a link too.
+    if (file.exists() && !file.isFile())
+        return SafeFile::notRegularFile();
+    const QString folder = existingFolderOf(path);
+    if (!QFileInfo(folder).isWritable() || (file.exists() && !file.isWritable()))
+        return makeError(PermissionDenied);
+    // QSettings writes through QSaveFile, whose commit() in Qt 6.4 renames an empty file over
+    // the store when the final flush fails on a full disk, and reports success: it is not
+    // let write without room for the whole file.
+    const QStorageInfo volume(folder);
+    if (volume.isValid() && volume.bytesAvailable() < file.size() + kSyncRoom)
+        return errorFromErrno(ENOSPC);
+
+    if (g_statusSpent) {
+        // What was stored and not written lives on in the file's state that QSettings shares
+        // between its objects: the fresh object writes it.
+        g_retired.push_back(std::exchange(g_settings, nullptr));
+        g_statusSpent = false;
+    }
     settings().sync();
+    if (settings().status() != QSettings::AccessError)
+        return AppError{};
+    g_statusSpent = true;
+    return makeError(PathFileAccessError);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "errorcodes.h"
 #include "storedkeys.h"
 
 #include <QString>
@@ -23,6 +24,11 @@ public:
     // The line a user is shown about a stored value that cannot be used.
     static QString unusableValueNote(const StoredKey &key, const QString &stored, const QString &used);
 
-    // QSettings writes lazily; the shutdown calls this before the program ends.
-    static void sync();
+    // Writes what was stored to the disk; QSettings writes lazily, and the shutdown calls this
+    // before the program ends. A store that cannot be written (a read-only or full folder, or
+    // something other than a regular file in its place) fails, leaving the file on disk as it
+    // was and the stored values pending for a later sync.
+    static AppError sync();
+    // The store's file.
+    static QString fileName();
 };

@@ -1,6 +1,7 @@
 #include "surveyreader.h"
 
 #include "numberconv.h"
+#include "safefile.h"
 
 #include <cmath>
 #include <cstdint>
@@ -33,11 +34,10 @@ SurveyReader::Status SurveyReader::open(const QString &path)
     m_field.clear();
     m_lineStarted = m_skippingTail = m_skipLineFeed = false;
 
-    m_file.setFileName(path);
-    if (path.isEmpty() || !m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        m_error = path.isEmpty() ? makeError(PathFileAccessError) : errorFromFile(m_file);
+    // Only a regular file: a FIFO without a writer or an endless device would hang the read.
+    m_error = SafeFile::openForReading(m_file, path, QIODevice::Unbuffered);
+    if (m_error.isError())
         return Status::Failed;
-    }
     if (m_chunk.size() != kChunkSize)
         m_chunk.resize(kChunkSize);
     return Status::Ok;

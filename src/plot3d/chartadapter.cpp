@@ -1,5 +1,6 @@
 #include "chartadapter.h"
 
+#include "chartlook.h"
 #include "chartstate.h"
 
 #include <QtDataVisualization/Q3DCamera>
@@ -10,7 +11,20 @@
 
 #include <QLinearGradient>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace {
+// The starting view: seen a little from above, the reading axis taller than the graph's
+// default, and the plot raised so that the labels at its front corner stay inside.
+constexpr float kCameraRotation = 40.0f;
+constexpr float kCameraElevation = 28.0f;
+constexpr float kCameraTargetHeight = -0.8f;
+constexpr double kAspectRatio = 1.6;
+// Labels that turn to face the viewer stay readable from any angle and no longer lie on top
+// of the reading axis's labels at the back corners.
+constexpr float kLabelRotation = 90.0f;
 QColor packedColour(quint32 c)
 {
     return QColor(int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff));
@@ -35,22 +49,37 @@ QLinearGradient contourBands(const QVector<quint32> &colours)
     return gradient;
 }
 
-void setAxis(QValue3DAxis *axis, const ChartAxis &from, const QString &labelFormat)
+enum class AxisKind
 {
+    Positions,
+    Readings
+};
+
+void setAxis(QValue3DAxis *axis, const ChartAxis &from, AxisKind kind)
+{
+    constexpr double largest = std::numeric_limits<float>::max();
     double low = from.min;
     double high = from.max;
-    // Flat data, or none at all, still needs a range the graph accepts.
-    if (low == high) {
-        low -= 1;
-        high += 1;
-    } else if (!(high > low)) {
+    // Flat data, or none at all, still needs a range the graph accepts, within a float.
+    if (low == high && std::isfinite(low)) {
+        const double pad = std::max(1.0, std::abs(low) * 1e-3);
+        low = std::max(low - pad, -largest);
+        high = std::min(high + pad, largest);
+    } else if (!(high > low) || !std::isfinite(low) || !std::isfinite(high)) {
         low = 0;
         high = 1;
     }
     axis->setRange(float(low), float(high));
     axis->setTitle(from.title);
     axis->setTitleVisible(!from.title.isEmpty());
-    axis->setLabelFormat(labelFormat);
+    axis->setLabelAutoRotation(kLabelRotation);
+    if (kind == AxisKind::Positions) {
+        axis->setSegmentCount(ChartLook::positionSegments(low, high));
+        axis->setLabelFormat(QStringLiteral("%.0f"));
+    } else {
+        axis->setSegmentCount(ChartLook::MaxSegments);
+        axis->setLabelFormat(ChartLook::readingLabelFormat(low, high, ChartLook::MaxSegments));
+    }
 }
 
 QSurfaceDataArray *surfaceArray(const ChartState &state)
@@ -89,12 +118,19 @@ ChartAdapter::ChartAdapter(Q3DSurface *graph, QObject *parent)
     : QObject(parent), m_graph(graph), m_series(new QSurface3DSeries)
 {
     m_graph->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
+    m_graph->setAspectRatio(kAspectRatio);
     Q3DTheme *theme = m_graph->activeTheme();
     theme->setType(Q3DTheme::ThemeQt);
     theme->setLabelBackgroundEnabled(false);
-    QFont labels = theme->font();
-    labels.setPointSizeF(labels.pointSizeF() * 1.4);
-    theme->setFont(labels);
+    theme->setAmbientLightStrength(ChartLook::AmbientLight);
+    theme->setLightStrength(ChartLook::DirectionalLight);
+    connect(m_graph, &QWindow::widthChanged, this, &ChartAdapter::fitToSize);
+    connect(m_graph, &QWindow::heightChanged, this, &ChartAdapter::fitToSize);
+    // A zoom of the user's own (the mouse wheel) is kept, relative to the fitted one.
+    connect(m_graph->scene()->activeCamera(), &Q3DCamera::zoomLevelChanged, this, [this](float zoom) {
+        if (!m_zooming && m_fittedZoom > 0)
+            m_userZoom = zoom / m_fittedZoom;
+    });
     m_graph->setAxisX(new QValue3DAxis);
     m_graph->setAxisY(new QValue3DAxis);
     m_graph->setAxisZ(new QValue3DAxis);
@@ -108,15 +144,36 @@ ChartAdapter::ChartAdapter(Q3DSurface *graph, QObject *parent)
 
 void ChartAdapter::resetView()
 {
-    m_graph->scene()->activeCamera()->setCameraPosition(40.0f, 22.0f, 90.0f);
+    Q3DCamera *camera = m_graph->scene()->activeCamera();
+    m_userZoom = 1.0f;
+    camera->setCameraPosition(kCameraRotation, kCameraElevation, camera->zoomLevel());
+    camera->setTarget(QVector3D(0.0f, kCameraTargetHeight, 0.0f));
     m_graph->clearSelection();
+    fitToSize();
+}
+
+void ChartAdapter::fitToSize()
+{
+    m_fittedZoom = ChartLook::cameraZoom(m_graph->size());
+    m_zooming = true;
+    m_graph->scene()->activeCamera()->setZoomLevel(m_fittedZoom * m_userZoom);
+    m_zooming = false;
+
+    Q3DTheme *theme = m_graph->activeTheme();
+    const double points = ChartLook::labelPointSize(m_graph->size());
+    // A new font draws every label again: only when the size really changes.
+    if (std::abs(theme->font().pointSizeF() - points) < 0.5)
+        return;
+    QFont labels = theme->font();
+    labels.setPointSizeF(points);
+    theme->setFont(labels);
 }
 
 void ChartAdapter::apply(const ChartState &state)
 {
-    setAxis(m_graph->axisX(), state.vAxis, QStringLiteral("%.0f"));
-    setAxis(m_graph->axisY(), state.readingAxis, QStringLiteral("%.1f"));
-    setAxis(m_graph->axisZ(), state.hAxis, QStringLiteral("%.0f"));
+    setAxis(m_graph->axisX(), state.vAxis, AxisKind::Positions);
+    setAxis(m_graph->axisY(), state.readingAxis, AxisKind::Readings);
+    setAxis(m_graph->axisZ(), state.hAxis, AxisKind::Positions);
     m_series->setBaseGradient(contourBands(state.colours));
     m_series->setDrawMode(state.polygonBorders ? QSurface3DSeries::DrawSurfaceAndWireframe
                                                : QSurface3DSeries::DrawSurface);

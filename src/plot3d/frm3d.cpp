@@ -115,7 +115,7 @@ void frm3D::done(int result)
     QDialog::done(result);
 }
 
-void frm3D::RefreshPlot()
+bool frm3D::RefreshPlot()
 {
     PlotRange range;
     range.minrow = minrow;
@@ -126,9 +126,18 @@ void frm3D::RefreshPlot()
     range.ViewMaxRow = ViewMaxRow;
     range.ViewMinCol = ViewMinCol;
     range.ViewMaxCol = ViewMaxCol;
-    m_plot = buildSurfacePlot(Global::state().surveyGrid, range, ColorScale, InvertColors,
-                              optSurfacePolyBorders->isChecked());
+    SurfacePlot plot = buildSurfacePlot(Global::state().surveyGrid, range, ColorScale, InvertColors,
+                                        optSurfacePolyBorders->isChecked());
+    if (plot.tooLarge > 0) {
+        // Before the window is shown the box belongs to the window that asked for the plot.
+        QWidget *parent = isVisible() ? this : parentWidget();
+        Global::dialogs().message(parent, kProgramTitle, plot.tooLargeText(), UserDialogs::Icon::Warning,
+                                  UserDialogs::Ok);
+        return false;
+    }
+    m_plot = std::move(plot);
     Pe3do1->apply(m_plot.chart.settings());
+    return true;
 }
 
 void frm3D::cmdRefresh_Click()

@@ -35,8 +35,10 @@ public:
     short ColorScale = 1; // 0 grey, 1 spectrum, 2 red to yellow
     bool InvertColors = false;
 
-    // Rebuilds the chart from the public values and the survey grid.
-    void RefreshPlot();
+    // Rebuilds the chart from the public values and the survey grid. A range holding readings
+    // too large for the chart is refused with a message, and the chart keeps what it showed;
+    // false then.
+    bool RefreshPlot();
     void cmdRefresh_Click();
     void cmdPrint_Click();
 

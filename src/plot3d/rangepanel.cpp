@@ -4,7 +4,6 @@
 #include "global.h"
 #include "plotrange.h"
 #include "sessionstate.h"
-#include "settingsstore.h"
 #include "surfacechart.h"
 #include "userdialogs.h"
 
@@ -16,16 +15,15 @@
 #include <QScrollBar>
 #include <QTimer>
 
-namespace {
-const QString kSection = QStringLiteral("Main");
-} // namespace
+#include <algorithm>
 
 RangePanel::RangePanel(QCheckBox *chkAutoRange, QLineEdit *txtMinHz, QLineEdit *txtMaxHz, QLineEdit *txtMinVt,
                        QLineEdit *txtMaxVt, QLabel *lblPoints, QPushButton *cmdPlot3D, QScrollBar *HScroll1,
                        QScrollBar *VScroll1, QObject *parent)
     : QObject(parent), m_chkAutoRange(chkAutoRange), m_txtMinHz(txtMinHz), m_txtMaxHz(txtMaxHz),
       m_txtMinVt(txtMinVt), m_txtMaxVt(txtMaxVt), m_lblPoints(lblPoints), m_cmdPlot3D(cmdPlot3D),
-      m_HScroll1(HScroll1), m_VScroll1(VScroll1), m_chart(std::make_unique<SurfaceChart>())
+      m_HScroll1(HScroll1), m_VScroll1(VScroll1), m_boxObjects{txtMinHz, txtMaxHz, txtMinVt, txtMaxVt},
+      m_chart(std::make_unique<SurfaceChart>())
 {
     for (QLineEdit *box : {txtMinHz, txtMaxHz, txtMinVt, txtMaxVt}) {
         box->setMaxLength(RangePanelModel::BoxLength);
@@ -110,26 +108,6 @@ void RangePanel::surveyLoaded(const DataExtent &extent)
     setBoxText(m_txtMaxVt, QString::number(extent.dataMaxVt));
 }
 
-void RangePanel::restoreSettings()
-{
-    setBoxText(m_txtMinVt, SettingsStore::read(kSection, QStringLiteral("txtMinVt"), QStringLiteral("0")));
-    setBoxText(m_txtMaxVt, SettingsStore::read(kSection, QStringLiteral("txtMaxVt"), QStringLiteral("88")));
-    setBoxText(m_txtMinHz, SettingsStore::read(kSection, QStringLiteral("txtMinHz"), QStringLiteral("0")));
-    setBoxText(m_txtMaxHz, SettingsStore::read(kSection, QStringLiteral("txtMaxHz"), QStringLiteral("88")));
-    // Setting the tick raises its click when it changes.
-    m_chkAutoRange->setChecked(SettingsStore::readInt16(kSection, QStringLiteral("AutoRange"), 0) == 1);
-}
-
-void RangePanel::storeSettings() const
-{
-    SettingsStore::store(kSection, QStringLiteral("txtMinVt"), m_txtMinVt->text());
-    SettingsStore::store(kSection, QStringLiteral("txtMaxVt"), m_txtMaxVt->text());
-    SettingsStore::store(kSection, QStringLiteral("txtMinHz"), m_txtMinHz->text());
-    SettingsStore::store(kSection, QStringLiteral("txtMaxHz"), m_txtMaxHz->text());
-    SettingsStore::store(kSection, QStringLiteral("AutoRange"),
-                         m_chkAutoRange->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
 void RangePanel::cmdPlot3D_Click(short colorScale, bool invertColors)
 {
     const SessionState &state = Global::state();
@@ -154,16 +132,18 @@ void RangePanel::cmdPlot3D_Click(short colorScale, bool invertColors)
     window.ViewMaxCol = range->ViewMaxCol;
     window.ColorScale = colorScale;
     window.InvertColors = invertColors;
-    window.RefreshPlot();
-    Global::dialogs().exec(window);
+    if (window.RefreshPlot())
+        Global::dialogs().exec(window);
 }
 
 QLineEdit *RangePanel::boxOf(QObject *watched) const
 {
-    for (QLineEdit *box : {m_txtMinHz.data(), m_txtMaxHz.data(), m_txtMinVt.data(), m_txtMaxVt.data()})
-        if (box && watched == box)
-            return box;
-    return nullptr;
+    // The main window destroys the boxes before the panel, and a box still sends events while
+    // it goes; by then it is no longer a line edit. So it is found as a plain object, and
+    // qobject_cast, which asks the object what it is now, leaves such a box alone.
+    if (std::find(m_boxObjects.begin(), m_boxObjects.end(), watched) == m_boxObjects.end())
+        return nullptr;
+    return qobject_cast<QLineEdit *>(watched);
 }
 
 bool RangePanel::eventFilter(QObject *watched, QEvent *event)

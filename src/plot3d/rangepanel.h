@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <array>
 #include <memory>
 
 class QCheckBox;
@@ -52,10 +53,6 @@ public:
     // PLOT opens quickly; start-up may call it while the splash window shows. Optional.
     void prepareChart();
 
-    // The five "Main" keys: restored at start-up, stored at shutdown.
-    void restoreSettings();
-    void storeSettings() const;
-
     // Puts a text into a box the way the program does: it always recounts.
     void setBoxText(QLineEdit *box, const QString &text);
 
@@ -76,6 +73,8 @@ private:
     QPointer<QPushButton> m_cmdPlot3D;
     QPointer<QScrollBar> m_HScroll1;
     QPointer<QScrollBar> m_VScroll1;
+    // The four boxes as the objects the event filter sees.
+    std::array<const QObject *, 4> m_boxObjects;
     // Kept for the whole run and lent to each plot window.
     std::unique_ptr<SurfaceChart> m_chart;
 };

@@ -1,12 +1,18 @@
 #include "surfaceplot.h"
 
 #include "colourtable.h"
+#include "numberconv.h"
 #include "plotrange.h"
 #include "surveygrid.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 constexpr double kTrackerStart = 9999999.9;
 constexpr int kLastIndex = 127;
+// The chart keeps its values as 32-bit floats; anything larger would reach it as infinity.
+constexpr double kLargestFloat = std::numeric_limits<float>::max();
 
 quint32 spectrumColour(int band, int j)
 {
@@ -53,7 +59,37 @@ int writeColours(ChartCommands &chart, short colorScale)
             chart.setIndexed(SurfaceColours, 69 - 7 * band - j, spectrumColour(band, j));
     return 69;
 }
+
+// Counts the readings of the range that a float cannot hold and notes the first one.
+void findTooLarge(const SurveyGrid &grid, const PlotRange &range, SurfacePlot &plot)
+{
+    for (int h = std::max<int>(range.minrow, 0); h <= std::min<int>(range.maxrow, kLastIndex); ++h)
+        for (int v = std::max<int>(range.mincol, 0); v <= std::min<int>(range.maxcol, kLastIndex); ++v) {
+            const double reading = grid.at(v, h);
+            if (!(reading > kLargestFloat))
+                continue;
+            if (plot.tooLarge++ == 0) {
+                plot.tooLargeV = short(v);
+                plot.tooLargeH = short(h);
+                plot.tooLargeReading = reading;
+            }
+        }
+}
 } // namespace
+
+QString SurfacePlot::tooLargeText() const
+{
+    const QString where =
+        numberText(tooLargeReading) + QStringLiteral(" at V %1, H %2").arg(tooLargeV).arg(tooLargeH);
+    const QString limit =
+        QStringLiteral(" The plot can show readings up to ") + numberText(kLargestFloat) + QLatin1Char('.');
+    if (tooLarge == 1)
+        return QStringLiteral("The selected range holds a reading too large for the 3-D plot: ") + where +
+               QLatin1Char('.') + limit;
+    return QStringLiteral("The selected range holds %1 readings too large for the 3-D plot, the first ")
+               .arg(tooLarge) +
+           where + QLatin1Char('.') + limit;
+}
 
 QVector<quint32> surfaceColourTable(short colorScale)
 {
@@ -70,6 +106,9 @@ SurfacePlot buildSurfacePlot(const SurveyGrid &grid, const PlotRange &range, sho
 {
     using namespace ChartNumber;
     SurfacePlot plot;
+    findTooLarge(grid, range, plot);
+    if (plot.tooLarge > 0)
+        return plot;
     ChartCommands &chart = plot.chart;
 
     chart.callMethod(ChartCommands::NewChart);

@@ -2,6 +2,7 @@
 
 #include "chartcommands.h"
 
+#include <QString>
 #include <QVector>
 
 struct PlotRange;
@@ -43,10 +44,19 @@ struct SurfacePlot
     double smallest = 0.0;
     double largest = 0.0;
     ChartCommands chart;
+
+    // Readings in the range above the largest 32-bit float, which the chart cannot hold. When
+    // there are any, the plot is refused: no arrays and no chart steps.
+    int tooLarge = 0;
+    short tooLargeV = 0; // the first one, H-major
+    short tooLargeH = 0;
+    double tooLargeReading = 0.0;
+    // Why the plot was refused, for the user.
+    QString tooLargeText() const;
 };
 
 // The rebuild behind RefreshPlot, free of widgets and OpenGL. A range that runs backwards on
-// an axis gives no cells rather than failing.
+// an axis gives no cells rather than failing; a reading too large for a float refuses the plot.
 SurfacePlot buildSurfacePlot(const SurveyGrid &grid, const PlotRange &range, short colorScale,
                              bool invertColors, bool surfacePolyBorders);
 

@@ -1,5 +1,7 @@
 #include "downloadoutput.h"
 
+#include "safefile.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -9,45 +11,31 @@ constexpr int Rows = 128;
 const std::array<const char *, 13> kMonthNames = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// A text file written line by line with CR LF; remembers the first failure, so a full disk
-// or a vanished folder is never taken for a finished file.
+// A text file built line by line with CR LF and written whole when closed, through the
+// checked replacement: a full disk or a vanished folder never leaves a short file behind,
+// nor is it taken for a finished file.
 class OutputFile
 {
 public:
-    explicit OutputFile(const QString &path) : m_file(path) {}
+    explicit OutputFile(const QString &path) : m_path(path) {}
 
-    bool open()
+    void writeLine(const QByteArray &line)
     {
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            fail();
-        return !m_error.isError();
+        m_bytes += line;
+        m_bytes += "\r\n";
     }
-
-    bool write(const QByteArray &bytes)
-    {
-        if (!m_error.isError() && m_file.write(bytes) != bytes.size())
-            fail();
-        return !m_error.isError();
-    }
-
-    bool writeLine(const QByteArray &line) { return write(line) && write(QByteArrayLiteral("\r\n")); }
 
     bool close()
     {
-        if (m_file.isOpen()) {
-            if (!m_error.isError() && !m_file.flush())
-                fail();
-            m_file.close();
-        }
+        m_error = SafeFile::write(m_path, m_bytes);
         return !m_error.isError();
     }
 
     const AppError &error() const { return m_error; }
 
 private:
-    void fail() { m_error = errorFromWrite(m_file); }
-
-    QFile m_file;
+    QString m_path;
+    QByteArray m_bytes;
     AppError m_error;
 };
 } // namespace
@@ -93,12 +81,9 @@ AppError DownloadOutput::writeRawFile(DownloadProgress &progress)
 {
     progress.resetProgress(255);
     OutputFile file(pathOf(m_names.rawFile));
-    if (!file.open())
-        return file.error();
     for (int r = 0; r < Rows; ++r) {
         progress.setProgress(2 * r);
-        if (!file.writeLine(StreamDecoder::rawFileLine(m_stream, m_dataStart, r)))
-            break;
+        file.writeLine(StreamDecoder::rawFileLine(m_stream, m_dataStart, r));
     }
     file.writeLine(StreamDecoder::rawLabelLine());
     file.writeLine(StreamDecoder::rawFooterLine());
@@ -116,8 +101,6 @@ AppError DownloadOutput::checkSync(DownloadProgress &progress)
 
     const QString errorPath = pathOf(m_names.errorFile);
     OutputFile file(errorPath);
-    if (!file.open())
-        return file.error();
     for (const QByteArray &line : StreamDecoder::errorFileHeader())
         file.writeLine(line);
 
@@ -142,12 +125,9 @@ AppError DownloadOutput::writeSurveyFile(DownloadProgress &progress)
                            QLatin1Char(' '));
     progress.resetProgress(255);
     OutputFile file(pathOf(m_names.surveyFile));
-    if (!file.open())
-        return file.error();
     for (int r = 0; r < Rows; ++r) {
         progress.setProgress(2 * r);
-        if (!file.writeLine(StreamDecoder::surveyFileLine(m_sync, r)))
-            break;
+        file.writeLine(StreamDecoder::surveyFileLine(m_sync, r));
     }
     file.writeLine(StreamDecoder::surveyLabelLine());
     if (!file.close())

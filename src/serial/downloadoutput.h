@@ -40,7 +40,8 @@ public:
 
 // The three output phases of a download: the raw file, the synchronisation check with its
 // error file and report, and the survey file. Each returns the first failure to create or
-// write its file; what was written before a failure stays on disk.
+// write its file. A file is written whole or not at all (a full disk never leaves a short
+// file, nor replaces an older file of the same name); the files of earlier phases stay.
 class DownloadOutput
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "bytesource.h"
 #include "clock.h"
+#include "designfont.h"
 #include "downloadhost.h"
 #include "downloadoutput.h"
 #include "global.h"
@@ -10,7 +11,6 @@
 #include "userdialogs.h"
 
 #include <QAbstractSlider>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -90,8 +90,8 @@ frmDownload::frmDownload(DownloadHost &host, ByteSource &port)
 {
     setObjectName(QStringLiteral("frmDownload"));
     setWindowTitle(QStringLiteral("Download..."));
-    setWindowIcon(QApplication::windowIcon());
     setFixedSize(290, 156);
+    useDesignFont(*this);
 
     RecordingText = new QLabel(this);
     RecordingText->setObjectName(QStringLiteral("RecordingText"));
@@ -99,10 +99,7 @@ frmDownload::frmDownload(DownloadHost &host, ByteSource &port)
     RecordingText->setFrameStyle(QFrame::Box | QFrame::Plain);
     RecordingText->setAlignment(Qt::AlignCenter);
     RecordingText->setWordWrap(true);
-    QFont bold = RecordingText->font();
-    bold.setPointSizeF(9.75);
-    bold.setBold(true);
-    RecordingText->setFont(bold);
+    RecordingText->setFont(sansSerifFont(9.75, true));
 
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -212,7 +209,9 @@ void frmDownload::DownLoad()
 
     const AppError saved = m_host.SaveDefaults();
     if (saved.isError()) {
-        // The survey is already loaded: report the settings file, then still show the survey.
+        // The new survey is already active and loaded into the grid. Ending here, as the
+        // earlier failures do, would leave the map and Label6 showing the previous survey
+        // over the new data; so report the settings file, then still show the survey.
         cursor.restore();
         state.currentError = saved;
         m_host.showErrorWindow();

@@ -1,11 +1,12 @@
 #include "frmdownloadoption.h"
 
+#include "centreonscreen.h"
+#include "designfont.h"
 #include "global.h"
 #include "sessionstate.h"
 #include "settingsstore.h"
 #include "userdialogs.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,8 +17,8 @@ frmDownloadOption::frmDownloadOption(QWidget *owner)
 {
     setObjectName(QStringLiteral("frmDownloadOption"));
     setWindowTitle(QStringLiteral("Select Download Option"));
-    setWindowIcon(QApplication::windowIcon());
     setFixedSize(281, 171);
+    useDesignFont(*this);
 
     auto radio = [](QWidget *parent, const char *name, const QString &caption, int x, int y, int w, int h) {
         auto *button = new QRadioButton(caption, parent);
@@ -32,17 +33,12 @@ frmDownloadOption::frmDownloadOption(QWidget *owner)
     frBaud = new QGroupBox(QStringLiteral("Select Baud Rate"), this);
     frBaud->setObjectName(QStringLiteral("frBaud"));
     frBaud->setGeometry(12, 56, 257, 69);
-    QFont bold = frBaud->font();
-    bold.setPointSizeF(8.25);
-    bold.setBold(true);
-    frBaud->setFont(bold);
+    frBaud->setFont(sansSerifFont(8.25, true));
     optBaudRate[0] = radio(frBaud, "optBaudRate0", QStringLiteral("9600"), 20, 20, 81, 17);
     optBaudRate[1] = radio(frBaud, "optBaudRate1", QStringLiteral("115200"), 20, 40, 81, 17);
-    for (QRadioButton *b : optBaudRate) {
-        QFont plain = b->font();
-        plain.setBold(false);
-        b->setFont(plain);
-    }
+    // A frame's font is its caption's only.
+    for (QRadioButton *b : optBaudRate)
+        b->setFont(sansSerifFont(8.25));
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -58,6 +54,16 @@ frmDownloadOption::frmDownloadOption(QWidget *owner)
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     Form_Load();
+}
+
+void frmDownloadOption::showEvent(QShowEvent *event)
+{
+    // Centred on the screen, not on the About window that owns it; made afresh each time.
+    if (!m_placed) {
+        m_placed = true;
+        centreOnScreen(*this);
+    }
+    QDialog::showEvent(event);
 }
 
 void frmDownloadOption::Form_Load()

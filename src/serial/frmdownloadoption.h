@@ -28,7 +28,12 @@ public:
 
     int chosenFormat = 0;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void Form_Load();
     void cmdOK_Click();
+
+    bool m_placed = false;
 };

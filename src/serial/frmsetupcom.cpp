@@ -1,5 +1,6 @@
 #include "frmsetupcom.h"
 
+#include "designfont.h"
 #include "global.h"
 #include "serialport.h"
 #include "sessionstate.h"
@@ -19,6 +20,7 @@ frmSetupCom::frmSetupCom(QWidget *parent)
     setObjectName(QStringLiteral("frmSetupCom"));
     setWindowTitle(QStringLiteral("Select Port"));
     setFixedSize(330, 190);
+    useDesignFont(*this);
 
     fraCom = new QGroupBox(QStringLiteral("Select Port"), this);
     fraCom->setObjectName(QStringLiteral("fraCom"));

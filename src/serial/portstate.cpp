@@ -12,6 +12,12 @@
 
 PortState::PortState(PortStateView &view) : m_view(view) {}
 
+PortState::~PortState()
+{
+    if (SerialPort *port = Global::state().theSerialPort)
+        port->dropLineLostHandler(this);
+}
+
 void PortState::ShowPortDisabled()
 {
     m_view.stopScanTimer();
@@ -25,8 +31,10 @@ void PortState::ShowPortDisabled()
 
 void PortState::ShowPortReady()
 {
-    const SerialPort *port = Global::state().theSerialPort;
+    SerialPort *port = Global::state().theSerialPort;
     const int portNum = port ? port->Port() : 0;
+    if (port)
+        port->setLineLostHandler(this, [this] { lineLost(); });
     m_view.startScanTimer();
     m_readyTicks = 0;
     m_view.setPortMenuCaption(QStringLiteral("Disable Port"));
@@ -35,6 +43,20 @@ void PortState::ShowPortReady()
     m_view.setPanelToolTip(kComPanel, SerialPort::deviceToolTip(portNum));
     m_view.setPanelPicture(kComPanel, true);
     m_portEnabled = -1;
+}
+
+void PortState::lineLost()
+{
+    if (!m_portEnabled)
+        return;
+    Global::CloseSerialPort();
+    ShowPortDisabled();
+    const int portNum = Global::state().portNumber;
+    m_view.setPanelToolTip(kComPanel,
+                           QStringLiteral("COM%1 (%2) stopped answering: its line hung up. Enable the "
+                                          "port again once the device is back.")
+                               .arg(portNum)
+                               .arg(SerialPort::deviceName(portNum)));
 }
 
 void PortState::portToggle()

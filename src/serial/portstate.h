@@ -10,6 +10,7 @@ class PortState final
 {
 public:
     explicit PortState(PortStateView &view);
+    ~PortState();
     Q_DISABLE_COPY_MOVE(PortState)
 
     // -1 while the port is enabled, else 0.
@@ -23,6 +24,10 @@ public:
     void ShowPortDisabled();
     // Starts polling and shows the enabled state on the port theSerialPort holds.
     void ShowPortReady();
+    // The enabled port's line hung up (its adapter pulled out, say) and the port closed
+    // itself: shown disabled like a port that cannot be opened; the port toggle opens it
+    // again once the device is back.
+    void lineLost();
 
     // The port toggle (also the first step of the main window's load).
     void mnuPortReady_Click();

@@ -57,7 +57,45 @@ bool failed(const QSerialPort &port)
 }
 } // namespace
 
-SerialPort::SerialPort() : portHandle(std::make_unique<QSerialPort>()) {}
+SerialPort::SerialPort() : portHandle(std::make_unique<QSerialPort>())
+{
+    // A hung-up line reads as ready and empty for ever; QSerialPort reports each such read as
+    // a read or resource error and, for the former, keeps its notifier firing. The port is
+    // closed from the event loop: QSerialPort is still inside its own read here.
+    QObject::connect(portHandle.get(), &QSerialPort::errorOccurred, portHandle.get(),
+                     [this](QSerialPort::SerialPortError error) {
+                         if (openFlag &&
+                             (error == QSerialPort::ReadError || error == QSerialPort::ResourceError))
+                             QMetaObject::invokeMethod(
+                                 portHandle.get(), [this] { loseLine(); }, Qt::QueuedConnection);
+                     });
+}
+
+void SerialPort::setLineLostHandler(const void *owner, std::function<void()> handler)
+{
+    m_lineLostOwner = owner;
+    m_lineLostHandler = std::move(handler);
+}
+
+void SerialPort::dropLineLostHandler(const void *owner)
+{
+    if (owner != m_lineLostOwner)
+        return;
+    m_lineLostOwner = nullptr;
+    m_lineLostHandler = nullptr;
+}
+
+void SerialPort::loseLine()
+{
+    if (!openFlag ||
+        !(portHandle->error() == QSerialPort::ReadError || portHandle->error() == QSerialPort::ResourceError))
+        return;
+    ClosePort();
+    m_lineLost = true;
+    // A copy: the handler may set another one.
+    if (const std::function<void()> handler = m_lineLostHandler)
+        handler();
+}
 
 SerialPort::~SerialPort()
 {
@@ -71,6 +109,7 @@ bool SerialPort::InitPort(qint16 PortNum)
         return false;
     portNo = PortNum;
     openFlag = -1;
+    m_lineLost = false;
     // Unlimited: QSerialPort keeps what the driver delivers, so a whole survey stream fits
     // between two polls.
     portHandle->setReadBufferSize(0);

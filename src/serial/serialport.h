@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 class QSerialPort;
@@ -51,6 +52,13 @@ public:
     // has been closed (and perhaps opened again) under it.
     quint32 closeCount() const { return m_closeCount; }
 
+    // A line that hangs up while open (a USB adapter pulled out) is closed at once, from the
+    // event loop, instead of being read for ever; the handler then runs. lineLost() stays
+    // true until the port is opened again. The owner drops its handler before it goes.
+    void setLineLostHandler(const void *owner, std::function<void()> handler);
+    void dropLineLostHandler(const void *owner);
+    bool lineLost() const { return m_lineLost; }
+
     // The device that port n stands for on this computer.
     static QString deviceName(int portNum);
     static QString defaultDeviceName(int portNum);
@@ -62,4 +70,9 @@ private:
     std::unique_ptr<QSerialPort> portHandle;
     qint16 portNo = 0;
     quint32 m_closeCount = 0;
+    bool m_lineLost = false;
+    const void *m_lineLostOwner = nullptr;
+    std::function<void()> m_lineLostHandler;
+
+    void loseLine();
 };

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace FileSelectLogic {
 
 QString recordFolder(SessionState &state, const QString &folder, bool *added)
@@ -32,14 +34,35 @@ QString filePattern(bool filterTicked, const QString &patternText)
     return t.isEmpty() ? QStringLiteral("*.*") : t;
 }
 
+namespace {
+// Only "*" (any run of characters) and "?" (one character) are wildcards; every other
+// character, "[" and "]" included, stands for itself.
+QString patternExpression(const QString &pattern)
+{
+    QString expression;
+    QString literal;
+    for (const QChar c : pattern) {
+        if (c != QLatin1Char('*') && c != QLatin1Char('?')) {
+            literal += c;
+            continue;
+        }
+        // Escaped as a whole, so that a character of two code units stays in one piece.
+        expression += QRegularExpression::escape(std::exchange(literal, QString()));
+        expression += c == QLatin1Char('*') ? QLatin1String(".*") : QLatin1String(".");
+    }
+    expression += QRegularExpression::escape(literal);
+    return QRegularExpression::anchoredPattern(expression);
+}
+} // namespace
+
 bool matchesPattern(const QString &fileName, const QString &pattern)
 {
     for (const QString &part : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString p = part.trimmed();
         if (p == QLatin1String("*.*") || p == QLatin1String("*"))
             return true;
-        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(p),
-                                    QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpression re(patternExpression(p), QRegularExpression::CaseInsensitiveOption |
+                                                              QRegularExpression::DotMatchesEverythingOption);
         if (re.match(fileName).hasMatch())
             return true;
     }

@@ -1,5 +1,7 @@
 #include "frmabout.h"
 
+#include "appicons.h"
+#include "designfont.h"
 #include "frmdownloadoption.h"
 #include "global.h"
 #include "userdialogs.h"
@@ -8,7 +10,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QStyle>
 
 frmAbout::frmAbout(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -17,6 +18,7 @@ frmAbout::frmAbout(QWidget *owner)
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Quorvane"));
     setFixedSize(306, 117);
+    useDesignFont(*this);
 
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
@@ -27,20 +29,16 @@ frmAbout::frmAbout(QWidget *owner)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(12, 16, 64, 64);
     Image1->setScaledContents(true);
-    QIcon icon = QApplication::windowIcon();
-    if (icon.isNull())
-        icon = style()->standardIcon(QStyle::SP_ComputerIcon);
-    Image1->setPixmap(icon.pixmap(64, 64));
+    // The program's icon, which start-up gives the application.
+    const QIcon icon = QApplication::windowIcon();
+    Image1->setPixmap(icon.isNull() ? AppIcons::program() : icon.pixmap(64, 64));
     Image1->installEventFilter(this);
 
     auto label = [this](const char *name, const QString &text, int y, int h, qreal points, bool bold) {
         auto *l = new QLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(84, y, 185, h);
-        QFont f = l->font();
-        f.setPointSizeF(points);
-        f.setBold(bold);
-        l->setFont(f);
+        l->setFont(sansSerifFont(points, bold));
         return l;
     };
     Label1 = label("Label1", QStringLiteral("Quorvane"), 16, 25, 13.5, true);

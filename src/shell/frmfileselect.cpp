@@ -1,10 +1,13 @@
 #include "frmfileselect.h"
 
+#include "centreonscreen.h"
+#include "designfont.h"
 #include "drivepaths.h"
 #include "fileselecthost.h"
 #include "fileselectlogic.h"
 #include "frmshowerror.h"
 #include "global.h"
+#include "safefile.h"
 #include "sessionstate.h"
 #include "settingsfiles.h"
 #include "userdialogs.h"
@@ -118,6 +121,7 @@ frmFileSelect::frmFileSelect(FileSelectHost *host, QWidget *parent) : QDialog(pa
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(7065 / 15, 6570 / 15);
+    useDesignFont(*this);
 
     Shape1 = new RoundedShape(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
@@ -128,9 +132,7 @@ frmFileSelect::frmFileSelect(FileSelectHost *host, QWidget *parent) : QDialog(pa
                                   "Program Files\\Quorvane."),
                    this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    QFont bold = Label1->font();
-    bold.setBold(true);
-    Label1->setFont(bold);
+    Label1->setFont(sansSerifFont(8.25, true));
     Label1->setWordWrap(true);
     Label1->setGeometry(twips(120, 120, 6795, 495));
 
@@ -181,7 +183,8 @@ frmFileSelect::frmFileSelect(FileSelectHost *host, QWidget *parent) : QDialog(pa
     Drive1 = new QComboBox(this);
     Drive1->setObjectName(QStringLiteral("Drive1"));
     Drive1->setGeometry(twips(120, 1380, 3195, 315));
-    connect(Drive1, &QComboBox::activated, this, &frmFileSelect::Drive1_Change);
+    // Only a change of drive: picking the drive already chosen does nothing.
+    connect(Drive1, &QComboBox::currentIndexChanged, this, &frmFileSelect::Drive1_Change);
 
     File1 = new FileList(this);
     File1->setObjectName(QStringLiteral("File1"));
@@ -215,6 +218,8 @@ frmFileSelect::frmFileSelect(FileSelectHost *host, QWidget *parent) : QDialog(pa
     Label12->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label12->setToolTip(kNotesTip);
     Label12->setGeometry(twips(180, 5940, 3135, 255));
+    // It lies across Label13 and covers it, as the later of two overlapping labels does.
+    Label12->setAutoFillBackground(true);
 
     resetToDesignState();
 }
@@ -242,7 +247,17 @@ void frmFileSelect::resetToDesignState()
 void frmFileSelect::reject()
 {
     resetToDesignState();
+    m_placed = false; // unloaded: the next showing starts centred again
     QDialog::reject();
+}
+
+void frmFileSelect::showEvent(QShowEvent *event)
+{
+    if (!m_placed) {
+        m_placed = true;
+        centreOnScreen(*this);
+    }
+    QDialog::showEvent(event);
 }
 
 // FileWindow
@@ -481,9 +496,10 @@ void frmFileSelect::File1_Click(QListWidgetItem *item)
     SessionState &s = Global::state();
     const QString path = DrivePaths::foldCase(filePathOf(item));
     s.errorContext = path;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showError(errorFromFile(file));
+    QFile file;
+    const AppError e = SafeFile::openForReading(file, path);
+    if (e.isError()) {
+        showError(e);
         return;
     }
     file.close();
@@ -505,9 +521,10 @@ void frmFileSelect::File1_DblClick(QListWidgetItem *item)
 
     s.errorContext = s.slotFilePath[slot];
     // Opened for reading only: a file that has vanished is reported, not created empty.
-    QFile file(s.slotFilePath[slot]);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showError(errorFromFile(file));
+    QFile file;
+    const AppError opened = SafeFile::openForReading(file, s.slotFilePath[slot]);
+    if (opened.isError()) {
+        showError(opened);
         return;
     }
     const qint64 length = file.size();

@@ -118,6 +118,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The first showing after a load opens centred on the screen.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void Drive1_Change(int index);
@@ -141,4 +143,5 @@ private:
 
     FileSelectHost *m_host;
     QString m_selectedFilePath;
+    bool m_placed = false;
 };

@@ -10,6 +10,7 @@
 #include "global.h"
 #include "mainloadsequence.h"
 #include "mainmapwidget.h"
+#include "mainworkbenchhost.h"
 #include "numberconv.h"
 #include "panelstatusbar.h"
 #include "plotrange.h"
@@ -21,6 +22,7 @@
 #include "shapewidget.h"
 #include "surveyload.h"
 #include "userdialogs.h"
+#include "workbench.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -90,16 +92,6 @@ QLineEdit *makeTextBox(QWidget *parent, const char *name, const QString &text, i
     return box;
 }
 
-QFont sansSerif(qreal points, bool bold = false)
-{
-    return designFont(QStringLiteral("MS Sans Serif"), points, bold);
-}
-
-QFont arial(qreal points, bool bold = false)
-{
-    return designFont(QStringLiteral("Arial"), points, bold);
-}
-
 const QString kCorrectionTip = QStringLiteral(
     "Subtracts this value before implementing slider correction values. Press Enter to activate new value");
 } // namespace
@@ -110,12 +102,11 @@ frmMain::frmMain(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quorvane V2.0"));
-    setWindowIcon(QIcon(AppIcons::program()));
 
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
     m_client->setFixedSize(ClientWidth, ClientHeight);
-    m_client->setFont(sansSerif(8.25));
+    useDesignFont(*m_client);
     setCentralWidget(m_client);
 
     createMenu();
@@ -126,6 +117,8 @@ frmMain::frmMain(QWidget *parent)
     createRangePanel();
     createStatusBar();
     m_poller = std::make_unique<DownloadPoller>(*this, m_portBytes);
+    m_workbenchHost = std::make_unique<MainWorkbenchHost>(*this);
+    m_workbench = std::make_unique<Workbench>(*m_workbenchHost);
     connectHandlers();
     // After the map's own handlers: a scroll bar's change redraws the map first, and only
     // then does the range panel refill its boxes from it.
@@ -160,6 +153,10 @@ void frmMain::createMenu()
     mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
     mnuSelectPort = mnuOptions->addAction(QStringLiteral("Select Port"));
     mnuSelectPort->setObjectName(QStringLiteral("mnuSelectPort"));
+    mnuTools = bar->addMenu(QStringLiteral("Tools"));
+    mnuTools->setObjectName(QStringLiteral("mnuTools"));
+    mnuStatistics = mnuTools->addAction(QStringLiteral("Statistics..."));
+    mnuStatistics->setObjectName(QStringLiteral("mnuStatistics"));
     mnuHelp = bar->addMenu(QStringLiteral("Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     mnuAbout = mnuHelp->addAction(QStringLiteral("About"));
@@ -199,11 +196,11 @@ void frmMain::createScaleChoice()
 void frmMain::createSliders()
 {
     MultiplyGrid = makeButton(m_client, "MultiplyGrid", QStringLiteral("/"));
-    MultiplyGrid->setFont(sansSerif(9.75, true));
+    MultiplyGrid->setFont(sansSerifFont(9.75, true));
     place(MultiplyGrid, 1440, 180, 315, 315);
 
     AddGrid = makeButton(m_client, "AddGrid", QStringLiteral("-"));
-    AddGrid->setFont(sansSerif(13.5, true));
+    AddGrid->setFont(sansSerifFont(13.5, true));
     place(AddGrid, 1980, 180, 315, 315);
 
     Slider4 = new QSlider(Qt::Vertical, m_client);
@@ -230,7 +227,7 @@ void frmMain::createSliders()
 void frmMain::createMap()
 {
     lblGraphValue = makeLabel(m_client, "lblGraphValue");
-    lblGraphValue->setFont(sansSerif(8.25, true));
+    lblGraphValue->setFont(sansSerifFont(8.25, true));
     lblGraphValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     place(lblGraphValue, 3000, 0, 1335, 240);
 
@@ -259,7 +256,7 @@ void frmMain::createMap()
         Label8[i] = axis;
     }
     Label8[40] = makeLabel(m_client, "Label8", QStringLiteral("+"));
-    Label8[40]->setFont(arial(12));
+    Label8[40]->setFont(arialFont(12));
     Label8[40]->setAlignment(Qt::AlignCenter);
     setBackColour(Label8[40], axisGrey);
     place(Label8[40], 2640, 4995, 255, 300);
@@ -277,7 +274,7 @@ void frmMain::createMap()
     place(HScroll1, 2640, 5400, 5295, 255);
 
     lblCalculating = makeLabel(m_client, "lblCalculating", QStringLiteral("Calculating..."));
-    lblCalculating->setFont(arial(13.5, true));
+    lblCalculating->setFont(arialFont(13.5, true));
     lblCalculating->setAlignment(Qt::AlignCenter);
     QPalette pal = lblCalculating->palette();
     pal.setColor(QPalette::WindowText, Qt::black);
@@ -287,7 +284,7 @@ void frmMain::createMap()
     lblCalculating->hide();
 
     Label6 = makeLabel(m_client, "Label6");
-    Label6->setFont(arial(9.75, true));
+    Label6->setFont(arialFont(9.75, true));
     Label6->setWordWrap(true);
     Label6->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(Label6, 2400, 5760, 5655, 495);
@@ -295,7 +292,7 @@ void frmMain::createMap()
 
 void frmMain::createRightColumn()
 {
-    const QFont bold = arial(8.25, true);
+    const QFont bold = arialFont(8.25, true);
 
     RefreshIt = makeButton(m_client, "RefreshIt", QStringLiteral("RESET"));
     RefreshIt->setFont(bold);
@@ -343,11 +340,11 @@ void frmMain::createRangePanel()
 {
     Frame2 = new QGroupBox(QStringLiteral("3D Plot"), m_client);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    Frame2->setFont(sansSerif(8.25, true));
+    Frame2->setFont(sansSerifFont(8.25, true));
     place(Frame2, 9600, 180, 2235, 2895);
 
     // A frame's font is its caption's only; its controls keep the window's font.
-    const QFont normal = sansSerif(8.25);
+    const QFont normal = sansSerifFont(8.25);
     chkAutoRange = makeCheckBox(Frame2, "chkAutoRange", QStringLiteral("Auto Range"));
     place(chkAutoRange, 120, 300, 1395, 255);
     lblColRange = makeLabel(Frame2, "lblColRange", QStringLiteral("Plot horizontal range..."));
@@ -372,7 +369,7 @@ void frmMain::createRangePanel()
         w->setFont(normal);
 
     cmdPlot3D = makeButton(Frame2, "cmdPlot3D", QStringLiteral("PLOT"));
-    cmdPlot3D->setFont(arial(8.25, true));
+    cmdPlot3D->setFont(arialFont(8.25, true));
     place(cmdPlot3D, 120, 2400, 1995, 375);
 }
 
@@ -407,11 +404,10 @@ void frmMain::createStatusBar()
 
 void frmMain::connectHandlers()
 {
+    // A click runs the handler even on the button already selected (it applies a pending
+    // correction); selecting a button in code goes through selectOption1, which does the same.
     for (int k = 0; k < 3; ++k)
-        connect(Option1[k], &QRadioButton::toggled, this, [this, k](bool on) {
-            if (on)
-                Option1_Click(k);
-        });
+        connect(Option1[k], &QRadioButton::clicked, this, [this, k] { Option1_Click(k); });
     connect(MultiplyGrid, &QPushButton::clicked, this, &frmMain::MultiplyGrid_Click);
     connect(AddGrid, &QPushButton::clicked, this, &frmMain::AddGrid_Click);
     connect(Slider1, &QSlider::valueChanged, this, &frmMain::Slider1_Change);
@@ -426,6 +422,7 @@ void frmMain::connectHandlers()
     connect(cmdPlot3D, &QPushButton::clicked, this, &frmMain::cmdPlot3D_Click);
     connect(tmrScanForData, &QTimer::timeout, this, &frmMain::tmrScanForData_Timer);
     connect(mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
+    connect(mnuStatistics, &QAction::triggered, this, [this] { m_workbench->openStatistics(); });
     connect(StatusBar, &PanelStatusBar::panelDoubleClicked, this, &frmMain::panelDoubleClicked);
 
     connect(mnuOpen, &QAction::triggered, this, &frmMain::mnuOpen_Click);
@@ -542,6 +539,9 @@ void frmMain::PlotIt_Click()
     mapCells->setCells(m_map);
     Label7->setText(m_map.label7);
     Label12->setText(m_map.label12);
+    // The Tools windows follow the survey and the controls.
+    if (m_workbench)
+        m_workbench->mapChanged();
 }
 
 void frmMain::RefreshIt_Click()
@@ -668,7 +668,8 @@ void frmMain::InputSamples()
 
 AppError frmMain::SaveDefaults()
 {
-    return SettingsFiles::SaveDefaults(Global::state(), m_fileSelect ? m_fileSelect->historyText() : QString());
+    return SettingsFiles::SaveDefaults(Global::state(),
+                                       m_fileSelect ? m_fileSelect->historyText() : QString());
 }
 
 void frmMain::mnuOpen_Click()
@@ -790,8 +791,10 @@ void frmMain::setChkData(short value)
 
 void frmMain::selectOption1(int index)
 {
-    if (index >= 0 && index < int(Option1.size()))
-        Option1[std::size_t(index)]->setChecked(true);
+    if (index < 0 || index >= int(Option1.size()))
+        return;
+    Option1[std::size_t(index)]->setChecked(true);
+    Option1_Click(index);
 }
 
 QLineEdit *frmMain::rangeBox(RangeBox box) const

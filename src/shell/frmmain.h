@@ -34,6 +34,8 @@ class QScrollBar;
 class QSlider;
 class QTimer;
 class DownloadPoller;
+class MainWorkbenchHost;
+class Workbench;
 class RangePanel;
 class ShapeWidget;
 class frmFileSelect;
@@ -106,6 +108,7 @@ public:
     PortState &portState() { return m_port; }
     // The zoom window, if the user or a download has created one.
     ZoomWindowHolder &zoom() { return m_zoom; }
+    Workbench &workbench() { return *m_workbench; }
     frmFileSelect *fileSelect() const;
 
     // MainWindowHost
@@ -166,6 +169,8 @@ public:
     QAction *mnuExit = nullptr;
     QMenu *mnuOptions = nullptr;
     QAction *mnuSelectPort = nullptr;
+    QMenu *mnuTools = nullptr;
+    QAction *mnuStatistics = nullptr;
     QMenu *mnuHelp = nullptr;
     QAction *mnuAbout = nullptr;
 
@@ -267,6 +272,8 @@ private:
     QButtonGroup *m_scaleGroup = nullptr;
     QTimer *m_clockTimer = nullptr;
     MainMapOutput m_map;
+    std::unique_ptr<MainWorkbenchHost> m_workbenchHost;
+    std::unique_ptr<Workbench> m_workbench;
     bool m_busy = false;
     bool m_centred = false;
 };

@@ -1,10 +1,12 @@
 #include "frmshowerror.h"
 
+#include "designfont.h"
 #include "erroradvice.h"
 #include "global.h"
 #include "sessionstate.h"
 #include "userdialogs.h"
 #include "widgetdialogs.h"
+#include "wrapanywherelabel.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -20,9 +22,10 @@ QRect twips(int left, int top, int width, int height)
 const QRect kShape1 = twips(240, 120, 3555, 1455);
 const QRect kShape2 = twips(240, 1680, 3555, 2595);
 
-QLabel *centredLabel(QWidget *parent, const char *name, const QRect &place)
+QLabel *centredLabel(QWidget *parent, const char *name, const QRect &place, QLabel *label = nullptr)
 {
-    auto *label = new QLabel(parent);
+    if (!label)
+        label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setWordWrap(true);
@@ -32,9 +35,7 @@ QLabel *centredLabel(QWidget *parent, const char *name, const QRect &place)
 
 QFont headingFont()
 {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(9.75);
-    return font;
+    return arialFont(9.75);
 }
 } // namespace
 
@@ -45,6 +46,7 @@ frmShowError::frmShowError(QWidget *owner) : QDialog(owner)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(5550 / 15, 4455 / 15);
+    useDesignFont(*this);
 
     Exit = new QPushButton(QStringLiteral("OK"), this);
     Exit->setObjectName(QStringLiteral("Exit"));
@@ -59,7 +61,8 @@ frmShowError::frmShowError(QWidget *owner) : QDialog(owner)
     Label5 = centredLabel(this, "Label5", twips(360, 1800, 3315, 255));
     Label5->setFont(headingFont());
     Label5->setText(QStringLiteral("QUORVANE DETAILS"));
-    Label7 = centredLabel(this, "Label7", twips(360, 2160, 3315, 735));
+    // The context is often a path: it breaks anywhere rather than being cut at both sides.
+    Label7 = centredLabel(this, "Label7", twips(360, 2160, 3315, 735), new WrapAnywhereLabel(this));
     Label1 = centredLabel(this, "Label1", twips(360, 3000, 3315, 1200));
 
     // Load: the window is built afresh for every failure it reports.

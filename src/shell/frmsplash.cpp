@@ -1,9 +1,11 @@
 #include "frmsplash.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +13,9 @@
 frmSplash::frmSplash(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmSplash"));
+    // Without a window manager nothing maximises it: it takes the screen's size itself.
+    if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
+        setGeometry(s->geometry());
     setWindowState(Qt::WindowMaximized);
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

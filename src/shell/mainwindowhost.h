@@ -63,6 +63,8 @@ public:
     // change action runs when its state changes (a redraw, a recount of the 3-D range).
     virtual void setChkGrid(short value) = 0;
     virtual void setChkData(short value) = 0;
+    // Selects the scale button and runs its Click handler even when it was selected already,
+    // so that the load always ends with a drawn map.
     virtual void selectOption1(int index) = 0;
     virtual void setRangeBoxText(RangeBox box, const QString &text) = 0;
     virtual void setChkAutoRange(short value) = 0;

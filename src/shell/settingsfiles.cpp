@@ -2,11 +2,10 @@
 
 #include "drivepaths.h"
 #include "numberconv.h"
+#include "safefile.h"
 #include "sessionstate.h"
 
 #include <QDateTime>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,15 +16,12 @@ namespace SettingsFiles {
 namespace {
 const QString kInstalledPrefix = QStringLiteral("Quorvane installed ");
 
+// These files hold a few hundred bytes; the history at most 100 paths.
+constexpr qint64 kMaxFileBytes = 1024 * 1024;
+
 AppError readAll(const QString &fileName, QByteArray &bytes)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return errorFromFile(file);
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return errorFromFile(file);
-    return AppError{};
+    return SafeFile::readAll(fileName, bytes, kMaxFileBytes);
 }
 } // namespace
 
@@ -58,34 +54,9 @@ QStringList decodeLines(const QByteArray &bytes)
     return lines;
 }
 
-namespace {
-bool openForWriting(QSaveFile &file)
-{
-    // A folder we may not create files in can still hold a file we may overwrite.
-    file.setDirectWriteFallback(true);
-    return file.open(QIODevice::WriteOnly);
-}
-
-AppError writeOpened(QSaveFile &file, const QStringList &lines)
-{
-    const QByteArray bytes = encodeLines(lines);
-    if (file.write(bytes) != bytes.size()) {
-        const AppError e = errorFromWrite(file);
-        file.cancelWriting();
-        return e;
-    }
-    if (!file.commit())
-        return errorFromWrite(file);
-    return AppError{};
-}
-} // namespace
-
 AppError writeLines(const QString &fileName, const QStringList &lines)
 {
-    QSaveFile file(fileName);
-    if (!openForWriting(file))
-        return errorFromWrite(file);
-    return writeOpened(file, lines);
+    return SafeFile::write(fileName, encodeLines(lines));
 }
 
 QStringList settingsLines(SessionState &state, const QString &historyBoxText)
@@ -100,12 +71,13 @@ QStringList settingsLines(SessionState &state, const QString &historyBoxText)
 
 AppError SaveDefaults(SessionState &state, const QString &historyBoxText)
 {
-    // The drive-root rule applies only once the file is open: a file that cannot be
-    // created leaves defaultFolder as it was.
-    QSaveFile file(SettingsFileName);
-    if (!openForWriting(file))
-        return errorFromWrite(file);
-    return writeOpened(file, settingsLines(state, historyBoxText));
+    const QString before = state.defaultFolder;
+    const AppError e = writeLines(SettingsFileName, settingsLines(state, historyBoxText));
+    // The drive-root rule reaches the state only with a written file: a file that cannot be
+    // written leaves defaultFolder as it was.
+    if (e.isError())
+        state.defaultFolder = before;
+    return e;
 }
 
 int activeSlotFromLine(const QString &line)
@@ -161,31 +133,53 @@ AppError readSettingsFile(SettingsFileContent &content)
     return AppError{};
 }
 
-AppError readHistoryFile(SessionState &state, const std::function<void(const QString &)> &onAccepted)
+namespace {
+// The reader rules: empty lines and a line equal to the one accepted just before are dropped;
+// a 101st accepted line fails with code 9.
+AppError readHistoryLines(QStringList &accepted, const std::function<void(const QString &)> &onAccepted)
 {
-    state.folderHistoryCount = 0;
     QByteArray bytes;
     const AppError e = readAll(HistoryFileName, bytes);
     if (e.isError())
         return e;
-    QString last;
     for (const QString &line : decodeLines(bytes)) {
-        if (line.isEmpty() || line == last)
+        if (line.isEmpty() || (!accepted.isEmpty() && line == accepted.last()))
             continue;
-        if (state.folderHistoryCount >= SessionState::HistoryCapacity)
+        if (accepted.size() >= SessionState::HistoryCapacity)
             return makeError(SubscriptOutOfRange);
-        state.folderHistory[++state.folderHistoryCount] = line;
-        last = line;
+        accepted.append(line);
         if (onAccepted)
             onAccepted(line);
     }
     return AppError{};
+}
+} // namespace
+
+AppError readHistoryFile(SessionState &state, const std::function<void(const QString &)> &onAccepted)
+{
+    state.folderHistoryCount = 0;
+    state.folderHistoryRead = false;
+    QStringList accepted;
+    const AppError e = readHistoryLines(accepted, [&](const QString &line) {
+        state.folderHistory[++state.folderHistoryCount] = line;
+        if (onAccepted)
+            onAccepted(line);
+    });
+    state.folderHistoryRead = !e.isError();
+    return e;
 }
 
 AppError writeHistoryFile(SessionState &state, QStringList *written)
 {
     const int count = std::min(state.folderHistoryCount, int(SessionState::HistoryCapacity));
     QStringList entries;
+    if (!state.folderHistoryRead) {
+        // The file was not read in this run (the start stopped before it, or it could not be
+        // read): its lines join the folders added since, or nothing is written.
+        const AppError e = readHistoryLines(entries, {});
+        if (e.isError() && e.code != FileNotFound)
+            return e;
+    }
     for (int i = 1; i <= count; ++i)
         entries.append(state.folderHistory[i]);
     std::sort(entries.begin(), entries.end()); // by UTF-16 code units
@@ -193,15 +187,18 @@ AppError writeHistoryFile(SessionState &state, QStringList *written)
     for (const QString &entry : entries)
         if (!entry.isEmpty() && (lines.isEmpty() || entry != lines.last()))
             lines.append(entry);
+    if (lines.size() > SessionState::HistoryCapacity)
+        return makeError(SubscriptOutOfRange);
 
     const AppError e = writeLines(HistoryFileName, lines);
     if (e.isError())
         return e;
     for (int i = 0; i < lines.size(); ++i)
         state.folderHistory[i + 1] = lines.at(i);
-    for (int i = lines.size() + 1; i <= count; ++i)
+    for (int i = int(lines.size()) + 1; i <= count; ++i)
         state.folderHistory[i].clear();
     state.folderHistoryCount = int(lines.size());
+    state.folderHistoryRead = true;
     if (written)
         *written = lines;
     return AppError{};
@@ -225,10 +222,8 @@ AppError writeInstallMarker(const QDateTime &when)
 namespace {
 AppError checkReadable(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return errorFromFile(file);
-    return AppError{};
+    QFile file;
+    return SafeFile::openForReading(file, fileName);
 }
 } // namespace
 

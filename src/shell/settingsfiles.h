@@ -28,7 +28,8 @@ QByteArray encodeLines(const QStringList &lines);
 // Lines end at CR LF, CR or LF; a last line without an end still counts.
 QStringList decodeLines(const QByteArray &bytes);
 
-// Writes the whole file, replacing the old one only once the new one is complete.
+// Writes the whole file, replacing the old one only once the new one is complete; on a
+// failure the old file stays exactly as it was.
 AppError writeLines(const QString &fileName, const QStringList &lines);
 
 // The eight lines of the settings file. A defaultFolder that is not a drive root becomes
@@ -70,12 +71,15 @@ AppError readSettingsFile(SettingsFileContent &content);
 
 // Reads the history into folderHistory (positions 1..100) and folderHistoryCount, dropping
 // empty lines and a line equal to the one accepted just before. Each accepted line is also
-// handed to onAccepted. A 101st accepted line fails with code 9.
+// handed to onAccepted. A 101st accepted line fails with code 9. Sets folderHistoryRead when
+// the whole file was read.
 AppError readHistoryFile(SessionState &state, const std::function<void(const QString &)> &onAccepted = {});
 
 // Writes the history sorted by character codes without repeats; folderHistory and
 // folderHistoryCount then hold what was written, which is also returned in written (the
-// caller refills its history box from it and keeps the box's text).
+// caller refills its history box from it and keeps the box's text). A history that was not
+// read in this run is never written as it stands: the file's lines are read first and kept
+// (a file that cannot be read fails the write and stays as it is).
 AppError writeHistoryFile(SessionState &state, QStringList *written = nullptr);
 
 // A history of the single line naming the system drive root.

@@ -3,6 +3,9 @@
 #include "global.h"
 #include "sessionstate.h"
 #include "settingsstore.h"
+#include "userdialogs.h"
+
+#include <QDir>
 
 void storeMainStates(const MainControlStates &s)
 {
@@ -32,5 +35,16 @@ void ShutdownSequence::run()
     state.theSerialPort = nullptr;
     SettingsStore::store(StoredKeys::GlobalPort, QString::number(state.portNumber));
     // The program ends right after this; QSettings would otherwise lose the lazy writes.
-    SettingsStore::sync();
+    const AppError e = SettingsStore::sync();
+    if (e.isError())
+        Global::dialogs().message(m_host.mainWidget(), kProgramTitle, storeFailureText(e),
+                                  UserDialogs::Icon::Warning, UserDialogs::Ok);
+}
+
+QString storeFailureText(const AppError &error)
+{
+    return QStringLiteral("The settings could not be stored in ") +
+           QDir::toNativeSeparators(SettingsStore::fileName()) + QStringLiteral(":\r") + error.description +
+           QStringLiteral(" (error ") + QString::number(error.code) + QStringLiteral(").\r") +
+           QStringLiteral("The control states and the port of this session are lost.");
 }

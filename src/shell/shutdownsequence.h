@@ -1,5 +1,6 @@
 #pragma once
 
+#include "errorcodes.h"
 #include "mainwindowhost.h"
 
 #include <functional>
@@ -9,9 +10,12 @@ class SerialPort;
 // Stores the eight "Main" keys in their order; an Option1 of -1 (none selected) stores 0.
 void storeMainStates(const MainControlStates &states);
 
+// The box shown when the settings store cannot be written at the end.
+QString storeFailureText(const AppError &error);
+
 // The main window's unload: stores the control states, closes and releases the serial
-// port, stores the port number and flushes the settings store. Ending the program is the
-// caller's last step.
+// port, stores the port number and flushes the settings store (a store that cannot be
+// written is reported in a box). Ending the program is the caller's last step.
 class ShutdownSequence
 {
 public:

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "appicons.h"
 #include "clock.h"
 #include "frmsplash.h"
 #include "global.h"
@@ -10,10 +11,12 @@
 #include "shutdownsequence.h"
 #include "userdialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QEventLoop>
+#include <QIcon>
 #include <QLockFile>
 #include <QTimer>
 #include <QWidget>
@@ -60,6 +63,8 @@ QString Startup::defaultLockFilePath()
 Startup::Outcome Startup::run()
 {
     SessionState &state = Global::state();
+    // The program's icon, once for every window and box (About shows it too).
+    QApplication::setWindowIcon(QIcon(AppIcons::program()));
 
     // 1. One instance only. A lock left by a crashed instance is stale and taken over.
     m_lock = std::make_unique<QLockFile>(m_hooks.lockFilePath);

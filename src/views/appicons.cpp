@@ -34,8 +34,16 @@ void drawSocket(QPainter &p, const QPointF &at, const QColor &body)
 
 QPixmap AppIcons::program()
 {
-    QPixmap pixmap = blank();
-    QPainter p(&pixmap);
+    return QPixmap::fromImage(programImage(Side));
+}
+
+QImage AppIcons::programImage(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    // Drawn on the 32 by 32 grid, so that every size shows the same cells and frame.
+    p.scale(side / double(Side), side / double(Side));
     static const QColor colours[4][4] = {
         {{255, 0, 0}, {255, 128, 128}, {255, 224, 192}, {255, 255, 192}},
         {{255, 128, 128}, {255, 255, 192}, {192, 255, 192}, {192, 255, 255}},
@@ -45,10 +53,13 @@ QPixmap AppIcons::program()
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             p.fillRect(2 + 7 * c, 2 + 7 * r, 7, 7, colours[r][c]);
-    p.setPen(QPen(QColor(40, 40, 40), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(1, 1, 29, 29);
-    return pixmap;
+    // A one-unit frame around the cells, from (1, 1) to (30, 30).
+    const QColor frame(40, 40, 40);
+    p.fillRect(1, 1, 30, 1, frame);
+    p.fillRect(1, 30, 30, 1, frame);
+    p.fillRect(1, 2, 1, 28, frame);
+    p.fillRect(30, 2, 1, 28, frame);
+    return image;
 }
 
 QPixmap AppIcons::connected()

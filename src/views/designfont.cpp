@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QStringList>
+#include <QWidget>
 
 QFont designFont(const QString &family, qreal pointSize, bool bold)
 {
@@ -15,4 +16,19 @@ QFont designFont(const QString &family, qreal pointSize, bool bold)
     }
     font.setBold(bold);
     return font;
+}
+
+QFont sansSerifFont(qreal pointSize, bool bold)
+{
+    return designFont(QStringLiteral("MS Sans Serif"), pointSize, bold);
+}
+
+QFont arialFont(qreal pointSize, bool bold)
+{
+    return designFont(QStringLiteral("Arial"), pointSize, bold);
+}
+
+void useDesignFont(QWidget &window)
+{
+    window.setFont(sansSerifFont(8.25));
 }

@@ -1,5 +1,6 @@
 #include "frmfullgrid.h"
 
+#include "designfont.h"
 #include "global.h"
 #include "sessionstate.h"
 #include "zoomcanvas.h"
@@ -44,13 +45,9 @@ void setBackground(QWidget *widget, const QColor &colour, QPalette::ColorRole ro
     widget->setPalette(pal);
 }
 
-QFont boldFont(const QFont &base, qreal points = 0)
+QFont boldFont(qreal points = 8.25)
 {
-    QFont f = base;
-    f.setBold(true);
-    if (points > 0)
-        f.setPointSizeF(points);
-    return f;
+    return sansSerifFont(points, true);
 }
 
 // Vertical sliders run from their minimum at the top, like the map's rows.
@@ -85,9 +82,7 @@ frmFullGrid::frmFullGrid(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setWindowTitle(QStringLiteral("Quorvane- Map zoom display"));
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSizeF(8.25);
-    setFont(f);
+    useDesignFont(*this);
     setFixedSize(px(kWindowWidth), px(kWindowHeight));
     createControls();
     connectControls();
@@ -95,7 +90,7 @@ frmFullGrid::frmFullGrid(QWidget *parent)
 
 void frmFullGrid::createControls()
 {
-    const QFont bold = boldFont(font());
+    const QFont bold = boldFont();
 
     Shape1 = place(new ZoomCanvas(this), "Shape1", 1500, 780, 10110, 6615);
 
@@ -166,9 +161,9 @@ void frmFullGrid::createControls()
     Label4->setFont(bold);
 
     MultiplyGrid = place(new QPushButton(QStringLiteral("/"), this), "MultiplyGrid", 120, 2580, 315, 315);
-    MultiplyGrid->setFont(boldFont(font(), 9.75));
+    MultiplyGrid->setFont(boldFont(9.75));
     AddGrid = place(new QPushButton(QStringLiteral("-"), this), "AddGrid", 660, 2580, 315, 315);
-    AddGrid->setFont(boldFont(font(), 13.5));
+    AddGrid->setFont(boldFont(13.5));
 
     Slider1 = place(verticalSlider(this, 1, 20, 1), "Slider1", 0, 2940, 390, 3075);
     Slider1->setTickPosition(QSlider::TicksRight);
@@ -208,11 +203,10 @@ void frmFullGrid::connectControls()
     connect(RefreshIt, &QPushButton::clicked, this, &frmFullGrid::RefreshIt_Click);
     connect(Inverter, &QCheckBox::toggled, this, &frmFullGrid::Inverter_Click);
     connect(Zoomer, &QSlider::valueChanged, this, &frmFullGrid::Zoomer_Change);
+    // A click runs the handler even on the button already selected: it redraws, and so
+    // applies a correction typed meanwhile.
     for (int k = 0; k < 3; ++k)
-        connect(Option1[size_t(k)], &QRadioButton::toggled, this, [this, k](bool checked) {
-            if (checked)
-                Option1_Click(k);
-        });
+        connect(Option1[size_t(k)], &QRadioButton::clicked, this, [this, k] { Option1_Click(k); });
     connect(MultiplyGrid, &QPushButton::clicked, this, &frmFullGrid::MultiplyGrid_Click);
     connect(AddGrid, &QPushButton::clicked, this, &frmFullGrid::AddGrid_Click);
     connect(Sync, &QPushButton::clicked, this, &frmFullGrid::Sync_Click);

@@ -7,7 +7,6 @@
 #include <cmath>
 
 namespace {
-constexpr double StatStart = 65535;
 constexpr int TopIndex = 36;
 
 // Texts of the colour indices, made once so that a redraw only shares them.
@@ -33,8 +32,11 @@ void MainMapModel::compute(const MainMapInputs &in, MainMapOutput &out)
     static const QString noData = QStringLiteral("No Data");
     const auto &texts = indexTexts();
 
-    double soilMin = StatStart, filterMin = StatStart;
+    // The minima take the first value seen, so that readings of 65535 and more still report
+    // their true minimum (as the zoom window does).
+    double soilMin = 0, filterMin = 0;
     double soilMax = 0, filterMax = 0;
+    bool soilSeen = false, filterSeen = false;
 
     // The correction box is read for every cell; its text cannot change during a redraw,
     // so reading it once gives the same value.
@@ -52,8 +54,9 @@ void MainMapModel::compute(const MainMapInputs &in, MainMapOutput &out)
             double x = in.grid->at(v, h);
             int index = ColourTable::NoDataIndex;
             if (x != 0) {
-                if (x < soilMin)
+                if (!soilSeen || x < soilMin)
                     soilMin = x;
+                soilSeen = true;
                 if (x > soilMax)
                     soilMax = x;
                 x -= correction;
@@ -63,8 +66,9 @@ void MainMapModel::compute(const MainMapInputs &in, MainMapOutput &out)
                     if (x < 0) {
                         x = 0;
                     } else {
-                        if (x < filterMin)
+                        if (!filterSeen || x < filterMin)
                             filterMin = x;
+                        filterSeen = true;
                         if (x > filterMax)
                             filterMax = x;
                         if (x > TopIndex)
@@ -90,10 +94,6 @@ void MainMapModel::compute(const MainMapInputs &in, MainMapOutput &out)
         }
     }
 
-    if (soilMin == StatStart)
-        soilMin = 0;
-    if (filterMin == StatStart)
-        filterMin = 0;
     if (soilMax == 0)
         soilMin = 0;
     if (filterMax == 0)

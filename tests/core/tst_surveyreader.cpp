@@ -6,6 +6,7 @@
 
 #ifdef Q_OS_LINUX
 #include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -250,6 +251,40 @@ private slots:
         QCOMPARE(reader.error().code, code);
         QCOMPARE(reader.error().description, errorDescription(code));
         QCOMPARE(isDriveNotReady(reader.error().code), driveNotReady);
+    }
+
+    void specialFilesAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("path");
+#ifdef Q_OS_LINUX
+        const QString fifo = QDir::current().filePath(QStringLiteral("survey.fifo"));
+        QFile::remove(fifo);
+        // No writer: opening it for reading the usual way would wait for ever.
+        if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0)
+            QTest::newRow("FIFO") << fifo;
+        // Endless: its one line would be read without end.
+        const QString endless = QFileInfo::exists(QStringLiteral("/dev/zero")) ? QStringLiteral("/dev/zero")
+                                                                               : QStringLiteral("/dev/full");
+        QTest::newRow("endless device") << endless;
+        const QString link = QDir::current().filePath(QStringLiteral("zero.txt"));
+        QFile::remove(link);
+        if (QFile::link(endless, link))
+            QTest::newRow("link to an endless device") << link;
+#else
+        QSKIP("special files of Linux");
+#endif
+    }
+
+    void specialFilesAreRefusedAtOnce()
+    {
+        QFETCH(QString, path);
+        SurveyGrid grid;
+        fill(grid, kUntouched);
+        SurveyReader reader(grid, 1);
+        QCOMPARE(reader.readAll(path), SurveyReader::Status::Failed);
+        QCOMPARE(reader.error().code, int(PathFileAccessError));
+        QVERIFY(!isDriveNotReady(reader.error().code));
+        QCOMPARE(firstDifference(grid, {}), QString());
     }
 
     void unreadableFile()

@@ -7,6 +7,7 @@
 #include "settingsstore.h"
 #include "surfacechart.h"
 #include "testenv.h"
+#include "textfit.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QtDataVisualization/Q3DCamera>
 #include <QtDataVisualization/Q3DScene>
+#include <QtDataVisualization/Q3DTheme>
 #include <QtDataVisualization/QSurfaceDataProxy>
 #include <QtDataVisualization/QValue3DAxis>
 #include <QtTest>
@@ -42,6 +44,29 @@ void setRange(frm3D &w, short minV, short maxV, short minH, short maxH)
     w.maxcol = w.ViewMaxCol = maxV;
     w.minrow = w.ViewMinRow = minH;
     w.maxrow = w.ViewMaxRow = maxH;
+}
+
+// Fills V 0..39, H 0..29 with reading(v, h).
+template <typename Reading> void loadReadings(Reading reading)
+{
+    SessionState &s = Global::state();
+    s.surveyGrid.clear();
+    for (int v = 0; v < 40; ++v)
+        for (int h = 0; h < 30; ++h)
+            s.surveyGrid.set(v, h, reading(v, h));
+    s.dataExtent = computeExtent(s.surveyGrid);
+}
+
+// Whether anything but the white background lies within `band` pixels of the image's edges.
+bool touchesTheEdges(const QImage &image, int band)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const bool edge = x < band || y < band || x >= image.width() - band || y >= image.height() - band;
+            if (edge && image.pixelColor(x, y) != QColor(Qt::white))
+                return true;
+        }
+    return false;
 }
 
 // Pixels clearly of a colour family (red, blue) in an image.
@@ -89,6 +114,7 @@ private slots:
     {
         m_dialogs.clear();
         clearStore();
+        loadHill();
     }
     void cleanup() { QCOMPARE(m_dialogs.unexpected, 0); }
 
@@ -114,6 +140,13 @@ private slots:
         QVERIFY(showAndWait(w));
         // Larger than 6000 twips both ways: the chart fills the window below the buttons.
         QCOMPARE(w.Pe3do1->geometry(), QRect(0, 50, 483, 401));
+    }
+
+    void textsFitTheirControls()
+    {
+        frm3D w;
+        const QStringList misfits = textsThatDoNotFit(w);
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
     }
 
     void opensWithASurface()
@@ -276,6 +309,120 @@ private slots:
         QTRY_COMPARE(w.Pe3do1->geometry(), QRect(0, 50, 401, 351));
     }
 
+    void axisLabelsAreDistinctNumbers_data()
+    {
+        QTest::addColumn<QString>("survey");
+        QTest::addColumn<QList<short>>("range"); // V min, V max, H min, H max
+        QTest::addColumn<QStringList>("hLabels");
+        QTest::newRow("one position wide") << "hill" << QList<short>{3, 12, 7, 7} << QStringList{"7", "8"};
+        QTest::newRow("two positions wide")
+            << "hill" << QList<short>{3, 12, 7, 8} << QStringList{"7", "8", "9"};
+        QTest::newRow("whole survey")
+            << "hill" << QList<short>{0, 39, 0, 29} << QStringList{"0", "6", "12", "18", "24", "30"};
+        QTest::newRow("readings a thousandth apart")
+            << "close" << QList<short>{0, 39, 0, 29} << QStringList();
+        QTest::newRow("flat readings") << "flat" << QList<short>{0, 39, 0, 29} << QStringList();
+        QTest::newRow("readings near the largest float")
+            << "huge" << QList<short>{0, 39, 0, 29} << QStringList();
+    }
+
+    // No axis shows the same number twice, and an axis of positions shows whole positions only,
+    // one label for each at most.
+    void axisLabelsAreDistinctNumbers()
+    {
+        QFETCH(QString, survey);
+        QFETCH(QList<short>, range);
+        QFETCH(QStringList, hLabels);
+        if (survey == "close")
+            loadReadings([](int v, int h) { return 20 + 0.001 * ((v + h) % 10); });
+        else if (survey == "flat")
+            loadReadings([](int, int) { return 5.0; });
+        else if (survey == "huge")
+            loadReadings([](int v, int h) { return 1e38 + 3e36 * (v + h); });
+        frm3D w;
+        setRange(w, range[0], range[1], range[2], range[3]);
+        QVERIFY(w.RefreshPlot());
+        const Q3DSurface *graph = w.Pe3do1->graph();
+        QVERIFY(graph);
+
+        const QList<const QValue3DAxis *> axes{graph->axisX(), graph->axisY(), graph->axisZ()};
+        for (const QValue3DAxis *axis : axes) {
+            const QStringList labels = axis->labels();
+            const QString shown = axis->title() + ": " + labels.join(' ');
+            QVERIFY2(labels.size() >= 2, qPrintable(shown));
+            QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+            for (const QString &label : labels) {
+                bool isNumber = false;
+                const double value = label.toDouble(&isNumber);
+                QVERIFY2(isNumber && std::isfinite(value) && label.size() <= 10, qPrintable(shown));
+                if (axis != graph->axisY())
+                    QVERIFY2(value == std::round(value), qPrintable(shown));
+            }
+            if (axis != graph->axisY())
+                QVERIFY2(labels.size() <= axis->max() - axis->min() + 1, qPrintable(shown));
+        }
+        if (!hLabels.isEmpty())
+            QCOMPARE(graph->axisZ()->labels(), hLabels);
+    }
+
+    // The surface shows the colour table's own colours: no light darkens it or adds white.
+    void surfaceShowsTheTablesOwnColours()
+    {
+        frm3D w;
+        setRange(w, 0, 39, 0, 29);
+        w.ColorScale = 2; // red 192 and blue 0 in every entry
+        w.RefreshPlot();
+        QVERIFY(showAndWait(w));
+        const Q3DTheme *theme = w.Pe3do1->graph()->activeTheme();
+        QCOMPARE(theme->lightStrength(), 0.0f);
+        QCOMPARE(theme->ambientLightStrength(), 1.0f);
+
+        const QImage image = w.Pe3do1->renderImage(QSize(480, 400));
+        int coloured = 0, inTable = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                // Background, grid and labels are shades of grey.
+                if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) < 40)
+                    continue;
+                ++coloured;
+                if (std::abs(c.red() - 192) <= 6 && c.blue() <= 6)
+                    ++inTable;
+            }
+        QVERIFY2(coloured > 5000, qPrintable(QString::number(coloured)));
+        QVERIFY2(inTable >= coloured * 97 / 100, qPrintable(QString("%1 of %2").arg(inTable).arg(coloured)));
+    }
+
+    void plotAndLabelsFitTheWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("opening size") << QSize(483, 451);
+        QTest::newRow("wide") << QSize(1000, 450);
+        QTest::newRow("tall") << QSize(483, 800);
+        QTest::newRow("large") << QSize(1100, 760);
+    }
+
+    // The whole plot, labels included, lies inside the chart, with labels larger than the
+    // graph's own at the opening size and never smaller on screen in a larger window.
+    void plotAndLabelsFitTheWindow()
+    {
+        QFETCH(QSize, size);
+        frm3D w;
+        setRange(w, 0, 39, 0, 29);
+        w.RefreshPlot();
+        w.resize(size);
+        QVERIFY(showAndWait(w));
+        Q3DSurface *graph = w.Pe3do1->graph();
+        QTRY_COMPARE(graph->width(), size.width());
+        const QImage image = graph->renderToImage(0, graph->size());
+        QVERIFY(!image.isNull());
+        QVERIFY(!touchesTheEdges(image, 3));
+        const double points = graph->activeTheme()->font().pointSizeF();
+        if (size == QSize(483, 451))
+            QVERIFY2(points >= 36, qPrintable(QString::number(points)));
+        QVERIFY2(points >= 12, qPrintable(QString::number(points)));
+    }
+
     void singleRowIsDrawnAsAStrip()
     {
         frm3D w;
@@ -317,6 +464,41 @@ private slots:
         QVERIFY(showAndWait(second));
         QCOMPARE(second.Pe3do1->adapter()->series()->dataProxy()->rowCount(), 10);
         QVERIFY(!second.Pe3do1->renderImage(QSize(200, 150)).isNull());
+    }
+
+    void readingsTooLargeForTheChartAreRefused()
+    {
+        frm3D w;
+        setRange(w, 0, 39, 0, 29);
+        QVERIFY(w.RefreshPlot());
+        QVERIFY(showAndWait(w));
+        const Q3DSurface *graph = w.Pe3do1->graph();
+        const QSurfaceDataProxy *proxy = w.Pe3do1->adapter()->series()->dataProxy();
+        const float top = graph->axisY()->max();
+
+        // A new survey, with a reading beyond a float, arrives while the window is open.
+        SurveyGrid &grid = Global::state().surveyGrid;
+        const double kept = grid.at(20, 15);
+        grid.set(20, 15, 1e39);
+        m_dialogs.answer(UserDialogs::Ok);
+        QTest::mouseClick(w.cmdRefresh, Qt::LeftButton);
+        grid.set(20, 15, kept);
+
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        const RecordingDialogs::Message m = m_dialogs.messages.first();
+        QVERIFY2(
+            m.text.startsWith("The selected range holds a reading too large for the 3-D plot: 1E+39 at V 20, "
+                              "H 15."),
+            qPrintable(m.text));
+        QCOMPARE(m.title, QString("Quorvane"));
+        QCOMPARE(m.icon, UserDialogs::Icon::Warning);
+        // The chart keeps the last plot: every value it holds is finite.
+        QCOMPARE(graph->axisY()->max(), top);
+        QCOMPARE(proxy->rowCount(), 30);
+        for (int r = 0; r < proxy->rowCount(); ++r)
+            for (int c = 0; c < proxy->columnCount(); ++c)
+                QVERIFY(std::isfinite(proxy->itemAt(r, c)->y()));
+        QCOMPARE(w.lastPlot().Y.size(), 1200);
     }
 
     void backwardsRangeDoesNotFail()

@@ -4,7 +4,6 @@
 #include "rangepanel.h"
 #include "recordingdialogs.h"
 #include "sessionstate.h"
-#include "settingsstore.h"
 #include "testenv.h"
 
 #include <QCheckBox>
@@ -103,13 +102,6 @@ class tst_RangePanel : public QObject
 private:
     RecordingDialogs m_dialogs;
 
-    static void clearStore()
-    {
-        for (const char *key : {"txtMinVt", "txtMaxVt", "txtMinHz", "txtMaxHz", "AutoRange"})
-            QSettings(kProgramTitle, kProgramTitle).remove(QStringLiteral("Main/") + key);
-        SettingsStore::sync();
-    }
-
     // A survey with readings over V minV..maxV, H minH..maxH, with its extent.
     static void loadSurvey(int minV, int maxV, int minH, int maxH)
     {
@@ -123,84 +115,8 @@ private:
 
 private slots:
     void initTestCase() { Global::setDialogs(&m_dialogs); }
-    void init()
-    {
-        m_dialogs.clear();
-        clearStore();
-    }
+    void init() { m_dialogs.clear(); }
     void cleanup() { QCOMPARE(m_dialogs.unexpected, 0); }
-
-    void restoreWithoutStoredKeys()
-    {
-        clearStore();
-        PanelWindow w;
-        w.panel->restoreSettings();
-        QCOMPARE(w.texts(), (QStringList{"0", "88", "0", "88"}));
-        // The boxes already held these texts; the start-up caption is replaced all the same.
-        QCOMPARE(w.lblPoints->text(), QString(" 7921"));
-        QVERIFY(w.cmdPlot3D->isEnabled());
-        QVERIFY(!w.chkAutoRange->isChecked());
-        QVERIFY(w.boxesEnabled());
-    }
-
-    void restoreStoredKeys_data()
-    {
-        QTest::addColumn<QStringList>("stored"); // txtMinVt, txtMaxVt, txtMinHz, txtMaxHz, AutoRange
-        QTest::addColumn<QStringList>("texts");  // H min, H max, V min, V max
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<bool>("ticked");
-
-        QTest::newRow("typed range") << QStringList{"2", "60", "0", "40", "0"}
-                                     << QStringList{"0", "40", "2", "60"} << " 2419" << false;
-        QTest::newRow("auto range fills from the scroll bars")
-            << QStringList{"2", "60", "0", "40", "1"} << QStringList{"0", "19", "0", "19"} << " 400" << true;
-        QTest::newRow("damaged text") << QStringList{"0", "88", "0", "abc", "0"}
-                                      << QStringList{"0", "abc", "0", "88"} << " error" << false;
-        QTest::newRow("too long for the box")
-            << QStringList{"0", "88", "0", "1234", "0"} << QStringList{"0", "123", "0", "88"}
-            << " 11036 too many" << false;
-        QTest::newRow("damaged tick")
-            << QStringList{"0", "9", "0", "9", "yes"} << QStringList{"0", "9", "0", "9"} << " 100" << false;
-    }
-
-    void restoreStoredKeys()
-    {
-        QFETCH(QStringList, stored);
-        QFETCH(QStringList, texts);
-        QFETCH(bool, ticked);
-        clearStore();
-        const QStringList keys{"txtMinVt", "txtMaxVt", "txtMinHz", "txtMaxHz", "AutoRange"};
-        for (int i = 0; i < keys.size(); ++i)
-            SettingsStore::store("Main", keys[i], stored[i]);
-
-        PanelWindow w;
-        w.panel->restoreSettings();
-        QCOMPARE(w.texts(), texts);
-        QTEST(w.lblPoints->text(), "caption");
-        QCOMPARE(w.chkAutoRange->isChecked(), ticked);
-        QCOMPARE(w.boxesDisabled(), ticked);
-        QCOMPARE(w.cmdPlot3D->isEnabled(), !w.lblPoints->text().contains(QRegularExpression("[a-z(]")));
-    }
-
-    void storeWritesTextsAndTick()
-    {
-        clearStore();
-        PanelWindow w;
-        w.txtMinHz->setText("");
-        w.txtMaxHz->setText("12");
-        w.txtMinVt->setText("3");
-        w.txtMaxVt->setText("45");
-        w.panel->storeSettings();
-        QCOMPARE(SettingsStore::read("Main", "txtMinHz", "x"), QString(""));
-        QCOMPARE(SettingsStore::read("Main", "txtMaxHz", "x"), QString("12"));
-        QCOMPARE(SettingsStore::read("Main", "txtMinVt", "x"), QString("3"));
-        QCOMPARE(SettingsStore::read("Main", "txtMaxVt", "x"), QString("45"));
-        QCOMPARE(SettingsStore::read("Main", "AutoRange", "x"), QString("0"));
-        w.chkAutoRange->setChecked(true);
-        w.panel->storeSettings();
-        QCOMPARE(SettingsStore::read("Main", "AutoRange", "x"), QString("1"));
-        QCOMPARE(SettingsStore::read("Main", "txtMaxHz", "x"), QString("19"));
-    }
 
     void typingDigitsOnly()
     {
@@ -248,6 +164,23 @@ private slots:
         else
             w.txtMaxVt->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(w.txtMaxVt->selectedText(), QString("88"));
+    }
+
+    // The main window takes its children down in the order they were made: the boxes go
+    // before the panel, which still watches them while they are being destroyed.
+    void boxesGoBeforeThePanel()
+    {
+        auto w = std::make_unique<PanelWindow>();
+        w->panel->setParent(&w->window);
+        const QPointer<RangePanel> panel = w->panel.release();
+        w->window.show();
+        w->window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w->window));
+        w->txtMaxVt->setFocus();
+        QTRY_VERIFY(w->txtMaxVt->hasFocus());
+        QTest::keyClick(w->txtMaxVt, '7');
+        w.reset();
+        QVERIFY(!panel);
     }
 
     void autoRangeFollowsTheMap()
@@ -305,7 +238,6 @@ private slots:
     {
         loadSurvey(2, 60, 0, 40);
         PanelWindow w;
-        w.panel->restoreSettings();
         w.txtMinVt->setText("0");
         w.txtMaxVt->setText("80");
         w.txtMinHz->setText("0");
@@ -377,6 +309,21 @@ private slots:
         QCOMPARE(m.title, QString("Quorvane"));
         QCOMPARE(m.icon, UserDialogs::Icon::Warning);
         QCOMPARE(m.buttons, int(UserDialogs::Ok));
+        QVERIFY(m_dialogs.execWindows.isEmpty());
+    }
+
+    void plotOfReadingsTooLargeForTheChartIsRefused()
+    {
+        loadSurvey(2, 60, 0, 40);
+        Global::state().surveyGrid.set(30, 7, 2.5e39);
+        PanelWindow w;
+        m_dialogs.answer(UserDialogs::Ok);
+        w.panel->cmdPlot3D_Click(1, false);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QCOMPARE(
+            m_dialogs.messages.first().text,
+            QString("The selected range holds a reading too large for the 3-D plot: 2.5E+39 at V 30, H 7. "
+                    "The plot can show readings up to 3.40282346638529E+38."));
         QVERIFY(m_dialogs.execWindows.isEmpty());
     }
 

@@ -1,11 +1,15 @@
 #include "chartstate.h"
 #include "colourtable.h"
+#include "numberconv.h"
 #include "plotrange.h"
 #include "surfaceplot.h"
 #include "surveygrid.h"
 #include "testenv.h"
 
 #include <QtTest>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 PlotRange cells(short minV, short maxV, short minH, short maxH)
@@ -79,6 +83,19 @@ QStringList trace(const QList<ChartSetting> &settings)
     }
     closeRun();
     return lines;
+}
+
+// Every number the steps hand the chart is finite: arrays, floats and whole numbers alike.
+bool allFinite(const QList<ChartSetting> &settings)
+{
+    for (const ChartSetting &s : settings) {
+        for (float f : s.data)
+            if (!std::isfinite(f))
+                return false;
+        if (s.width == ChartSetting::Width::Float && !std::isfinite(s.value.toDouble()))
+            return false;
+    }
+    return true;
 }
 
 // Readings 1 + V + 10 H over V 0..3, H 0..2, with no reading at (1, 1) and a negative one at (2, 2).
@@ -312,6 +329,61 @@ private slots:
         QCOMPARE(s.rows, 2);
         QCOMPARE(s.columns, 1);
         QCOMPARE(s.colours.size(), 70);
+    }
+
+    void readingsBeyondAFloatAreRefused_data()
+    {
+        QTest::addColumn<double>("reading");
+        QTest::addColumn<int>("v");
+        QTest::addColumn<bool>("refused");
+        const double largestFloat = std::numeric_limits<float>::max();
+        QTest::newRow("1E39") << 1e39 << 2 << true;
+        QTest::newRow("largest double") << std::numeric_limits<double>::max() << 2 << true;
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << 2 << true;
+        QTest::newRow("just above the largest float") << largestFloat * (1 + 1e-15) << 2 << true;
+        QTest::newRow("largest float") << largestFloat << 2 << false;
+        QTest::newRow("1E38") << 1e38 << 2 << false;
+        QTest::newRow("1E39 outside the range") << 1e39 << 5 << false;
+    }
+
+    void readingsBeyondAFloatAreRefused()
+    {
+        QFETCH(double, reading);
+        QFETCH(int, v);
+        QFETCH(bool, refused);
+        SurveyGrid g = threeByFour();
+        g.set(v, 1, reading);
+        const SurfacePlot p = buildSurfacePlot(g, cells(0, 3, 0, 2), 1, false, false);
+        QVERIFY(allFinite(p.chart.settings()));
+        QCOMPARE(p.tooLarge > 0, refused);
+        if (!refused) {
+            QCOMPARE(p.Y.size(), 12);
+            QCOMPARE(p.largest, v <= 3 ? double(float(reading)) : 24.0);
+            return;
+        }
+        // Nothing reaches the chart, and the message names the reading and where it lies.
+        QVERIFY(p.chart.settings().isEmpty());
+        QVERIFY(p.X.isEmpty() && p.Y.isEmpty() && p.Z.isEmpty());
+        QCOMPARE(p.tooLarge, 1);
+        QCOMPARE(p.tooLargeText(),
+                 QStringLiteral("The selected range holds a reading too large for the 3-D plot: ") +
+                     numberText(reading) +
+                     QStringLiteral(" at V 2, H 1. The plot can show readings up to "
+                                    "3.40282346638529E+38."));
+    }
+
+    void severalReadingsBeyondAFloatNameTheFirst()
+    {
+        SurveyGrid g = threeByFour();
+        g.set(3, 2, 5e40);
+        g.set(0, 1, 2e39);
+        g.set(3, 0, 1e300);
+        const SurfacePlot p = buildSurfacePlot(g, cells(0, 3, 0, 2), 1, false, false);
+        QCOMPARE(p.tooLarge, 3);
+        QCOMPARE(
+            p.tooLargeText(),
+            QStringLiteral("The selected range holds 3 readings too large for the 3-D plot, the first "
+                           "1E+300 at V 3, H 0. The plot can show readings up to 3.40282346638529E+38."));
     }
 
     void reversedRangeDrawsNothing()

@@ -35,6 +35,13 @@ PtyPort::~PtyPort()
         ::close(m_master);
 }
 
+void PtyPort::hangUp()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+}
+
 void PtyPort::mapTo(int portNum) const
 {
     mapPort(portNum, m_path);

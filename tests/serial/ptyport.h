@@ -30,6 +30,9 @@ public:
     bool send(const QByteArray &bytes) const;
     // What the program sent, waiting up to timeoutMs for at least one byte.
     QByteArray receive(int timeoutMs) const;
+    // Closes the master side: the terminal hangs up, as a serial line does when its USB
+    // adapter is pulled out.
+    void hangUp();
 
 private:
     int m_master = -1;

@@ -3,6 +3,7 @@
 #include "surveygrid.h"
 #include "surveyreader.h"
 #include "testenv.h"
+#include "tmpfsmount.h"
 
 #include <QtTest>
 
@@ -201,9 +202,11 @@ private slots:
             << kNames.errorFile << int(PathFileAccessError) << true;
         QTest::newRow("survey file name taken by a folder")
             << kNames.surveyFile << int(PathFileAccessError) << true;
-        QTest::newRow("survey file on a full disk")
-            << "full:" + kNames.surveyFile << int(DeviceIOError) << true;
-        QTest::newRow("raw file on a full disk") << "full:" + kNames.rawFile << int(DeviceIOError) << false;
+        // A device is never written through a link, let alone replaced.
+        QTest::newRow("survey file name a link to a device")
+            << "full:" + kNames.surveyFile << int(PathFileAccessError) << true;
+        QTest::newRow("raw file name a link to a device")
+            << "full:" + kNames.rawFile << int(PathFileAccessError) << false;
     }
 
     void unwritableFileStopsThePhase()
@@ -229,6 +232,63 @@ private slots:
         QCOMPARE(QFileInfo(kNames.rawFile).isFile(), rawWritten);
         QVERIFY(!QFileInfo(kNames.surveyFile).isFile() || QFileInfo(kNames.surveyFile).isSymLink());
         QVERIFY(!progress.report.contains("Bytes")); // the report never ends as if all went well
+    }
+
+    void aFullDiskLeavesNoShortFileAndKeepsAnOlderOne_data()
+    {
+        QTest::addColumn<QString>("older");
+        QTest::addColumn<int>("roomKiB");
+        QTest::addColumn<bool>("rawWritten");
+        QTest::newRow("no room") << QString() << 0 << false;
+        QTest::newRow("no room, older raw file of the same name") << kNames.rawFile << 0 << false;
+        // The raw file takes about 148 KiB, the survey file about 116 KiB.
+        QTest::newRow("room for the raw file only") << QString() << 160 << true;
+        QTest::newRow("room for the raw file only, older survey of the same name")
+            << kNames.surveyFile << 160 << true;
+    }
+
+    void aFullDiskLeavesNoShortFileAndKeepsAnOlderOne()
+    {
+        QFETCH(QString, older);
+        QFETCH(int, roomKiB);
+        QFETCH(bool, rawWritten);
+        TmpfsMount disk(QDir::current().filePath(QStringLiteral("disk")));
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.skipReason()));
+        const QString olderPath = disk.path() + QLatin1Char('/') + older;
+        const QByteArray olderBytes = "an older download\r\n";
+        if (!older.isEmpty()) {
+            QFile f(olderPath);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(olderBytes);
+        }
+        QVERIFY(disk.fill(qint64(roomKiB) * 1024));
+
+        ReceivedStream stream;
+        QVERIFY(stream.assign("IMAGING" + StreamFixtures::surveyBytes() + QByteArray(25, 'T')));
+        DownloadOutput output(stream, 8, kNames, disk.path());
+        RecordingProgress progress;
+        const AppError e = output.run(progress);
+        QCOMPARE(e.code, int(DeviceIOError));
+        QCOMPARE(e.description, QStringLiteral("Disk full"));
+        QVERIFY(!progress.report.contains("Bytes"));
+
+        // Nothing short was left; an older file of the same name is as it was.
+        QStringList expected;
+        if (rawWritten)
+            expected << kNames.rawFile;
+        if (!older.isEmpty() && !expected.contains(older))
+            expected << older;
+        expected.sort();
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files, QDir::Name), expected);
+        if (rawWritten)
+            QCOMPARE(readAll(disk.path() + QLatin1Char('/') + kNames.rawFile),
+                     expectedRawFile(StreamFixtures::surveyBytes()));
+        if (!older.isEmpty() && !(rawWritten && older == kNames.rawFile)) {
+            QFile f(olderPath);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), olderBytes);
+        }
     }
 
     void filesGoIntoAGivenFolder()

@@ -6,6 +6,7 @@
 #include "recordingdialogs.h"
 #include "streamfixtures.h"
 #include "testenv.h"
+#include "textfit.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -122,6 +123,21 @@ private slots:
         QCOMPARE(window->RecordingText->text(), "Outputting final data to disk as " + kSurvey + " ");
         QCOMPARE(host.status, QString("Serial Port Ready |"));
         QVERIFY(host.timerRunning);
+    }
+
+    void textsFitTheirControls()
+    {
+        FakeDownloadHost host;
+        FakeByteSource port;
+        frmDownload window(host, port);
+        const QStringList misfits = textsThatDoNotFit(
+            window,
+            {{window.RecordingText, QStringLiteral("Expect for Quorvane data via serial port  8")},
+             {window.RecordingText, QStringLiteral("Download finished - outputting raw data to disk as "
+                                                   "ImagingOrigData25Dec26 14-03-59.txt ")},
+             {window.RecordingText,
+              QStringLiteral("Inputting data for output to disk as Imaging 25Dec26 14-03-59.txt ")}});
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
     }
 
     void refusedStreamChangesNothing_data()

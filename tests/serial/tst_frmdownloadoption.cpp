@@ -4,10 +4,12 @@
 #include "sessionstate.h"
 #include "settingsstore.h"
 #include "testenv.h"
+#include "textfit.h"
 
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QtTest>
 
@@ -71,6 +73,26 @@ private slots:
         QVERIFY(!dialog.cmdOK->isEnabled());
         QCOMPARE(dialog.windowTitle(), QString("Select Download Option"));
         QCOMPARE(dialog.size(), QSize(281, 171));
+    }
+
+    void textsFitTheirControls()
+    {
+        frmDownloadOption dialog;
+        const QStringList misfits = textsThatDoNotFit(dialog);
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
+    }
+
+    void opensCentredOnTheScreen()
+    {
+        QWidget owner;
+        owner.setGeometry(QRect(20, 30, 200, 150));
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        frmDownloadOption dialog(&owner);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QPoint centre = dialog.screen()->availableGeometry().center();
+        QVERIFY((dialog.frameGeometry().center() - centre).manhattanLength() <= 2);
     }
 
     void confirmationText_data()

@@ -4,6 +4,7 @@
 #include "serialport.h"
 #include "sessionstate.h"
 #include "testenv.h"
+#include "textfit.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -56,6 +57,13 @@ private slots:
         const QList<QWidget *> controls{dlg.fraCom, dlg.lblNote, dlg.btnOK, dlg.btnCancel};
         for (QWidget *w : controls)
             QVERIFY2(dlg.rect().contains(w->geometry()), qPrintable(w->objectName()));
+    }
+
+    void textsFitTheirControls()
+    {
+        frmSetupCom dlg;
+        const QStringList misfits = textsThatDoNotFit(dlg);
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
     }
 
     void showingLoadsOnceAndOffersThePort()

@@ -8,6 +8,7 @@
 #include "sessionstate.h"
 #include "testenv.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMap>
 #include <QPushButton>
@@ -363,6 +364,36 @@ private slots:
         m_state->mnuPortReady_Click();
         m_state->resumePort(m_state->suspendPort());
         QCOMPARE(shown(), kDisabled);
+    }
+
+    void aLineThatHangsUpIsShownDisabledAndCanBeEnabledAgain()
+    {
+        // COM1 names a link, as a device name that stays while adapters come and go.
+        const QString device = QDir::current().filePath(QStringLiteral("ttyCOM1"));
+        QFile::remove(device);
+        mapPort(1, device);
+        auto pty = std::make_unique<PtyPort>();
+        QVERIFY(QFile::link(pty->path(), device));
+        m_state->mnuPortReady_Click();
+        QCOMPARE(shown(), enabledOn(1));
+
+        // The adapter is pulled out: every read of the line comes back empty.
+        pty->hangUp();
+        QTRY_VERIFY(!m_port->isOpen());
+        QCOMPARE(shown(), kDisabled);
+        QVERIFY(m_port->lineLost());
+        QVERIFY(m_view->toolTips.value(kComPanel).contains(QStringLiteral("hung up")));
+        QVERIFY(!m_port->LookForData());
+
+        // Plugged in again: the user enables the port and it reads again.
+        pty = std::make_unique<PtyPort>();
+        QVERIFY(QFile::remove(device) && QFile::link(pty->path(), device));
+        m_state->mnuPortReady_Click();
+        QCOMPARE(shown(), enabledOn(1));
+        QVERIFY(!m_port->lineLost());
+        QVERIFY(pty->send("x"));
+        QTRY_VERIFY(m_port->LookForData());
+        QCOMPARE(m_view->toolTips.value(kComPanel), device);
     }
 
     void aPortGoneMeanwhileIsShownDisabled()

@@ -5,6 +5,7 @@
 #include "sessionstate.h"
 #include "settingsstore.h"
 #include "testenv.h"
+#include "textfit.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -68,6 +69,13 @@ private slots:
         QCOMPARE(about.size(), QSize(306, 117));
         QCOMPARE(about.Image1->geometry(), QRect(12, 16, 64, 64));
         QVERIFY(!about.Image1->pixmap().isNull());
+    }
+
+    void textsFitTheirControls()
+    {
+        frmAbout about;
+        const QStringList misfits = textsThatDoNotFit(about);
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
     }
 
     void serviceGestureNeedsTheExactKeys_data()

@@ -8,12 +8,14 @@
 #include "shellfakes.h"
 #include "surveyreader.h"
 #include "testenv.h"
+#include "textfit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 using namespace SettingsFiles;
@@ -85,6 +87,7 @@ class tst_frmFileSelect : public QObject
         s.errorAdvice = s.defaultAdvice = startupAdvice();
         s.folderHistory[1] = s.currentDrive;
         s.folderHistoryCount = 1;
+        s.folderHistoryRead = true;
         m_host = std::make_unique<FakeFileSelectHost>();
         m_window = std::make_unique<frmFileSelect>(m_host.get());
         m_host->window = m_window.get();
@@ -154,6 +157,46 @@ private slots:
         QCOMPARE(w.Drive1->itemData(0).toString(), DrivePaths::systemDriveRoot());
     }
 
+    void textsFitTheirControls()
+    {
+        ScopedWorkDir dir;
+        frmFileSelect w(nullptr);
+        const QStringList misfits =
+            textsThatDoNotFit(w, {{w.Defaultharddrive, QStringLiteral("Hard Drive = C:")},
+                                  {w.Text1, QStringLiteral("Imaging 1.txt")}});
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
+    }
+
+    void theSecondHintStandsOpaqueOverTheFirst()
+    {
+        // Label12 covers part of Label13, so that no two texts run together.
+        ScopedWorkDir dir;
+        frmFileSelect w(nullptr);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.Label12->geometry().intersects(w.Label13->geometry()));
+        const QImage whole = w.grab().toImage();
+        const QImage alone = w.Label12->grab().toImage();
+        QCOMPARE(whole.copy(w.Label12->geometry()), alone.convertToFormat(whole.format()));
+    }
+
+    void opensCentredOnTheScreen()
+    {
+        ScopedWorkDir dir;
+        QWidget owner;
+        owner.setGeometry(QRect(20, 30, 200, 150));
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        frmFileSelect w(nullptr, &owner);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QPoint centre = w.screen()->availableGeometry().center();
+        QVERIFY2((w.frameGeometry().center() - centre).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("centre %1,%2")
+                                .arg(w.frameGeometry().center().x())
+                                .arg(w.frameGeometry().center().y())));
+    }
+
     void thePatternDecidesWhichFilesShow()
     {
         ScopedWorkDir dir;
@@ -199,6 +242,19 @@ private slots:
                                                  << "README" << false;
         QTest::newRow("two patterns") << "a.dat"
                                       << "*.txt;*.dat" << true;
+        // Only "*" and "?" are wildcards: everything else stands for itself.
+        QTest::newRow("brackets are plain") << "c[1].txt"
+                                            << "c[1].txt" << true;
+        QTest::newRow("brackets are no class") << "c1.txt"
+                                               << "c[1].txt" << false;
+        QTest::newRow("brackets with a star") << "c[1].txt"
+                                              << "c[*].txt" << true;
+        QTest::newRow("dot is plain") << "abtxt"
+                                      << "a.txt" << false;
+        QTest::newRow("other signs are plain") << "a+b (2)^$.txt"
+                                               << "a+b (?)^$.txt" << true;
+        QTest::newRow("backslash is plain") << "a\\b.txt"
+                                            << "a\\b.txt" << true;
     }
 
     void patternRules()
@@ -258,6 +314,35 @@ private slots:
         QCOMPARE(settings.value(4), QStringLiteral("Imaging 1.txt"));
         QCOMPARE(settings.value(7), QStringLiteral(" 0 "));
         QCOMPARE(m_window->selectedFilePath(), path);
+    }
+
+    void aSelectionAfterAStartThatNeverReadTheHistoryKeepsIt()
+    {
+        // A start that stopped before reading the history (its default folder had gone)
+        // leaves an empty history in memory; the user's folders are still in the file.
+        ScopedWorkDir dir;
+        const QStringList before{QStringLiteral("/old/one"), QStringLiteral("/old/two")};
+        writeBytes(HistoryFileName, encodeLines(before));
+        startAsAfterLoad();
+        SessionState &s = Global::state();
+        s.folderHistoryRead = false;
+        s.folderHistoryCount = 0;
+        m_window->clearHistoryItems();
+
+        m_dialogs.onExec([&](QDialog &d) {
+            auto &w = static_cast<frmFileSelect &>(d);
+            w.show();
+            w.setFolder(m_surveys);
+            doubleClickItem(w.File1, findItem(w.File1, QStringLiteral("Imaging 1.txt")));
+            return int(w.isVisible());
+        });
+        m_window->openCommand();
+
+        QStringList expected = QStringList(before) << m_surveys;
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(decodeLines(fileBytes(HistoryFileName)), expected);
+        QCOMPARE(s.folderHistoryCount, 3);
+        QCOMPARE(m_window->historyItemCount(), 3);
     }
 
     void closingByTheFrameWritesNothing()
@@ -357,6 +442,27 @@ private slots:
         QCOMPARE(advice, QStringLiteral("Drive not ready or your disk is corrupted"));
         QCOMPARE(w.Drive1->currentData().toString(), Global::state().currentDrive);
         QCOMPARE(w.Dir1->path(), Global::state().currentDrive);
+    }
+
+    void pickingTheDriveAlreadyChosenChangesNothing()
+    {
+        ScopedWorkDir dir;
+        startAsAfterLoad();
+        frmFileSelect &w = *m_window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(!w.setFolder(m_surveys).isError());
+        w.setHistoryText(Global::state().currentDrive);
+        const QString drive = w.Drive1->currentData().toString();
+        QCOMPARE(drive, Global::state().currentDrive);
+
+        w.Drive1->showPopup();
+        QTRY_VERIFY(w.Drive1->view()->isVisible());
+        QTest::keyClick(w.Drive1->view(), Qt::Key_Return); // the highlighted, current drive
+        QTRY_VERIFY(!w.Drive1->view()->isVisible());
+        QCOMPARE(w.Drive1->currentData().toString(), drive);
+        QCOMPARE(w.Dir1->path(), m_surveys);
+        QCOMPARE(w.File1->path(), m_surveys);
     }
 
     void aFileThatCannotBeReadIsNamedInTheErrorWindow()

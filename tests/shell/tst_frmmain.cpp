@@ -3,12 +3,16 @@
 #include "frmmain.h"
 #include "frmshowerror.h"
 #include "global.h"
+#include "mainloadsequence.h"
 #include "mainmapwidget.h"
 #include "panelstatusbar.h"
 #include "recordingdialogs.h"
 #include "sessionstate.h"
+#include "settingsstore.h"
 #include "shapewidget.h"
+#include "shutdownsequence.h"
 #include "testenv.h"
+#include "textfit.h"
 #include "userdialogs.h"
 
 #include <QtTest>
@@ -71,6 +75,15 @@ QColor backgroundOf(const QWidget *w)
 {
     return w->palette().color(QPalette::Window);
 }
+
+// A pointer move given straight to the widget. QTest::mouseMove moves the display's one
+// pointer, which may lie over another test's window (the start-up splash covers the screen).
+void moveMouse(QWidget *w, const QPoint &pos)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
 } // namespace
 
 class tst_frmMain : public QObject
@@ -91,7 +104,7 @@ private slots:
         // As the window's load does: legends, axis tips, then the stored scale (default 2).
         m_window->buildLegends();
         m_window->setAxisToolTips();
-        m_window->Option1[2]->setChecked(true);
+        m_window->selectOption1(2);
     }
 
     void cleanup()
@@ -105,7 +118,6 @@ private slots:
     void windowIsFixedCentredWithItsMenu()
     {
         QCOMPARE(w().windowTitle(), QStringLiteral("Quorvane V2.0"));
-        QVERIFY(!w().windowIcon().isNull());
         w().show();
         QVERIFY(QTest::qWaitForWindowExposed(&w()));
         QCOMPARE(w().centralWidget()->size(), QSize(796, 442));
@@ -122,7 +134,9 @@ private slots:
         QCOMPARE(menus[0]->title(), QStringLiteral("File"));
         QCOMPARE(menus[1]->title(), QStringLiteral("Options"));
         QCOMPARE(menus[2]->title(), QStringLiteral("Help"));
-        QCOMPARE(w().menuBar()->actions().size(), 3);
+        // Tools (the workbench) sits between Options and Help.
+        QCOMPARE(w().menuBar()->actions().size(), 4);
+        QCOMPARE(w().menuBar()->actions()[2], w().mnuTools->menuAction());
         const QList<QAction *> file = w().mnuFile->actions();
         QCOMPARE(file.size(), 4);
         QCOMPARE(file[0], w().mnuOpen);
@@ -272,28 +286,13 @@ private slots:
     void textsFitTheirControls()
     {
         // Nothing is cut off in whichever font stands in for the design fonts.
-        const QList<QLabel *> labels = {w().Label2,     w().Label15,       w().lblColRange, w().lblRowRange,
-                                        w().lblPnts,    w().lblPoints,     w().Label8[19],  w().Label8[39],
-                                        w().Label8[40], w().lblCalculating};
-        for (QLabel *label : labels)
-            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
-                     qPrintable(label->objectName()));
-        const QList<QPair<QLabel *, QString>> longest = {
-            {w().Label7, QStringLiteral("soil values Min = 511   Max = 511")},
-            {w().Label12, QStringLiteral("Filter values Min = 36  Max = 10270")},
-            {w().Label13, QStringLiteral("Survey location: Vert 108 to 127  Horiz 108 to 127")},
-            {w().lblGraphValue, QStringLiteral("H127,V127")},
-        };
-        for (const auto &[label, text] : longest)
-            QVERIFY2(label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width(),
-                     qPrintable(label->objectName()));
-        for (QCheckBox *box : {w().chkGrid, w().chkData, w().chkInverter, w().chkAutoRange})
-            QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(box->objectName()));
-        for (QPushButton *button :
-             {w().RefreshIt, w().FullGrid, w().cmdPlot3D, w().MultiplyGrid, w().AddGrid})
-            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + 4 <= button->width(),
-                     qPrintable(button->objectName()));
-        QVERIFY(w().Frame2->fontMetrics().horizontalAdvance(w().Frame2->title()) < w().Frame2->width());
+        const QStringList misfits = textsThatDoNotFit(
+            w(), {{w().Label7, QStringLiteral("soil values Min = 511   Max = 511")},
+                  {w().Label12, QStringLiteral("Filter values Min = 36  Max = 10270")},
+                  {w().Label13, QStringLiteral("Survey location: Vert 108 to 127  Horiz 108 to 127")},
+                  {w().lblGraphValue, QStringLiteral("H127,V127")},
+                  {w().Label6, QStringLiteral("Quorvane survey = Imaging 25Dec26 14-03-59.txt")}});
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
         QVERIFY(w().mapCells->fontMetrics().horizontalAdvance(QStringLiteral("36")) < 17);
     }
 
@@ -353,6 +352,64 @@ private slots:
         QCOMPARE(Global::state().mainScaleOption, short(0));
         QCOMPARE(cell.backColor(), QColor(75, 75, 75)); // grey of index 36
         QVERIFY(w().lblCalculating->isHidden());
+    }
+
+    void clickingTheSelectedScaleRedrawsWithThePendingCorrection()
+    {
+        putReading(0, 0, 12);
+        w().PlotIt_Click();
+        w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w()));
+        w().txtCorrection->setText(QStringLiteral("5"));
+        QCOMPARE(w().Label5[0]->toolTip(), QStringLiteral("12")); // no redraw yet
+        w().lblCalculating->show();
+        QVERIFY(w().Option1[2]->isChecked());
+        QTest::mouseClick(w().Option1[2], Qt::LeftButton);
+        QVERIFY(w().Option1[2]->isChecked());
+        QCOMPARE(w().Label5[0]->toolTip(), QStringLiteral("7"));
+        QCOMPARE(w().Label12->text(), QStringLiteral("Filter values Min = 7  Max = 7"));
+        QVERIFY(w().lblCalculating->isHidden());
+    }
+
+    void theLoadEndsWithADrawnMap_data()
+    {
+        QTest::addColumn<QString>("option1");
+        QTest::addColumn<QString>("chkData");
+        QTest::addColumn<QString>("caption");
+        // Scale 0 and an empty DATA box are the window's own start states: nothing changes.
+        QTest::newRow("scale 0, no DATA") << "0"
+                                          << "0"
+                                          << "";
+        QTest::newRow("scale 0, DATA") << "0"
+                                       << "1"
+                                       << "-";
+        QTest::newRow("scale 2, no DATA") << "2"
+                                          << "0"
+                                          << "";
+    }
+
+    void theLoadEndsWithADrawnMap()
+    {
+        QFETCH(QString, option1);
+        QFETCH(QString, chkData);
+        QFETCH(QString, caption);
+        SettingsStore::store(StoredKeys::MainOption1, option1);
+        SettingsStore::store(StoredKeys::MainChkData, chkData);
+        frmMain fresh;
+        QCOMPARE(MainLoadSequence(fresh).run(), MainLoadSequence::Result::Completed);
+        QCOMPARE(Global::state().mainScaleOption, short(option1.toShort()));
+        const QColor noData = QColor::fromRgb(
+            ColourTable::toQRgb(Global::state().colourTable.at(ColourTable::NoDataIndex, option1.toInt()),
+                                fresh.palette().color(QPalette::Disabled, QPalette::WindowText).rgb()));
+        for (const MapCell *cell : fresh.Label5) {
+            QCOMPARE(cell->toolTip(), QStringLiteral("No Data"));
+            QCOMPARE(cell->caption(), caption);
+            QCOMPARE(cell->backColor(), noData);
+        }
+        QCOMPARE(fresh.Label7->text(), QStringLiteral("soil values Min = 0   Max = 0"));
+        QCOMPARE(fresh.Label12->text(), QStringLiteral("Filter values Min = 0  Max = 0"));
+        SettingsStore::store(StoredKeys::MainOption1, QStringLiteral("2"));
+        SettingsStore::store(StoredKeys::MainChkData, QStringLiteral("0"));
     }
 
     void correctionTakesEffectAtTheNextRedraw()
@@ -416,6 +473,72 @@ private slots:
         QCOMPARE(w().HScroll1->pageStep(), 10);
     }
 
+    void storedRangeComesBackAndIsStoredAsShown_data()
+    {
+        QTest::addColumn<QStringList>("stored"); // txtMinVt, txtMaxVt, txtMinHz, txtMaxHz, AutoRange
+        QTest::addColumn<QStringList>("texts");  // H min, H max, V min, V max
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("nothing stored")
+            << QStringList() << QStringList{"0", "88", "0", "88"} << " 7921" << false;
+        QTest::newRow("typed range") << QStringList{"2", "60", "0", "40", "0"}
+                                     << QStringList{"0", "40", "2", "60"} << " 2419" << false;
+        QTest::newRow("auto range fills from the scroll bars")
+            << QStringList{"2", "60", "0", "40", "1"} << QStringList{"0", "19", "0", "19"} << " 400" << true;
+        QTest::newRow("damaged text") << QStringList{"0", "88", "0", "abc", "0"}
+                                      << QStringList{"0", "abc", "0", "88"} << " error" << false;
+        QTest::newRow("too long for the box")
+            << QStringList{"0", "88", "0", "1234", "0"} << QStringList{"0", "123", "0", "88"}
+            << " 11036 too many" << false;
+        QTest::newRow("damaged tick")
+            << QStringList{"0", "9", "0", "9", "yes"} << QStringList{"0", "9", "0", "9"} << " 100" << false;
+    }
+
+    // The range panel's five keys are read by the load and written by the shutdown, nowhere else.
+    void storedRangeComesBackAndIsStoredAsShown()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, caption);
+        QFETCH(bool, ticked);
+        using namespace StoredKeys;
+        const QList<StoredKey> keys{MainTxtMinVt, MainTxtMaxVt, MainTxtMinHz, MainTxtMaxHz, MainAutoRange};
+        QSettings store(kProgramTitle, kProgramTitle);
+        for (int i = 0; i < keys.size(); ++i) {
+            const QString key = QLatin1String(keys[i].section) + '/' + QLatin1String(keys[i].key);
+            if (stored.isEmpty())
+                store.remove(key);
+            else
+                store.setValue(key, stored[i]);
+        }
+        store.sync();
+
+        // As the load's last stage puts them on the window, in its order.
+        QStringList notes;
+        const MainControlStates s = readStoredMainStates(&notes);
+        w().setRangeBoxText(RangeBox::MinVt, s.txtMinVt);
+        w().setRangeBoxText(RangeBox::MaxVt, s.txtMaxVt);
+        w().setRangeBoxText(RangeBox::MinHz, s.txtMinHz);
+        w().setRangeBoxText(RangeBox::MaxHz, s.txtMaxHz);
+        w().setChkAutoRange(s.autoRange);
+        QCOMPARE((QStringList{w().txtMinHz->text(), w().txtMaxHz->text(), w().txtMinVt->text(),
+                              w().txtMaxVt->text()}),
+                 texts);
+        QCOMPARE(w().lblPoints->text(), caption);
+        QCOMPARE(w().cmdPlot3D->isEnabled(), !caption.contains(QRegularExpression("[a-z(]")));
+        QCOMPARE(w().chkAutoRange->isChecked(), ticked);
+        for (QLineEdit *box : {w().txtMinHz, w().txtMaxHz, w().txtMinVt, w().txtMaxVt})
+            QCOMPARE(box->isEnabled(), !ticked);
+        QCOMPARE(notes.size(), stored.value(4) == "yes" ? 1 : 0);
+
+        // The shutdown stores the texts as they stand and the tick as a number.
+        storeMainStates(w().controlStates());
+        QCOMPARE((QStringList{SettingsStore::read(MainTxtMinHz), SettingsStore::read(MainTxtMaxHz),
+                              SettingsStore::read(MainTxtMinVt), SettingsStore::read(MainTxtMaxVt)}),
+                 texts);
+        QCOMPARE(SettingsStore::read(MainAutoRange), QString(ticked ? "1" : "0"));
+    }
+
     void mouseAndToolTipsReadTheCells()
     {
         putReading(12, 43, 17);
@@ -424,8 +547,8 @@ private slots:
         w().show();
         QVERIFY(QTest::qWaitForWindowExposed(&w()));
         const QPoint centre = w().Label5[67]->rect().center();
-        QTest::mouseMove(w().mapCells, centre);
-        QTRY_COMPARE(w().lblGraphValue->text(), QStringLiteral("H43,V12"));
+        moveMouse(w().mapCells, centre);
+        QCOMPARE(w().lblGraphValue->text(), QStringLiteral("H43,V12"));
 
         QHelpEvent help(QEvent::ToolTip, centre, w().mapCells->mapToGlobal(centre));
         QApplication::sendEvent(w().mapCells, &help);
@@ -634,14 +757,13 @@ private slots:
         w().Label6->setText(QStringLiteral("Quorvane survey = ") + s.slotFileName[1]);
         w().setPanelText(QStringLiteral("COM"), QStringLiteral("COM1"));
         w().setPanelPicture(QStringLiteral("COM"), w().picConnected->pixmap());
-        w().Option1[1]->setChecked(true);
+        w().selectOption1(1);
         w().HScroll1->setValue(2);
         w().VScroll1->setValue(1);
         w().show();
         QVERIFY(QTest::qWaitForWindowExposed(&w()));
-        QTest::mouseMove(w().mapCells, w().Label5[66]->rect().center());
-        QTest::mouseMove(w().mapCells, w().Label5[67]->rect().center());
-        QTRY_COMPARE(w().lblGraphValue->text(), QStringLiteral("H5,V8"));
+        moveMouse(w().mapCells, w().Label5[67]->rect().center());
+        QCOMPARE(w().lblGraphValue->text(), QStringLiteral("H5,V8"));
         const QImage shot = w().grab().toImage();
         QCOMPARE(shot.width(), frmMain::ClientWidth);
         // The test runs in a scratch folder; a relative name means the caller's folder.

@@ -5,9 +5,11 @@
 #include "recordingdialogs.h"
 #include "shellfakes.h"
 #include "testenv.h"
+#include "textfit.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -132,6 +134,24 @@ private slots:
         QVERIFY(w.Label1->wordWrap());
     }
 
+    void textsFitAndALongPathWrapsAnywhere()
+    {
+        // A path is one long word: it must break inside, not be cut at both sides.
+        const QString path = QStringLiteral(
+            "/home/surveyor/Documents/Surveys/2026/Imaging_north_field_grid_B7_second_visit.txt");
+        SessionState &s = Global::state();
+        s.currentError = makeError(PathFileAccessError);
+        s.errorContext = path;
+        frmShowError w;
+        QCOMPARE(w.Label7->text(), path);
+        const QStringList misfits = textsThatDoNotFit(
+            w, {{w.Label1, startupAdvice()},
+                {w.Label2, errorDescription(PathFileAccessError)},
+                {w.Label3, QStringLiteral("Error number -2147483648")},
+                {w.Label7, QStringLiteral("Cannot correctly access Directory Default Drive path  ") + path}});
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
+    }
+
     void splashIsFramelessMaximisedAndFilledByItsPicture()
     {
         frmSplash splash;
@@ -139,6 +159,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
         QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(splash.windowState() & Qt::WindowMaximized);
+        // Even where nothing maximises it (no window manager), it covers the screen.
+        QCOMPARE(splash.geometry(), splash.screen()->geometry());
         QTRY_COMPARE(splash.Image1->geometry(), splash.contentsRect());
         QVERIFY(!splash.Image1->pixmap().isNull());
         QVERIFY(splash.Image1->hasScaledContents());

@@ -6,6 +6,10 @@
 
 #include <QtTest>
 
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#endif
+
 using namespace SettingsFiles;
 
 class tst_SettingsFiles : public QObject
@@ -169,6 +173,122 @@ private slots:
         // What was written reads back the same.
         QVERIFY(!readHistoryFile(s).isError());
         QCOMPARE(s.folderHistoryCount, 4);
+    }
+
+    void aHistoryNotReadInThisRunKeepsTheFilesLines_data()
+    {
+        QTest::addColumn<bool>("readBefore");
+        QTest::addColumn<QByteArray>("file"); // null: no file
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("expected"); // the file's lines afterwards
+        const QByteArray two = "/f/B\r\n/f/C\r\n";
+        QTest::newRow("read in this run: memory holds it all") << true << two << 0 << QStringList{"/f/A"};
+        QTest::newRow("not read: the file's lines are kept")
+            << false << two << 0 << QStringList{"/f/A", "/f/B", "/f/C"};
+        QTest::newRow("not read, no file") << false << QByteArray() << 0 << QStringList{"/f/A"};
+        QByteArray full;
+        for (int i = 0; i < 100; ++i)
+            full += "/g/" + QByteArray::number(i + 100) + "\r\n";
+        QTest::newRow("not read, 100 lines and one more folder")
+            << false << full << int(SubscriptOutOfRange) << decodeLines(full);
+        QTest::newRow("not read, 101 lines") << false << full + "/g/200\r\n"
+                                             << int(SubscriptOutOfRange) << decodeLines(full + "/g/200\r\n");
+    }
+
+    void aHistoryNotReadInThisRunKeepsTheFilesLines()
+    {
+        QFETCH(bool, readBefore);
+        QFETCH(QByteArray, file);
+        QFETCH(int, code);
+        QFETCH(QStringList, expected);
+        ScopedWorkDir dir;
+        if (!file.isNull())
+            writeBytes(HistoryFileName, file);
+        // As after a start that stopped before the history was read, then a folder entered.
+        SessionState &s = Global::state();
+        s.folderHistoryRead = readBefore;
+        s.folderHistory[1] = QStringLiteral("/f/A");
+        s.folderHistoryCount = 1;
+        QStringList written;
+        const AppError e = writeHistoryFile(s, &written);
+        QCOMPARE(e.code, code);
+        QCOMPARE(decodeLines(fileBytes(HistoryFileName)), expected);
+        if (code == 0) {
+            QCOMPARE(written, expected);
+            QCOMPARE(s.folderHistoryCount, int(expected.size()));
+            QCOMPARE(s.folderHistory[s.folderHistoryCount], expected.last());
+            QVERIFY(s.folderHistoryRead);
+        } else {
+            QCOMPARE(fileBytes(HistoryFileName), file);
+            QVERIFY(!s.folderHistoryRead);
+        }
+    }
+
+    void ownFilesThatAreNoRegularFilesAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        for (const QString &name : {SettingsFileName, HistoryFileName, MarkerFileName}) {
+            for (const char *kind : {"fifo", "link to an endless device", "folder"})
+                QTest::addRow("%s %s", qPrintable(name), kind) << name << QString::fromLatin1(kind);
+        }
+        // A regular file can be too large to be one of ours.
+        QTest::newRow("settings file of 2 MiB") << SettingsFileName << "large";
+        QTest::newRow("history file of 2 MiB") << HistoryFileName << "large";
+    }
+
+    void ownFilesThatAreNoRegularFilesAreRefusedAtOnce()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        ScopedWorkDir dir;
+        if (kind == QLatin1String("fifo")) {
+#ifdef Q_OS_LINUX
+            QVERIFY(::mkfifo(QFile::encodeName(name).constData(), 0600) == 0);
+#else
+            QSKIP("FIFOs of Linux");
+#endif
+        } else if (kind == QLatin1String("link to an endless device")) {
+            if (!QFile::link(QFileInfo::exists(QStringLiteral("/dev/zero")) ? QStringLiteral("/dev/zero")
+                                                                            : QStringLiteral("/dev/full"),
+                             name))
+                QSKIP("no endless device here");
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(name));
+        } else {
+            writeBytes(name, QByteArray(2 * 1024 * 1024, '/'));
+        }
+        const QFileInfo before(name);
+        SessionState &s = Global::state();
+
+        if (name == SettingsFileName) {
+            SettingsFileContent content;
+            QCOMPARE(readSettingsFile(content).code, int(PathFileAccessError));
+            SettingsFileReader reader;
+            QCOMPARE(reader.open().code, int(PathFileAccessError));
+        } else if (name == HistoryFileName) {
+            // A large file can be opened; it is only not read.
+            QCOMPARE(checkHistoryFile().code, kind == QLatin1String("large") ? 0 : int(PathFileAccessError));
+            QCOMPARE(readHistoryFile(s).code, int(PathFileAccessError));
+            QVERIFY(!s.folderHistoryRead);
+        } else {
+            QCOMPARE(checkInstallMarker().code, int(PathFileAccessError));
+        }
+
+        // Nor is anything written in its place (a regular file too large to read is ours to
+        // replace, as any file of ours).
+        const AppError written = name == SettingsFileName  ? SaveDefaults(s, QString())
+                                 : name == HistoryFileName ? writeFreshHistory()
+                                                           : writeInstallMarker(QDateTime::currentDateTime());
+        if (kind == QLatin1String("large")) {
+            QVERIFY(!written.isError());
+            return;
+        }
+        QCOMPARE(written.code, int(PathFileAccessError));
+        const QFileInfo after(name);
+        QCOMPARE(after.isSymLink(), before.isSymLink());
+        QCOMPARE(after.isDir(), before.isDir());
+        QCOMPARE(after.isFile(), false);
     }
 
     void pathsRoundTripThroughTheFiles()

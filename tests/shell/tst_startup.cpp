@@ -1,4 +1,7 @@
+#include "appicons.h"
 #include "fakeclock.h"
+#include "frmabout.h"
+#include "frmdownloadoption.h"
 #include "frmshowerror.h"
 #include "mainloadsequence.h"
 #include "recordingdialogs.h"
@@ -411,6 +414,27 @@ private slots:
         Startup startup(hooks);
         QCOMPARE(startup.run(), Startup::Outcome::Running);
         QVERIFY(m_dialogs.messages.isEmpty());
+    }
+
+    void everyWindowCarriesTheProgramIcon()
+    {
+        ScopedWorkDir dir;
+        StartupHooks hooks;
+        hooks.lockFilePath = dir.path() + QStringLiteral("/q.lock");
+        hooks.createMainWindow = [] { return std::make_unique<FakeMainHost>(); };
+        hooks.waitStep = [this] { m_clock.advance(100); };
+        Startup startup(hooks);
+        QCOMPARE(startup.run(), Startup::Outcome::Running);
+
+        const auto picture = [](const QPixmap &p) {
+            return p.toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        const QImage icon = picture(AppIcons::program());
+        QCOMPARE(picture(QApplication::windowIcon().pixmap(32)), icon);
+        frmAbout about(startup.mainWindow()->mainWidget());
+        QCOMPARE(picture(about.Image1->pixmap()), icon);
+        frmDownloadOption options(&about);
+        QCOMPARE(picture(options.windowIcon().pixmap(32)), icon);
     }
 
     void theSplashStaysTwoSecondsOnAQuickLoadAndNoLongerOnASlowOne_data()

@@ -3,6 +3,10 @@
 
 #include <QtTest>
 
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 struct Run
@@ -111,6 +115,20 @@ private slots:
                                         << ("Path not found: " + work + "/none/x.txt\n").toUtf8();
         QTest::newRow("folder") << QByteArray() << work + "/afolder" << QStringList()
                                 << ("Path/File access error: " + work + "/afolder\n").toUtf8();
+#ifdef Q_OS_LINUX
+        // Refused at once: a FIFO without a writer would hang the open, a device such as
+        // /dev/zero never ends.
+        const QString fifo = work + "/survey.fifo";
+        QFile::remove(fifo);
+        if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0)
+            QTest::newRow("FIFO") << QByteArray() << fifo << QStringList()
+                                  << ("Path/File access error (not a regular file): " + fifo + "\n").toUtf8();
+        const QString endless = QFileInfo::exists(QStringLiteral("/dev/zero")) ? QStringLiteral("/dev/zero")
+                                                                               : QStringLiteral("/dev/full");
+        QTest::newRow("endless device")
+            << QByteArray() << endless << QStringList()
+            << ("Path/File access error (not a regular file): " + endless + "\n").toUtf8();
+#endif
         QTest::newRow("overflow in slot 0")
             << QByteArray("1,20000000\r\n") << QStringLiteral("big.txt") << QStringList{"--slot", "0"}
             << (SurveyReader::overflowText(QStringLiteral("20000000")) + '\n').toUtf8();
@@ -142,7 +160,14 @@ private slots:
         QTest::newRow("--help") << QStringList{"--help"} << 0 << QByteArray("read FILE [--slot N]");
         QTest::newRow("read --help") << QStringList{"read", "--help"} << 0
                                      << QByteArray("extent H <dataMinHz>");
-        QTest::newRow("nothing") << QStringList() << 2 << QByteArray("usage: quorvane-cli COMMAND");
+        QTest::newRow("nothing") << QStringList() << 2 << QByteArray("Usage: quorvane-cli COMMAND");
+        QTest::newRow("help read") << QStringList{"help", "read"} << 0 << QByteArray("extent H <dataMinHz>");
+        QTest::newRow("--help after other arguments") << QStringList{"read", "x.txt", "--slot", "1", "--help"}
+                                                      << 0 << QByteArray("extent H <dataMinHz>");
+        QTest::newRow("--version") << QStringList{"--version"} << 0
+                                   << QByteArray("quorvane-cli (Quorvane) " QUORVANE_VERSION "\n");
+        QTest::newRow("unknown option")
+            << QStringList{"--frob"} << 2 << QByteArray("unknown option '--frob'");
         QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << QByteArray("unknown command");
         QTest::newRow("no file") << QStringList{"read"} << 2 << QByteArray("no FILE given");
         QTest::newRow("slot out of range")
@@ -152,6 +177,8 @@ private slots:
         QTest::newRow("slot without value")
             << QStringList{"read", "x.txt", "--slot"} << 2 << QByteArray("--slot needs a number");
         QTest::newRow("two files") << QStringList{"read", "x.txt", "y.txt"} << 2 << QByteArray("unexpected");
+        QTest::newRow("unknown option of read")
+            << QStringList{"read", "x.txt", "--slots", "1"} << 2 << QByteArray("unknown option '--slots'");
     }
 
     void usage()
@@ -164,6 +191,45 @@ private slots:
         QVERIFY2((status == 0 ? r.out : r.err).contains(mentions), (r.out + r.err).constData());
         if (status != 0)
             QCOMPARE(r.out, QByteArray());
+    }
+
+    // Whatever the command list names answers --help and --version, and refuses an option
+    // it does not know with a usage message.
+    void everyListedCommand()
+    {
+        const Run list = runCli({"--help"});
+        QCOMPARE(list.status, 0);
+        const QByteArray listing = list.out.mid(list.out.indexOf("Commands:\n"));
+        QStringList names;
+        for (const QByteArray &line : listing.split('\n').mid(1)) {
+            if (line.isEmpty())
+                break;
+            if (line.startsWith("  ") && line.at(2) != ' ')
+                names << QString::fromUtf8(line.mid(2, line.indexOf(' ', 2) - 2));
+        }
+        QVERIFY2(names.size() >= 5 && names.contains("read") && names.contains("send"),
+                 qPrintable(names.join(',')));
+
+        for (const QString &name : std::as_const(names)) {
+            const Run help = runCli({name, "--help"});
+            QCOMPARE(help.status, 0);
+            QVERIFY2(help.out.startsWith(("Usage: quorvane-cli " + name + ' ').toUtf8()),
+                     help.out.constData());
+            QVERIFY(help.out.contains("--version  output version information and exit"));
+            QCOMPARE(help.err, QByteArray());
+
+            const Run version = runCli({name, "-h"});
+            QCOMPARE(version.status, 0);
+            QCOMPARE(version.out, help.out);
+            QCOMPARE(runCli({name, "--version"}).out,
+                     QByteArray("quorvane-cli (Quorvane) " QUORVANE_VERSION "\n"));
+
+            const Run wrong = runCli({name, "x.txt", "--no-such-option", "1"});
+            QVERIFY2(wrong.status == 2, qPrintable(name));
+            QCOMPARE(wrong.out, QByteArray());
+            QVERIFY2(wrong.err.contains("--no-such-option") && wrong.err.contains("sage"),
+                     wrong.err.constData());
+        }
     }
 };
 

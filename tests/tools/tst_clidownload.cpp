@@ -78,9 +78,6 @@ private slots:
             << StreamFixtures::stream(15, "IMAGING", 10) << QStringList() << refused;
         QTest::newRow("format 1 wants RESISTY")
             << StreamFixtures::stream(0, "IMAGING", 25) << QStringList({"--format", "1"}) << refused;
-        QTest::newRow("more than the buffer") << QByteArray(34002, 'a') << QStringList()
-                                              << "quorvane-cli: s.bin holds 34002 bytes, more than the 34001 "
-                                                 "a download can hold; nothing written.\n";
     }
 
     void decodeRefusesAndWritesNothing()
@@ -115,6 +112,46 @@ private slots:
         QCOMPARE(filesIn(m_out.path()), QStringList({"Imaging S.txt", "ImagingOrigDataS.txt"}));
     }
 
+    void decodeTakesWhatTheProgramWouldFromALongCapture_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("one byte more than a download holds") << 34002;
+        QTest::newRow("a long capture") << 100000;
+    }
+
+    void decodeTakesWhatTheProgramWouldFromALongCapture()
+    {
+        QFETCH(int, size);
+        QByteArray capture = StreamFixtures::stream(3, "IMAGING", 25);
+        capture[3 + 7 + 600] = char(200); // one sync error, so that all three files are written
+        capture += QByteArray(size - capture.size(), 'x');
+        writeFile("s.bin", capture);
+        const Run r = run(CliDownload::decode, {"s.bin", "--stamp", "L", "--dir", m_out.path()});
+        QCOMPARE(r.status, 0);
+        // With all of it waiting, the reads take 2001 bytes each until the one that passes
+        // 32800 stops at the end of the 34001 bytes a download holds.
+        QCOMPARE(r.err, QString("quorvane-cli: s.bin holds %1 bytes; the program takes the first 34001 (its "
+                                "reads stop at the one that reaches 32800 bytes), the rest is ignored.\n")
+                            .arg(size));
+        QVERIFY(r.out.endsWith("input 34001\n"));
+
+        // The files are those of the bytes taken.
+        QTemporaryDir taken;
+        writeFile("t.bin", capture.left(34001));
+        const Run t = run(CliDownload::decode, {"t.bin", "--stamp", "L", "--dir", taken.path()});
+        QCOMPARE(t.status, 0);
+        QCOMPARE(t.err, QString());
+        QCOMPARE(t.out, r.out);
+        const QStringList names = filesIn(m_out.path());
+        QCOMPARE(names.size(), 3);
+        QCOMPARE(filesIn(taken.path()), names);
+        for (const QString &name : names) {
+            QFile a(m_out.path() + "/" + name), b(taken.path() + "/" + name);
+            QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            QVERIFY2(a.readAll() == b.readAll(), qPrintable(name));
+        }
+    }
+
     void decodeReportsAFolderItCannotWrite()
     {
         writeFile("s.bin", StreamFixtures::stream(0, "IMAGING", 25));
@@ -137,7 +174,7 @@ private slots:
         QFETCH(QStringList, args);
         const Run r = run(CliDownload::decode, args);
         QCOMPARE(r.status, 2);
-        QVERIFY(r.err.contains("usage:"));
+        QVERIFY(r.err.contains("Usage:"));
     }
 
     void encodedStreamIsWhatTheInstrumentSends()

@@ -4,6 +4,7 @@
 #include "recordingdialogs.h"
 #include "sessionstate.h"
 #include "testenv.h"
+#include "textfit.h"
 #include "zoomcanvas.h"
 #include "zoomwindowholder.h"
 
@@ -277,6 +278,29 @@ private slots:
         QTest::mouseClick(w.Option1[2], Qt::LeftButton);
         QCOMPARE(Global::state().zoomScaleOption, short(2));
         QCOMPARE(pixelOf(w, centreOf(w, 0, 0)), colourOf(35, 2));
+    }
+
+    void clickingTheSelectedScaleRedrawsWithThePendingCorrection()
+    {
+        m_holder->FullGrid_Click();
+        frmFullGrid &w = *m_holder->existing();
+        QVERIFY(w.Option1[0]->isChecked());
+        w.Text1->setText(QStringLiteral("30"));
+        QCOMPARE(w.Label2->text(), QStringLiteral("filter values Min = 1 Max = 36")); // not yet
+        QTest::mouseClick(w.Option1[0], Qt::LeftButton);
+        QVERIFY(w.Option1[0]->isChecked());
+        QCOMPARE(w.Label2->text(), QStringLiteral("filter values Min = 0 Max = 6"));
+        QCOMPARE(pixelOf(w, centreOf(w, 0, 0)), colourOf(0, 0));
+    }
+
+    void textsFitTheirControls()
+    {
+        m_holder->FullGrid_Click();
+        frmFullGrid &w = *m_holder->existing();
+        const QStringList misfits =
+            textsThatDoNotFit(w, {{w.Label1, QStringLiteral("soil values Min = 511 Max = 511")},
+                                  {w.Label2, QStringLiteral("filter values Min = 36 Max = 10270")}});
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
     }
 
     void controlsThatWaitForReset()

@@ -190,6 +190,13 @@ private slots:
         QTest::newRow("a raw maximum of 0 resets the minimum") << QList<double>{-5, -2} << "0"
                                                                << "soil values Min = 0   Max = 0"
                                                                << "Filter values Min = 0  Max = 0";
+        // Readings at or above 65535 keep their true minimum, as in the zoom window.
+        QTest::newRow("all above 65535") << QList<double>{70000, 80000.5} << "0"
+                                         << "soil values Min = 70000   Max = 80000.5"
+                                         << "Filter values Min = 70000  Max = 80000";
+        QTest::newRow("all exactly 65535") << QList<double>{65535, 65535} << "0"
+                                           << "soil values Min = 65535   Max = 65535"
+                                           << "Filter values Min = 65535  Max = 65535";
     }
 
     void statistics()

@@ -153,7 +153,7 @@ private slots:
         QFETCH(QStringList, args);
         QString errors;
         QCOMPARE(render(args, nullptr, &errors), 2);
-        QVERIFY(errors.contains(QStringLiteral("usage: quorvane-cli render")));
+        QVERIFY(errors.contains(QStringLiteral("Usage: quorvane-cli render")));
         QVERIFY(!QFile::exists(QStringLiteral("x.png")));
     }
 

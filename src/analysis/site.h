@@ -1,0 +1,93 @@
+#pragma once
+
+#include "raster.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// One survey placed on a site: read from file in slot, mirrored, turned clockwise by rotate
+// degrees, shifted by offset and put at (row, column) of the site's grid of tiles.
+struct SiteTile
+{
+    QString file; // relative to the site file's folder
+    int slot = 0;
+    int row = 0;
+    int column = 0;
+    int rotate = 0; // 0, 90, 180 or 270
+    bool mirror = false;
+    double offset = 0;
+    QJsonObject extra; // keys this program does not use, kept for the next save
+
+    bool operator==(const SiteTile &o) const
+    {
+        return file == o.file && slot == o.slot && row == o.row && column == o.column && rotate == o.rotate &&
+               mirror == o.mirror && offset == o.offset && extra == o.extra;
+    }
+};
+
+// Surveys of one field assembled into one grid. Tile (r, c) covers the site's rows r x N to
+// r x N + N - 1 and columns c x N to c x N + N - 1, N being tileSize.
+struct Site
+{
+    static constexpr int DefaultTileSize = 128;
+    static constexpr int MaxSlot = 3;
+    // A site larger than this many positions is refused rather than allocated: a typing
+    // slip in a row or column must not take all the memory of the machine.
+    static constexpr long long MaxPositions = 64LL * 1024 * 1024;
+
+    QString name;
+    int tileSize = DefaultTileSize;
+    double cellH = 1;         // metres along H (east)
+    double cellV = 1;         // metres along V (south)
+    double originEasting = 0; // outer corner of tile (0, 0)
+    double originNorthing = 0;
+    int epsg = 0; // 0: none given
+    std::vector<SiteTile> tiles;
+    QJsonObject extra;
+
+    // 1 + the largest row / column of a tile; 0 without tiles.
+    int rows() const;
+    int columns() const;
+    int width() const { return columns() * tileSize; }
+    int height() const { return rows() * tileSize; }
+    // The index of the tile at (row, column), or -1.
+    int tileAt(int row, int column) const;
+    Raster::GeoTransform geoTransform() const;
+
+    // How messages name a tile: its place in the list from 1, and its file.
+    QString tileLabel(int index) const;
+
+    bool operator==(const Site &o) const
+    {
+        return name == o.name && tileSize == o.tileSize && cellH == o.cellH && cellV == o.cellV &&
+               originEasting == o.originEasting && originNorthing == o.originNorthing && epsg == o.epsg &&
+               tiles == o.tiles && extra == o.extra;
+    }
+};
+
+// Everything that makes a site unusable, one message per fault naming the tile and the key;
+// empty for a sound site. Whether the survey files exist is not checked here: a missing one
+// only leaves its square empty.
+QStringList siteProblems(const Site &site);
+// The same, with the checks of each tile limited where reading the site file has already
+// reported its fault: a tile whose row or column could not be read takes no part in the
+// checks of places, and a tile that is not a JSON object in none.
+enum class TileCheck
+{
+    All,
+    NotPlace,
+    None,
+};
+QStringList siteProblems(const Site &site, const std::vector<TileCheck> &checks);
+
+// True when a tile's file names a place inside the site's folder tree: a relative path
+// that does not climb out of it through "..".
+bool isInsideSiteFolder(const QString &file);
+// The absolute path of a tile's file.
+QString tileFilePath(const QString &siteFolder, const QString &file);
+// The path to store for a survey picked by the user, relative to the site's folder; empty
+// when the survey lies outside the site's folder tree.
+QString relativeTilePath(const QString &siteFolder, const QString &surveyPath);

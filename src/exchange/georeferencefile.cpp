@@ -1,0 +1,104 @@
+#include "georeferencefile.h"
+
+#include "atomicfile.h"
+#include "errorcodes.h"
+#include "numberconv.h"
+#include "sidefiles.h"
+
+#include <QFile>
+
+#include <cmath>
+
+namespace {
+// Two finite numbers after the key, or nothing.
+bool twoNumbers(const QList<QByteArray> &words, double &a, double &b)
+{
+    if (words.size() != 3)
+        return false;
+    bool okA = false, okB = false;
+    a = words[1].toDouble(&okA);
+    b = words[2].toDouble(&okB);
+    return okA && okB && std::isfinite(a) && std::isfinite(b);
+}
+} // namespace
+
+QString GeoreferenceFile::pathFor(const QString &surveyPath)
+{
+    return sideFilePath(surveyPath, geoSuffix());
+}
+
+GeoreferenceFile::Status GeoreferenceFile::refuse(const QString &message)
+{
+    m_error = message;
+    return Status::Refused;
+}
+
+GeoreferenceFile::Status GeoreferenceFile::read(const QString &path, Georeference &geo)
+{
+    m_error.clear();
+    QFile file(path);
+    if (!file.exists())
+        return Status::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("%1: %2").arg(path, errorFromFile(file).description));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return refuse(QStringLiteral("%1: %2").arg(path, errorFromFile(file).description));
+
+    Georeference read = geo;
+    bool seenOrigin = false, seenCell = false, seenEpsg = false;
+    QByteArray normalised = bytes;
+    normalised.replace("\r\n", "\n").replace('\r', '\n');
+    const QList<QByteArray> lines = normalised.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QList<QByteArray> words = lines[i].simplified().split(' ');
+        const QByteArray &key = words[0];
+        if (key.isEmpty())
+            continue;
+        auto bad = [&](const char *why) {
+            return refuse(QStringLiteral("%1, line %2: %3").arg(path).arg(i + 1).arg(QLatin1String(why)));
+        };
+        bool *seen = key == "origin" ? &seenOrigin
+                     : key == "cell" ? &seenCell
+                     : key == "epsg" ? &seenEpsg
+                                     : nullptr;
+        if (!seen)
+            return bad("unknown key (the keys are origin, cell and epsg)");
+        if (*seen)
+            return bad("the key is given twice");
+        *seen = true;
+        if (key == "origin") {
+            if (!twoNumbers(words, read.originEasting, read.originNorthing))
+                return bad("origin needs an easting and a northing");
+        } else if (key == "cell") {
+            if (!twoNumbers(words, read.cellH, read.cellV) || read.cellH <= 0 || read.cellV <= 0)
+                return bad("cell needs two sizes above 0 (along H, along V)");
+        } else {
+            bool ok = words.size() == 2;
+            read.epsg = ok ? words[1].toInt(&ok) : 0;
+            if (!ok || read.epsg <= 0)
+                return bad("epsg needs a whole number above 0");
+        }
+    }
+    geo = read;
+    return Status::Read;
+}
+
+QByteArray GeoreferenceFile::text(const Georeference &geo)
+{
+    QByteArray out = "origin " + numberText(geo.originEasting).toLatin1() + ' ' +
+                     numberText(geo.originNorthing).toLatin1() + "\r\n";
+    out += "cell " + numberText(geo.cellH).toLatin1() + ' ' + numberText(geo.cellV).toLatin1() + "\r\n";
+    if (geo.epsg > 0)
+        out += "epsg " + QByteArray::number(geo.epsg) + "\r\n";
+    return out;
+}
+
+bool GeoreferenceFile::write(const QString &path, const Georeference &geo)
+{
+    m_error.clear();
+    const AppError failure = AtomicFile::write(path, text(geo));
+    if (failure.isError())
+        m_error = QStringLiteral("%1: %2").arg(path, failure.description);
+    return !failure.isError();
+}

@@ -1,0 +1,82 @@
+#include "stagedoutput.h"
+
+#include "errorcodes.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+// A rename that replaces the file it lands on, as an atomic step where the system has one.
+bool replaceFile(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    // No replacing rename there: clear the way first.
+    if (QFileInfo::exists(to) && !QFile::remove(to))
+        return false;
+#endif
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+} // namespace
+
+StagedOutput::StagedOutput(const QString &target) : m_target(QFileInfo(target).absoluteFilePath())
+{
+    const QFileInfo info(m_target);
+    if (info.isDir()) {
+        m_error = QStringLiteral("%1: %2").arg(target, errorDescription(PathFileAccessError));
+        return;
+    }
+    const QDir folder = info.dir();
+    if (!folder.exists()) {
+        m_error = QStringLiteral("%1: %2").arg(target, errorDescription(PathNotFound));
+        return;
+    }
+    m_dir = std::make_unique<QTemporaryDir>(folder.filePath(QStringLiteral(".quorvane-XXXXXX")));
+    if (!m_dir->isValid()) {
+        const int err = errno;
+        const int code =
+            QFileInfo(folder.path()).isWritable() ? errorFromErrno(err).code : int(PermissionDenied);
+        m_error = QStringLiteral("%1: %2").arg(target, errorDescription(code));
+    }
+}
+
+QString StagedOutput::path() const
+{
+    return m_dir ? m_dir->filePath(QFileInfo(m_target).fileName()) : QString();
+}
+
+QString StagedOutput::sidePath(const QString &suffix) const
+{
+    return m_dir ? m_dir->filePath(QFileInfo(m_target).completeBaseName() + QLatin1Char('.') + suffix)
+                 : QString();
+}
+
+bool StagedOutput::commit()
+{
+    if (!isValid())
+        return false;
+    const QString mainName = QFileInfo(m_target).fileName();
+    const QDir staging(m_dir->path());
+    QStringList names = staging.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    if (!names.removeOne(mainName)) {
+        m_error = QStringLiteral("%1: the output was not written").arg(m_target);
+        return false;
+    }
+    names.append(mainName);
+
+    const QDir folder = QFileInfo(m_target).dir();
+    QStringList moved;
+    for (const QString &name : names) {
+        if (!replaceFile(staging.filePath(name), folder.filePath(name))) {
+            m_error = QStringLiteral("%1: %2").arg(folder.filePath(name), errorFromErrno(errno).description);
+            // A side file without its main file would mislead; the old files are gone already.
+            for (const QString &done : moved)
+                QFile::remove(folder.filePath(done));
+            return false;
+        }
+        moved.append(name);
+    }
+    return true;
+}

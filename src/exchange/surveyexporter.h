@@ -1,0 +1,71 @@
+#pragma once
+
+#include "georeference.h"
+#include "surveypicture.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class CoordinateSystem;
+struct SurveyGrid;
+
+enum class ExportFormat
+{
+    GeoTiff,      // GDAL GTiff, Float32, one band
+    AsciiGrid,    // GDAL AAIGrid (.asc)
+    SurferText,   // GDAL GSAG (.grd)
+    SurferBinary, // GDAL GS7BG
+    Xyz,          // GDAL XYZ (.xyz)
+    Csv,          // easting,northing,h,v,reading
+    Png,          // the picture, with a world file (.pgw)
+    PictureTiff,  // the picture as an RGBA GeoTIFF
+};
+
+// What an export writes: the readings of positions 0..127 as the slot read them, where
+// they lie, and where they came from.
+struct ExportSource
+{
+    const SurveyGrid *grid = nullptr;
+    Georeference geo;
+    QString sourceName; // the survey's file name, kept in a GeoTIFF's description
+    QString recipe;     // the recipe of a processed survey, or empty
+    PictureSettings picture;
+};
+
+// Writes a survey out through GDAL. Each output appears whole or not at all.
+class SurveyExporter
+{
+public:
+    static constexpr double NoData = -9999; // written where a position holds no reading
+
+    // A format by name: GDAL's short driver name (GTiff, AAIGrid, GSAG, GS7BG, XYZ, in any
+    // case), "csv", "png", or "picture" (PNG or RGBA GeoTIFF by the output's extension).
+    static std::optional<ExportFormat> formatNamed(const QString &name, const QString &path);
+    // The format of an output's extension: .tif/.tiff, .asc, .grd (Surfer text), .xyz,
+    // .csv, .png.
+    static std::optional<ExportFormat> formatForPath(const QString &path);
+    static bool isPicture(ExportFormat format)
+    {
+        return format == ExportFormat::Png || format == ExportFormat::PictureTiff;
+    }
+
+    // False with error(); warnings() holds what GDAL remarked on the way either way.
+    bool write(const ExportSource &source, ExportFormat format, const QString &path);
+    QString error() const { return m_error; }
+    QStringList warnings() const { return m_warnings; }
+
+    // The text kept in a GeoTIFF's image description.
+    static QString description(const ExportSource &source);
+
+private:
+    bool writeGrid(const ExportSource &source, ExportFormat format, const QString &path,
+                   const CoordinateSystem *crs);
+    bool writePicture(const ExportSource &source, ExportFormat format, const QString &path,
+                      const CoordinateSystem *crs, const QString &worldFile);
+    bool writeCsv(const ExportSource &source, const QString &path);
+
+    QString m_error;
+    QStringList m_warnings;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "georeference.h"
+#include "georeferencefile.h"
+#include "surveyexporter.h"
+
+#include <QString>
+
+#include <memory>
+
+struct SurveyGrid;
+
+// A survey file loaded for an export or a report, with what lies beside it: its
+// georeference side file and, for a processed survey, its recipe.
+class SurveySource
+{
+public:
+    SurveySource();
+    ~SurveySource();
+
+    // Reads the survey as slot `slot` reads it; false with error() when the survey cannot be
+    // read. The side files never stop a load: a refused one leaves a warning.
+    bool load(const QString &path, int slot);
+    QString error() const { return m_error; }
+    QStringList warnings() const { return m_warnings; }
+
+    const SurveyGrid &grid() const { return *m_grid; }
+    QString path() const { return m_path; }
+    QString fileName() const;
+    // The side file's georeference, or the defaults.
+    const Georeference &georeference() const { return m_geo; }
+    // The recipe text of a processed survey, or empty.
+    QString recipe() const { return m_recipe; }
+
+    // True when writing to path would replace the survey or one of its side files.
+    bool isOwnFile(const QString &path) const;
+
+    ExportSource exportSource(const Georeference &geo, const PictureSettings &picture) const;
+
+private:
+    std::unique_ptr<SurveyGrid> m_grid;
+    QString m_path;
+    QString m_error;
+    QStringList m_warnings;
+    Georeference m_geo;
+    QString m_recipe;
+};

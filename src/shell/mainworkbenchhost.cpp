@@ -1,0 +1,53 @@
+#include "mainworkbenchhost.h"
+
+#include "frmmain.h"
+#include "global.h"
+#include "sessionstate.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+
+const SurveyGrid &MainWorkbenchHost::shownSurvey() const
+{
+    return Global::state().surveyGrid;
+}
+
+QString MainWorkbenchHost::shownSurveyPath() const
+{
+    const SessionState &s = Global::state();
+    const QString path = s.slotFilePath[s.activeSlot];
+    return path == kNoFileSelectedYet ? QString() : path;
+}
+
+MapControls MainWorkbenchHost::mapControls() const
+{
+    MapControls c;
+    c.correctionText = m_window.txtCorrection->text();
+    c.multiply = m_window.MultiplyGrid->text() == QLatin1String("X");
+    c.factor = m_window.Slider1->value();
+    c.subtract = m_window.AddGrid->text() == QLatin1String("-");
+    c.offset = m_window.Slider4->value();
+    return c;
+}
+
+void MainWorkbenchHost::applyMapControls(const MapControls &c)
+{
+    m_window.txtCorrection->setText(c.correctionText);
+    m_window.MultiplyGrid->setText(c.multiply ? QStringLiteral("X") : QStringLiteral("/"));
+    m_window.AddGrid->setText(c.subtract ? QStringLiteral("-") : QStringLiteral("+"));
+    {
+        // One redraw for all the values, not one per slider.
+        const QSignalBlocker factor(m_window.Slider1);
+        const QSignalBlocker offset(m_window.Slider4);
+        m_window.Slider1->setValue(c.factor);
+        m_window.Slider4->setValue(c.offset);
+    }
+    m_window.Slider1_Change();
+}
+
+QWidget *MainWorkbenchHost::hostWindow()
+{
+    return &m_window;
+}

@@ -1,0 +1,221 @@
+#include "sitefile.h"
+#include "testenv.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+namespace {
+// A sound site file with the given text in place of its second tile.
+QByteArray withTile(const QByteArray &tile)
+{
+    return R"({"name": "Field", "tiles": [{"file": "a.txt", "row": 0, "column": 0}, )" + tile + "]}";
+}
+
+Site fullSite()
+{
+    Site site;
+    site.name = QStringLiteral("North field, ü");
+    site.tileSize = 64;
+    site.cellH = 0.5;
+    site.cellV = 0.25;
+    site.originEasting = 451234.125;
+    site.originNorthing = 5623456.75;
+    site.epsg = 32631;
+    site.extra.insert("surveyor", "J. Smith");
+    SiteTile a;
+    a.file = QStringLiteral("day 1/a.txt");
+    a.row = 2;
+    a.column = 3;
+    a.rotate = 270;
+    a.mirror = true;
+    a.offset = -1.0 / 3.0;
+    a.slot = 1;
+    a.extra.insert("walked", "2024-05-02");
+    SiteTile b;
+    b.file = QStringLiteral("b.txt");
+    site.tiles = {a, b};
+    return site;
+}
+} // namespace
+
+class tst_SiteFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTripKeepsEveryKey()
+    {
+        const Site site = fullSite();
+        const QString path = QDir::currentPath() + "/round.qvsite";
+        QString error;
+        QVERIFY2(writeSiteFile(path, site, &error), qPrintable(error));
+
+        const SiteReadResult back = readSiteFile(path);
+        QVERIFY2(back.ok(), qPrintable(back.problems.join('\n')));
+        QVERIFY(back.site == site);
+
+        // Scripts read the file too: every key is written out, unknown ones included.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+        for (const char *key : {"name", "tileSize", "cell", "origin", "epsg", "tiles", "surveyor"})
+            QVERIFY2(root.contains(key), key);
+        const QJsonObject second = root["tiles"].toArray()[1].toObject();
+        for (const char *key : {"file", "slot", "row", "column", "rotate", "mirror", "offset"})
+            QVERIFY2(second.contains(key), key);
+    }
+
+    void absentKeysTakeDefaults()
+    {
+        const SiteReadResult r = parseSite(R"({"tiles": [{"file": "a.txt", "row": 1, "column": 2}]})");
+        QVERIFY2(r.ok(), qPrintable(r.problems.join('\n')));
+        const Site &s = r.site;
+        QCOMPARE(s.tileSize, 128);
+        QCOMPARE(s.cellH, 1.0);
+        QCOMPARE(s.cellV, 1.0);
+        QCOMPARE(s.originEasting, 0.0);
+        QCOMPARE(s.originNorthing, 0.0);
+        QCOMPARE(s.epsg, 0);
+        const SiteTile &t = s.tiles.at(0);
+        QCOMPARE(t.slot, 0);
+        QCOMPARE(t.rotate, 0);
+        QCOMPARE(t.mirror, false);
+        QCOMPARE(t.offset, 0.0);
+        QCOMPARE(s.rows(), 2);
+        QCOMPARE(s.columns(), 3);
+        QCOMPARE(s.geoTransform(), (Raster::GeoTransform{0, 1, 0, 0, 0, -1}));
+        // An empty site (just made in the window and saved) reads back.
+        QVERIFY(parseSite("{}").ok());
+        QVERIFY(parseSite(R"({"tiles": [{"file": "sub/../a.txt", "row": 0, "column": 0}]})").ok());
+    }
+
+    void refusesBadFile_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not JSON") << QByteArray("{\"tiles\": [") << "The site file is not valid JSON:";
+        QTest::newRow("not an object")
+            << QByteArray("[1, 2]") << "The site file does not hold a JSON object.";
+        QTest::newRow("name") << QByteArray(R"({"name": 7})") << "Key \"name\": not a text.";
+        QTest::newRow("tileSize text")
+            << QByteArray(R"({"tileSize": "128"})") << "Key \"tileSize\": \"128\" is not a whole number.";
+        QTest::newRow("tileSize too big") << QByteArray(R"({"tileSize": 200})")
+                                          << "Key \"tileSize\": 200 is not a whole number from 1 to 129.";
+        QTest::newRow("cell one number")
+            << QByteArray(R"({"cell": [1]})") << "Key \"cell\": [1] is not a list of two numbers.";
+        QTest::newRow("cell zero") << QByteArray(R"({"cell": [0, 1]})")
+                                   << "Key \"cell\": both sizes must be numbers above 0.";
+        QTest::newRow("origin text") << QByteArray(R"({"origin": ["a", 1]})")
+                                     << "Key \"origin\": [\"a\",1] is not a list of two numbers.";
+        QTest::newRow("epsg fraction")
+            << QByteArray(R"({"epsg": 4326.5})") << "Key \"epsg\": 4326.5 is not a whole number.";
+        QTest::newRow("epsg negative")
+            << QByteArray(R"({"epsg": -5})") << "Key \"epsg\": -5 is not a positive whole number.";
+        QTest::newRow("tiles not a list")
+            << QByteArray(R"({"tiles": {}})") << "Key \"tiles\": not a list of tiles.";
+        QTest::newRow("tile not an object") << withTile("3") << "Tile 2: not a JSON object.";
+        QTest::newRow("no survey") << withTile(R"({"row": 0, "column": 1})")
+                                   << "Tile 2, key \"file\": no survey file is given.";
+        QTest::newRow("survey not a text") << withTile(R"({"file": 5, "row": 0, "column": 1})")
+                                           << "Tile 2, key \"file\": no survey file is given.";
+        const QString outside = "Tile 2 (%1), key \"file\": the path must stay inside the site's folder "
+                                "(relative, not climbing out through \"..\").";
+        QTest::newRow("climbs out") << withTile(R"({"file": "../b.txt", "row": 0, "column": 1})")
+                                    << outside.arg("../b.txt");
+        QTest::newRow("climbs out later") << withTile(R"({"file": "x/../../b.txt", "row": 0, "column": 1})")
+                                          << outside.arg("x/../../b.txt");
+        QTest::newRow("absolute") << withTile(R"({"file": "/etc/passwd", "row": 0, "column": 1})")
+                                  << outside.arg("/etc/passwd");
+        QTest::newRow("same place")
+            << withTile(R"({"file": "b.txt", "row": 0, "column": 0})")
+            << "Tile 2 (b.txt), keys \"row\" and \"column\": row 0, column 0 is already "
+               "taken by tile 1.";
+        QTest::newRow("rotation") << withTile(R"({"file": "b.txt", "row": 0, "column": 1, "rotate": 45})")
+                                  << "Tile 2 (b.txt), key \"rotate\": 45 is not 0, 90, 180 or 270.";
+        QTest::newRow("rotation text")
+            << withTile(R"({"file": "b.txt", "row": 0, "column": 1, "rotate": "90"})")
+            << "Tile 2 (b.txt), key \"rotate\": \"90\" is not a whole number.";
+        QTest::newRow("row missing") << withTile(R"({"file": "b.txt", "column": 0})")
+                                     << "Tile 2 (b.txt), key \"row\": missing.";
+        QTest::newRow("row fraction") << withTile(R"({"file": "b.txt", "row": 1.5, "column": 0})")
+                                      << "Tile 2 (b.txt), key \"row\": 1.5 is not a whole number.";
+        QTest::newRow("column negative") << withTile(R"({"file": "b.txt", "row": 1, "column": -1})")
+                                         << "Tile 2 (b.txt), key \"column\": -1 is below 0.";
+        QTest::newRow("column null") << withTile(R"({"file": "b.txt", "row": 1, "column": null})")
+                                     << "Tile 2 (b.txt), key \"column\": missing.";
+        QTest::newRow("slot") << withTile(R"({"file": "b.txt", "row": 0, "column": 1, "slot": 4})")
+                              << "Tile 2 (b.txt), key \"slot\": 4 is not a slot from 0 to 3.";
+        QTest::newRow("mirror") << withTile(R"({"file": "b.txt", "row": 0, "column": 1, "mirror": 1})")
+                                << "Tile 2 (b.txt), key \"mirror\": 1 is not true or false.";
+        QTest::newRow("offset") << withTile(R"({"file": "b.txt", "row": 0, "column": 1, "offset": "0.5"})")
+                                << "Tile 2 (b.txt), key \"offset\": \"0.5\" is not a number.";
+        QTest::newRow("too large")
+            << withTile(R"({"file": "b.txt", "row": 1000000, "column": 1})")
+            << "Tile 2 (b.txt), key \"row\": 1000000 makes the site larger than 67108864 "
+               "positions.";
+        QTest::newRow("far too large")
+            << withTile(R"({"file": "b.txt", "row": 2147483647, "column": 2147483647})")
+            << "Tile 2 (b.txt), key \"row\": 2147483647 makes the site larger";
+    }
+
+    void refusesBadFile()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, message);
+        const SiteReadResult r = parseSite(json);
+        // One fault gives one message, and nothing else is blamed.
+        QCOMPARE(r.problems.size(), 1);
+        QVERIFY2(r.problems[0].startsWith(message), qPrintable(r.problems[0]));
+    }
+
+    void failedWriteKeepsPreviousFile()
+    {
+        const QString path = QDir::currentPath() + "/keep.qvsite";
+        QString error;
+        QVERIFY(writeSiteFile(path, fullSite(), &error));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+
+        Site bad = fullSite();
+        bad.tiles[1].row = bad.tiles[0].row;
+        bad.tiles[1].column = bad.tiles[0].column;
+        QVERIFY(!writeSiteFile(path, bad, &error));
+        QVERIFY2(error.contains("already taken"), qPrintable(error));
+
+        QVERIFY(!writeSiteFile(QDir::currentPath() + "/no/such/folder/x.qvsite", fullSite(), &error));
+        QVERIFY2(error.startsWith("The site file"), qPrintable(error));
+
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QVERIFY(!readSiteFile(QDir::currentPath() + "/missing.qvsite").ok());
+    }
+
+    void picksRelativePathsInsideSiteFolder_data()
+    {
+        QTest::addColumn<QString>("survey");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("beside") << "/data/site/a.txt"
+                                << "a.txt";
+        QTest::newRow("below") << "/data/site/day 2/b.txt"
+                               << "day 2/b.txt";
+        QTest::newRow("above") << "/data/b.txt"
+                               << "";
+        QTest::newRow("sibling") << "/data/site2/b.txt"
+                                 << "";
+    }
+
+    void picksRelativePathsInsideSiteFolder()
+    {
+        QFETCH(QString, survey);
+        QFETCH(QString, stored);
+        QCOMPARE(relativeTilePath("/data/site", survey), stored);
+        if (!stored.isEmpty())
+            QCOMPARE(tileFilePath("/data/site", stored), survey);
+    }
+};
+
+QUORVANE_TEST_MAIN_CORE(tst_SiteFile)
+#include "tst_sitefile.moc"

@@ -1,0 +1,176 @@
+#include "georeferencefile.h"
+#include "testenv.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(Georeference)
+
+namespace {
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return QFileInfo(f).absoluteFilePath();
+}
+
+Georeference geo(double e, double n, double dh, double dv, int epsg = 0)
+{
+    Georeference g;
+    g.originEasting = e;
+    g.originNorthing = n;
+    g.cellH = dh;
+    g.cellV = dv;
+    g.epsg = epsg;
+    return g;
+}
+} // namespace
+
+class tst_GeoreferenceFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void geoTransformAndCoordinates()
+    {
+        const Georeference g = geo(1000, 2000, 0.5, 2);
+        QCOMPARE(g.geoTransform(), (std::array<double, 6>{1000, 0.5, 0, 2000, 0, -2}));
+        QCOMPARE(g.geoTransform(4), (std::array<double, 6>{1000, 0.125, 0, 2000, 0, -0.5}));
+        // V runs southwards: the centre of (V 1, H 3) lies east of and below the origin.
+        QCOMPARE(g.easting(3.5), 1001.75);
+        QCOMPARE(g.northing(1.5), 1997.0);
+    }
+
+    void pathBesideTheSurvey_data()
+    {
+        QTest::addColumn<QString>("survey");
+        QTest::addColumn<QString>("side");
+        QTest::newRow("download name") << "/data/Imaging 25Dec26 14-03-59.txt"
+                                       << "/data/Imaging 25Dec26 14-03-59.geo.txt";
+        QTest::newRow("dots in the name") << "/d/site.a.txt"
+                                          << "/d/site.a.geo.txt";
+        QTest::newRow("no suffix") << "/d/survey"
+                                   << "/d/survey.geo.txt";
+    }
+
+    void pathBesideTheSurvey()
+    {
+        QFETCH(QString, survey);
+        QFETCH(QString, side);
+        QCOMPARE(GeoreferenceFile::pathFor(survey), side);
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<Georeference>("written");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("defaults") << Georeference() << QByteArray("origin 0 0\r\ncell 1 1\r\n");
+        QTest::newRow("national grid")
+            << geo(523456.75, 181234.5, 0.5, 1, 27700)
+            << QByteArray("origin 523456.75 181234.5\r\ncell 0.5 1\r\nepsg 27700\r\n");
+        QTest::newRow("negative, fine cells")
+            << geo(-12.125, -0.001, 0.0625, 0.25, 32630)
+            << QByteArray("origin -12.125 -0.001\r\ncell 0.0625 0.25\r\nepsg 32630\r\n");
+    }
+
+    void roundTrip()
+    {
+        QFETCH(Georeference, written);
+        QFETCH(QByteArray, text);
+        QCOMPARE(GeoreferenceFile::text(written), text);
+        GeoreferenceFile file;
+        const QString path = QStringLiteral("round.geo.txt");
+        QVERIFY2(file.write(path, written), qPrintable(file.error()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), text);
+        Georeference back;
+        QCOMPARE(file.read(path, back), GeoreferenceFile::Status::Read);
+        QCOMPARE(back, written);
+    }
+
+    void read_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<Georeference>("expected");
+        const Georeference defaults;
+        QTest::newRow("empty file keeps the defaults") << QByteArray() << defaults;
+        QTest::newRow("one key, LF lines, blanks around")
+            << QByteArray("\n  cell   2\t3  \n\n") << geo(0, 0, 2, 3);
+        QTest::newRow("CR lines, any order")
+            << QByteArray("epsg 4326\rorigin 1e3 -2.5\r") << geo(1000, -2.5, 1, 1, 4326);
+    }
+
+    void read()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(Georeference, expected);
+        const QString path = writeFile(QStringLiteral("read.geo.txt"), text);
+        GeoreferenceFile file;
+        Georeference g;
+        QCOMPARE(file.read(path, g), GeoreferenceFile::Status::Read);
+        QCOMPARE(g, expected);
+        QVERIFY(file.error().isEmpty());
+    }
+
+    void damagedFileIsRefusedWithItsLine_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown key") << QByteArray("origin 1 2\r\nsize 3 4\r\n")
+                                     << "line 2: unknown key (the keys are origin, cell and epsg)";
+        QTest::newRow("twice") << QByteArray("cell 1 1\ncell 2 2\n") << "line 2: the key is given twice";
+        QTest::newRow("one number") << QByteArray("\n\norigin 5\n")
+                                    << "line 3: origin needs an easting and a northing";
+        QTest::newRow("three numbers") << QByteArray("origin 1 2 3") << "line 1: origin needs an easting";
+        QTest::newRow("not a number") << QByteArray("origin 1 north") << "line 1: origin needs an easting";
+        QTest::newRow("not finite") << QByteArray("origin 1 inf") << "line 1: origin needs an easting";
+        QTest::newRow("comma decimal") << QByteArray("cell 0,5 1") << "line 1: cell needs two sizes";
+        QTest::newRow("zero cell") << QByteArray("origin 1 2\ncell 0 1")
+                                   << "line 2: cell needs two sizes above 0";
+        QTest::newRow("negative cell") << QByteArray("cell 1 -1") << "line 1: cell needs two sizes above 0";
+        QTest::newRow("epsg text") << QByteArray("epsg osgb") << "line 1: epsg needs a whole number above 0";
+        QTest::newRow("epsg fraction")
+            << QByteArray("epsg 27700.5") << "line 1: epsg needs a whole number above 0";
+        QTest::newRow("epsg zero") << QByteArray("epsg 0") << "line 1: epsg needs a whole number above 0";
+    }
+
+    void damagedFileIsRefusedWithItsLine()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, message);
+        const QString path = writeFile(QStringLiteral("bad.geo.txt"), text);
+        GeoreferenceFile file;
+        // Nothing of a refused file is taken, not even its good lines.
+        const Georeference before = geo(7, 8, 9, 10, 11);
+        Georeference g = before;
+        QCOMPARE(file.read(path, g), GeoreferenceFile::Status::Refused);
+        QCOMPARE(g, before);
+        QVERIFY2(file.error().startsWith(path + ", " + message), qPrintable(file.error()));
+    }
+
+    void missingAndUnreadable()
+    {
+        GeoreferenceFile file;
+        Georeference g;
+        QCOMPARE(file.read(QStringLiteral("none.geo.txt"), g), GeoreferenceFile::Status::Missing);
+        QDir().mkdir(QStringLiteral("folder.geo.txt"));
+        QCOMPARE(file.read(QStringLiteral("folder.geo.txt"), g), GeoreferenceFile::Status::Refused);
+        QCOMPARE(file.error(), QStringLiteral("folder.geo.txt: Path/File access error"));
+        QCOMPARE(g, Georeference());
+    }
+
+    void failedWriteKeepsTheOldFile()
+    {
+        GeoreferenceFile file;
+        QVERIFY(!file.write(QStringLiteral("no/such/folder/x.geo.txt"), Georeference()));
+        QCOMPARE(file.error(), QStringLiteral("no/such/folder/x.geo.txt: Path not found"));
+        // A folder in the way of the final rename: the write fails and leaves no temporary file.
+        QDir().mkpath(QStringLiteral("blocked/x.geo.txt"));
+        QVERIFY(!file.write(QStringLiteral("blocked/x.geo.txt"), Georeference()));
+        QCOMPARE(QDir(QStringLiteral("blocked")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+};
+
+QUORVANE_TEST_MAIN_CORE(tst_GeoreferenceFile)
+#include "tst_georeferencefile.moc"

@@ -1,0 +1,231 @@
+#include "exchangefixtures.h"
+#include "surveyreport.h"
+#include "testenv.h"
+
+#include <QPdfDocument>
+#include <QtTest>
+
+namespace {
+constexpr double Dpi = 150;
+
+// Four readings with round statistics: mean 25, median 25, 5th and 95th percentiles 11.5 and
+// 38.5, sample standard deviation 12.9.
+std::unique_ptr<SurveyGrid> fourReadings()
+{
+    auto grid = std::make_unique<SurveyGrid>();
+    grid->set(0, 0, 10);
+    grid->set(0, 127, 20);
+    grid->set(127, 0, 30);
+    grid->set(64, 64, 40);
+    return grid;
+}
+
+ReportInput input(const SurveyGrid &grid)
+{
+    ReportInput in;
+    in.grid = &grid;
+    in.fileName = QStringLiteral("Imaging 25Dec26 14-03-59.txt");
+    in.slot = 2;
+    in.geo = fixtureGeoreference();
+    in.date = QDate(2026, 3, 5);
+    in.picture.scale = 1;
+    return in;
+}
+
+// The PDF as pages: its text and a picture of it at 150 dots per inch.
+struct Rendered
+{
+    int pages = 0;
+    QSizeF points;
+    QString text;
+    QImage image;
+};
+
+Rendered render(const QString &path)
+{
+    QPdfDocument document;
+    Rendered r;
+    if (document.load(path) != QPdfDocument::Error::None)
+        return r;
+    r.pages = document.pageCount();
+    r.points = document.pagePointSize(0);
+    r.text = document.getAllText(0).text();
+    r.image = document.render(0, (r.points * Dpi / 72).toSize());
+    return r;
+}
+
+// A point of the page, given in tenths of a millimetre, in the rendered picture.
+QPoint pixel(const QImage &image, QPointF units)
+{
+    return QPoint(int(units.x() / SurveyReport::PageWidth * image.width()),
+                  int(units.y() / SurveyReport::PageHeight * image.height()));
+}
+
+bool near(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) <= 6 && qAbs(qGreen(a) - qGreen(b)) <= 6 && qAbs(qBlue(a) - qBlue(b)) <= 6;
+}
+} // namespace
+
+class tst_SurveyReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The page as a person reads it: the text of each part, rendered from the PDF.
+    void pageText()
+    {
+        const auto grid = fourReadings();
+        ReportInput in = input(*grid);
+        in.recipe = QStringLiteral("despike 1 3\nhighpass 5\n");
+        SurveyReport report(in);
+        QVERIFY2(report.write(QStringLiteral("four.pdf")), qPrintable(report.error()));
+        const Rendered r = render(QStringLiteral("four.pdf"));
+        QCOMPARE(r.pages, 1);
+        QVERIFY(qAbs(r.points.width() - 595.3) < 1 && qAbs(r.points.height() - 841.9) < 1); // A4
+        const QString text = r.text.simplified();
+        const QStringList expected = {
+            "SURVEY REPORT", "5 March 2026", "Imaging 25Dec26 14-03-59.txt", "Slot 2", "processed",
+            // picture axes and colour bar (readings 0, 18.5 and 37 span the bar as the map opens)
+            "H → east", "V →", // the turned caption comes out in pieces "112", "127", "37.0", "18.5", "0.0",
+                               // "no reading",
+            // statistics
+            "Readings", "of 16", "Minimum 10.0", "Maximum 40.0", "Mean 25.0", "Standard deviation 12.9",
+            "Median 25.0", "5th percentile 11.5", "95th percentile 38.5", "Histogram",
+            "readings in 24 bins of 1.3",
+            // georeference
+            "E 523000.5 N 181250", "0.5 m east × 0.75 m south", "E 523000.5 to 523064.5",
+            "N 181154 to 181250", "EPSG:27700", "OSGB36 / British National Grid",
+            // recipe
+            "1. despike 1 3", "2. highpass 5"};
+        for (const QString &piece : expected)
+            QVERIFY2(text.contains(piece), qPrintable(piece + " not in: " + text));
+
+        // The page as a picture, for a person to look at when this fails.
+        QVERIFY(r.image.save(QStringLiteral("four.png")));
+    }
+
+    // The picture on the page is the survey as the map colours it, to ground scale, where
+    // its axes say: each cell's centre shows its colour, positions without reading are white.
+    void pictureOnThePage_data()
+    {
+        QTest::addColumn<double>("cellH");
+        QTest::addColumn<double>("cellV");
+        QTest::newRow("square cells") << 1.0 << 1.0;
+        QTest::newRow("long along V") << 0.5 << 1.0;
+        QTest::newRow("long along H") << 2.0 << 0.5;
+    }
+
+    void pictureOnThePage()
+    {
+        QFETCH(double, cellH);
+        QFETCH(double, cellV);
+        // Blocks of 4 by 4 cells, so that a block's centre lies clear of the blending at the
+        // edges of cells when the page is drawn; some blocks hold no reading.
+        SurveyGrid grid;
+        for (int v = 0; v < 128; ++v)
+            for (int h = 0; h < 128; ++h) {
+                const int bv = v / 4, bh = h / 4;
+                grid.set(v, h, (bv + bh) % 7 == 0 ? 0 : (bv * 5 + bh * 3) % 40 + 0.5);
+            }
+        ReportInput in = input(grid);
+        in.geo.cellH = cellH;
+        in.geo.cellV = cellV;
+        SurveyReport report(in);
+        const QRectF area = report.pictureArea();
+        QVERIFY(qAbs(area.width() / area.height() - cellH / cellV) < 1e-9);
+        QVERIFY(qMax(area.width(), area.height()) > 1000);
+        QVERIFY(report.write(QStringLiteral("picture.pdf")));
+        const Rendered r = render(QStringLiteral("picture.pdf"));
+        QVERIFY(!r.image.isNull());
+
+        PictureSettings settings = in.picture;
+        settings.pixelsPerCell = 1;
+        const QImage expected = SurveyPicture::render(grid, settings);
+        QSet<QRgb> colours;
+        for (int v = 2; v < 128; v += 4)
+            for (int h = 2; h < 128; h += 4) {
+                const QPointF centre(area.left() + h * area.width() / 128,
+                                     area.top() + v * area.height() / 128);
+                const QRgb want = qAlpha(expected.pixel(h, v)) ? expected.pixel(h, v) : qRgb(255, 255, 255);
+                const QRgb got = r.image.pixel(pixel(r.image, centre));
+                QVERIFY2(near(got, want), qPrintable(QStringLiteral("V %1 H %2: %3 instead of %4")
+                                                         .arg(v)
+                                                         .arg(h)
+                                                         .arg(got, 8, 16)
+                                                         .arg(want, 8, 16)));
+                colours.insert(want);
+            }
+        QVERIFY(colours.size() >= 9); // white and the eight colour bands
+    }
+
+    void unprocessedLocalGridWithoutReadings()
+    {
+        SurveyGrid empty;
+        ReportInput in = input(empty);
+        in.geo = Georeference();
+        in.picture.magnetometer = true;
+        SurveyReport report(in);
+        QVERIFY2(report.write(QStringLiteral("empty.pdf")), qPrintable(report.error()));
+        const QString text = render(QStringLiteral("empty.pdf")).text.simplified();
+        for (const char *piece :
+             {"Readings none", "local grid, none", "None: the readings as the instrument sent them.",
+              "magnetometer", "E 0 N 0", "1 m east × 1 m south"})
+            QVERIFY2(text.contains(QString::fromUtf8(piece)),
+                     qPrintable(QString::fromUtf8(piece) + " not in: " + text));
+        QVERIFY(!text.contains(QLatin1String("processed")));
+    }
+
+    void longRecipeStaysOnThePage()
+    {
+        const auto grid = fourReadings();
+        ReportInput in = input(*grid);
+        for (int i = 1; i <= 40; ++i)
+            in.recipe += QStringLiteral("despike 1 %1\n").arg(i);
+        SurveyReport report(in);
+        QVERIFY(report.write(QStringLiteral("long.pdf")));
+        const Rendered r = render(QStringLiteral("long.pdf"));
+        QCOMPARE(r.pages, 1);
+        QVERIFY2(r.text.contains(QStringLiteral("more steps")), qPrintable(r.text));
+        QVERIFY(!r.text.contains(QStringLiteral("despike 1 40")));
+    }
+
+    // A failed report says why and keeps the file that was there.
+    void failures_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("epsg");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown EPSG") << "old.pdf" << 999999
+                                      << "EPSG 999999 is not a coordinate system GDAL knows: PROJ: "
+                                         "proj_create_from_database: crs not found";
+        QTest::newRow("missing folder") << "none/r.pdf" << 0 << "none/r.pdf: Path not found";
+        QTest::newRow("folder in the way") << "adir" << 0 << "adir: Path/File access error";
+    }
+
+    void failures()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, epsg);
+        QFETCH(QString, message);
+        QDir().mkpath(QStringLiteral("adir"));
+        QFile old(QStringLiteral("old.pdf"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("kept");
+        old.close();
+        const auto grid = fourReadings();
+        ReportInput in = input(*grid);
+        in.geo.epsg = epsg;
+        SurveyReport report(in);
+        QVERIFY(!report.write(path));
+        QCOMPARE(report.error(), message);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("kept"));
+        QCOMPARE(
+            QDir(QStringLiteral("adir")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+    }
+};
+
+QUORVANE_TEST_MAIN(tst_SurveyReport)
+#include "tst_surveyreport.moc"

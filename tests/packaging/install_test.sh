@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary DESTDIR under /usr and checks what a desktop and a
+# user meet there: the menu entry and the software-centre entry validate, the icon, the
+# manual pages and the two programs, which print their versions.
+# usage: install_test.sh BUILD_DIR APP_ID VERSION
+set -euo pipefail
+build=$1 id=$2 version=$3
+dest="$(mktemp -d)"
+trap 'rm -rf "$dest"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
+usr="$dest/usr"
+
+desktop="$usr/share/applications/$id.desktop"
+metainfo="$usr/share/metainfo/$id.metainfo.xml"
+desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
+appstreamcli validate --no-net "$metainfo" || fail "the metainfo file does not validate"
+grep -qx "<launchable type=\"desktop-id\">$id.desktop</launchable>" <(sed 's/^ *//' "$metainfo") ||
+    fail "the metainfo file does not launch $id.desktop"
+
+# The entry starts the installed program in a folder of its own, and its icon is installed.
+exec_line="$(sed -n 's/^Exec=//p' "$desktop")"
+[ "$exec_line" = 'quorvane --workdir "~/Quorvane"' ] || fail "unexpected Exec line: $exec_line"
+[ -x "$usr/bin/quorvane" ] || fail "quorvane is not installed"
+[ "$(sed -n 's/^Icon=//p' "$desktop")" = "$id" ] || fail "the entry names another icon"
+grep -q '<svg' "$usr/share/icons/hicolor/scalable/apps/$id.svg" || fail "no SVG icon"
+for side in 32 64 128 256; do
+    png="$usr/share/icons/hicolor/${side}x${side}/apps/$id.png"
+    file "$png" | grep -q "PNG image data, $side x $side," || fail "$png: $(file -b "$png" 2>&1)"
+done
+
+for page in quorvane quorvane-cli; do
+    gz="$usr/share/man/man1/$page.1.gz"
+    gzip -t "$gz" || fail "$gz is not gzip data"
+    text="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$gz" 2>"$dest/man.err")"
+    [ ! -s "$dest/man.err" ] || fail "$page(1): $(cat "$dest/man.err")"
+    grep -q "^NAME" <<<"$text" || fail "$page(1) has no NAME section"
+done
+# The command-line page documents every command the program lists.
+cli_page="$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$usr/share/man/man1/quorvane-cli.1.gz")"
+for command in $("$usr/bin/quorvane-cli" --help | sed -n '/^Commands:/,/^$/s/^  \([a-z][a-z0-9-]*\).*/\1/p'); do
+    grep -q "quorvane-cli $command " <<<"$cli_page" || fail "quorvane-cli(1) lacks the command $command"
+done
+
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$usr/bin/quorvane" --version)" = "quorvane (Quorvane) $version" ] ||
+    fail "quorvane --version"
+[ "$("$usr/bin/quorvane-cli" --version)" = "quorvane-cli (Quorvane) $version" ] || fail "quorvane-cli --version"
+[ -s "$usr/share/doc/quorvane/copyright" ] || fail "no copyright file"
+echo "installed and checked under $usr"

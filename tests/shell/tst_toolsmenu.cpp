@@ -1,0 +1,208 @@
+#include "fakeclock.h"
+#include "frmmain.h"
+#include "global.h"
+#include "recordingdialogs.h"
+#include "scalelimits.h"
+#include "sessionstate.h"
+#include "statisticswindow.h"
+#include "surveystatistics.h"
+#include "testenv.h"
+#include "workbench.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+#include <cmath>
+
+namespace {
+// Readings 10..49 with a long upper tail, so the percentiles differ from the extremes.
+void fillSurvey(SurveyGrid &grid)
+{
+    grid.clear();
+    for (int v = 0; v < 128; ++v)
+        for (int h = 0; h < 128; ++h)
+            grid.set(v, h, 10 + (h * 7 + v * 13) % 30 + (h > 120 ? v % 10 : 0));
+}
+
+void resetSession()
+{
+    SessionState &s = Global::state();
+    s.surveyGrid.clear();
+    s.colourTable = ColourTable();
+    s.colourTable.fill();
+    s.mainScaleOption = 0;
+    for (int slot = 0; slot < SessionState::SlotCount; ++slot) {
+        s.slotFilePath[slot] = kNoFileSelectedYet;
+        s.slotFileName[slot] = kNoFileSelectedYet;
+    }
+    s.activeSlot = 1;
+}
+
+const QString kSurveyPath = QStringLiteral("/surveys/north field.txt");
+} // namespace
+
+class tst_ToolsMenu : public QObject
+{
+    Q_OBJECT
+
+    frmMain &w() { return *m_window; }
+
+    void showSurvey()
+    {
+        fillSurvey(Global::state().surveyGrid);
+        Global::state().slotFilePath[1] = kSurveyPath;
+        w().PlotIt_Click();
+    }
+
+    StatisticsWindow *openStatistics()
+    {
+        w().mnuStatistics->trigger();
+        StatisticsWindow *win = w().workbench().statisticsWindow();
+        if (win && !QTest::qWaitForWindowExposed(win))
+            return nullptr;
+        return win;
+    }
+
+    void checkMarks(StatisticsWindow *win, double lower, double upper)
+    {
+        QCOMPARE(win->lowerMark(), std::optional<double>(lower));
+        QCOMPARE(win->upperMark(), std::optional<double>(upper));
+        QCOMPARE(win->figureText(QStringLiteral("scaleLower")), QString::number(lower));
+        QCOMPARE(win->figureText(QStringLiteral("scaleUpper")), QString::number(upper));
+    }
+
+private slots:
+    void init()
+    {
+        m_dialogs.clear();
+        Global::setDialogs(&m_dialogs);
+        Global::setClock(&m_clock);
+        resetSession();
+        m_window = new frmMain;
+        w().buildLegends();
+        w().show();
+    }
+
+    void cleanup()
+    {
+        delete m_window;
+        m_window = nullptr;
+        QCOMPARE(m_dialogs.unexpected, 0);
+    }
+
+    void toolsMenuSitsAfterOptions()
+    {
+        const QList<QAction *> bar = w().menuBar()->actions();
+        QCOMPARE(bar.size(), 4);
+        QCOMPARE(bar[1], w().mnuOptions->menuAction());
+        QCOMPARE(bar[2], w().mnuTools->menuAction());
+        QCOMPARE(w().mnuTools->title(), QStringLiteral("Tools"));
+        QCOMPARE(w().mnuTools->objectName(), QStringLiteral("mnuTools"));
+        QCOMPARE(w().mnuTools->actions(), QList<QAction *>{w().mnuStatistics});
+        QCOMPARE(w().mnuStatistics->text(), QStringLiteral("Statistics..."));
+    }
+
+    void statisticsOfTheShownSurvey()
+    {
+        showSurvey();
+        StatisticsWindow *win = openStatistics();
+        QVERIFY(win);
+        QVERIFY(win->isVisible());
+        QCOMPARE(win->windowTitle(), QStringLiteral("Statistics - north field.txt"));
+        QVERIFY(!win->windowIcon().isNull());
+        QCOMPARE(win->font(), w().centralWidget()->font());
+        QCOMPARE(win->minimumSize(), win->maximumSize());
+        QVERIFY(!win->emptyNote()->isVisible());
+
+        const SurveyStatistics stats = computeStatistics(Global::state().surveyGrid);
+        QCOMPARE(win->figureText(QStringLiteral("count")), QString::number(128 * 128));
+        QCOMPARE(win->figureText(QStringLiteral("minimum")), QStringLiteral("10"));
+        QCOMPARE(win->figureText(QStringLiteral("maximum")), QString::number(stats.maximum));
+        QCOMPARE(win->figureText(QStringLiteral("percentile98")),
+                 QString::number(std::round(stats.percentile(98) * 100) / 100));
+        // Every label fits its text.
+        for (const QLabel *label : win->findChildren<QLabel *>())
+            if (label->isVisible() && !label->wordWrap())
+                QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        // Default controls: subtract 0 after dividing by 1, so 0 and 36 are the scale's ends.
+        checkMarks(win, 0, 36);
+        // A second open shows the same window.
+        QCOMPARE(openStatistics(), win);
+    }
+
+    void marksFollowTheMainMapControls()
+    {
+        showSurvey();
+        StatisticsWindow *win = openStatistics();
+        QVERIFY(win);
+        QTest::mouseClick(w().MultiplyGrid, Qt::LeftButton);
+        QCOMPARE(w().MultiplyGrid->text(), QStringLiteral("X"));
+        w().Slider1->setValue(2);
+        checkMarks(win, 0, 18);
+        w().Slider4->setValue(4);
+        checkMarks(win, 2, 20);
+        w().txtCorrection->setText(QStringLiteral("10"));
+        w().RefreshIt_Click();
+        checkMarks(win, 12, 30);
+    }
+
+    void suggestionAppliedOnlyWhenConfirmed()
+    {
+        showSurvey();
+        StatisticsWindow *win = openStatistics();
+        QVERIFY(win);
+        const SurveyStatistics stats = computeStatistics(Global::state().surveyGrid);
+        const MapControls expected =
+            *suggestControls(MapControls{}, stats.percentile(2), stats.percentile(98));
+
+        m_dialogs.answer(UserDialogs::No);
+        QTest::mouseClick(win->suggestButton(), Qt::LeftButton);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QCOMPARE(m_dialogs.messages[0].icon, UserDialogs::Icon::Question);
+        QCOMPARE(m_dialogs.messages[0].buttons, int(UserDialogs::Yes | UserDialogs::No));
+        QVERIFY(m_dialogs.messages[0].text.contains(expected.correctionText));
+        QCOMPARE(w().txtCorrection->text(), QStringLiteral("0"));
+        QCOMPARE(w().MultiplyGrid->text(), QStringLiteral("/"));
+        QCOMPARE(w().Slider1->value(), 1);
+        checkMarks(win, 0, 36);
+
+        const QString filterBefore = w().Label12->text();
+        m_dialogs.answer(UserDialogs::Yes);
+        QTest::mouseClick(win->suggestButton(), Qt::LeftButton);
+        QCOMPARE(m_dialogs.messages.size(), 2);
+        QCOMPARE(w().txtCorrection->text(), expected.correctionText);
+        QCOMPARE(w().MultiplyGrid->text(), expected.multiply ? QStringLiteral("X") : QStringLiteral("/"));
+        QCOMPARE(w().Slider1->value(), expected.factor);
+        QCOMPARE(w().AddGrid->text(), QStringLiteral("-"));
+        QCOMPARE(w().Slider4->value(), 0);
+        // The main map was redrawn with them, and the marks moved.
+        QVERIFY(w().Label12->text() != filterBefore);
+        const ScaleLimits limits = scaleLimits(expected);
+        QCOMPARE(*win->lowerMark(), limits.lower);
+        QCOMPARE(*win->upperMark(), limits.upper);
+    }
+
+    void emptyStateUntilASurveyIsShown()
+    {
+        StatisticsWindow *win = openStatistics();
+        QVERIFY(win);
+        QVERIFY(win->emptyNote()->isVisible());
+        QVERIFY(win->emptyNote()->text().contains(QStringLiteral("No survey")));
+        QVERIFY(!win->suggestButton()->isEnabled());
+        QVERIFY(!win->lowerMark());
+        QCOMPARE(win->windowTitle(), QStringLiteral("Statistics"));
+
+        showSurvey();
+        QVERIFY(!win->emptyNote()->isVisible());
+        QVERIFY(win->suggestButton()->isEnabled());
+        QCOMPARE(win->lowerMark(), std::optional<double>(0));
+    }
+
+private:
+    frmMain *m_window = nullptr;
+    RecordingDialogs m_dialogs;
+    FakeClock m_clock;
+};
+
+QUORVANE_TEST_MAIN(tst_ToolsMenu)
+#include "tst_toolsmenu.moc"

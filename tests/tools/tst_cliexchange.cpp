@@ -1,0 +1,284 @@
+#include "gdalcontext.h"
+#include "testenv.h"
+
+#include <QPdfDocument>
+#include <QtTest>
+
+#include <gdal.h>
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runCli(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(QUORVANE_CLI), args);
+    Run r;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.status = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+void writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(name));
+}
+
+QByteArray readFile(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Three readings: V 0 H 0 = 5, V 0 H 2 = 7, V 1 H 1 = 9.
+const QByteArray kSurvey = "5,0,7\r\n0,9\r\n";
+
+} // namespace
+
+class tst_CliExchange : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        writeFile(QStringLiteral("site.txt"), kSurvey);
+        QFile::remove(QStringLiteral("site.geo.txt"));
+    }
+
+    // The format follows the extension unless --format names it.
+    void formatChoice_data()
+    {
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("driver"); // as GDAL recognises the file; empty for the CSV
+        QTest::addColumn<int>("bands");
+        QTest::newRow("tif") << "o.tif" << QStringList() << "GTiff" << 1;
+        QTest::newRow("asc") << "o.asc" << QStringList() << "AAIGrid" << 1;
+        QTest::newRow("grd") << "o.grd" << QStringList() << "GSAG" << 1;
+        QTest::newRow("GS7BG") << "o.grd" << QStringList{"--format", "GS7BG"} << "GS7BG" << 1;
+        QTest::newRow("xyz") << "o.xyz" << QStringList() << "XYZ" << 1;
+        QTest::newRow("XYZ into .txt") << "o.txt" << QStringList{"--format", "xyz"} << "XYZ" << 1;
+        QTest::newRow("png") << "o.png" << QStringList{"--pixels", "2", "--scale", "0"} << "PNG" << 4;
+        QTest::newRow("picture tif") << "o.tif" << QStringList{"--format", "picture", "--magnetometer"}
+                                     << "GTiff" << 4;
+        QTest::newRow("csv") << "o.csv" << QStringList() << "" << 0;
+    }
+
+    void formatChoice()
+    {
+        QFETCH(QString, out);
+        QFETCH(QStringList, options);
+        QFETCH(QString, driver);
+        QFETCH(int, bands);
+        const QString path =
+            QStringLiteral("fmt-%1-%2").arg(QTest::currentDataTag()).replace(' ', '-') + '/' + out;
+        QDir().mkpath(QFileInfo(path).path());
+        const Run r = runCli(QStringList{"export", "site.txt", "-o", path} + options);
+        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(r.out, QByteArray());
+        QCOMPARE(r.status, 0);
+        if (driver.isEmpty()) {
+            QVERIFY(readFile(path).startsWith("easting,northing,h,v,reading\r\n"));
+            return;
+        }
+        GdalContext gdal;
+        const QByteArray name = driver.toLatin1();
+        const char *const drivers[] = {name.constData(), nullptr};
+        GDALDatasetH ds =
+            GDALOpenEx(QFile::encodeName(path).constData(), GDAL_OF_RASTER, drivers, nullptr, nullptr);
+        QVERIFY2(ds, qPrintable(gdal.lastFailure()));
+        const int count = GDALGetRasterCount(ds), width = GDALGetRasterXSize(ds);
+        GDALClose(ds);
+        QCOMPARE(count, bands);
+        QCOMPARE(width, bands == 4 ? 128 * (options.contains("--pixels") ? 2 : 4) : 128);
+    }
+
+    // Where the CSV puts the first reading (V 0, H 0, at the cell's centre) shows which
+    // georeference the export used: the side file's, with the options on top.
+    void georeferenceSources_data()
+    {
+        QTest::addColumn<QByteArray>("sideFile"); // null: none
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("firstLine");
+        QTest::addColumn<QByteArray>("warning");
+        QTest::newRow("defaults") << QByteArray() << QStringList() << QByteArray("0.5,-0.5,0,0,5")
+                                  << QByteArray();
+        QTest::newRow("side file") << QByteArray("origin 100 200\r\ncell 2 4\r\n") << QStringList()
+                                   << QByteArray("101,198,0,0,5") << QByteArray();
+        QTest::newRow("options win") << QByteArray("origin 100 200\r\ncell 2 4\r\n")
+                                     << QStringList{"--origin", "-10", "0.5", "--epsg", "32630"}
+                                     << QByteArray("-9,-1.5,0,0,5") << QByteArray();
+        QTest::newRow("damaged side file: defaults and options still work")
+            << QByteArray("origin 100 200\r\ncell 2 four\r\n") << QStringList{"--cell", "2", "2"}
+            << QByteArray("1,-1,0,0,5")
+            << QByteArray(
+                   "quorvane-cli export: ./site.geo.txt, line 2: cell needs two sizes above 0 (along H, "
+                   "along V); the georeference keeps its defaults\n");
+    }
+
+    void georeferenceSources()
+    {
+        QFETCH(QByteArray, sideFile);
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, firstLine);
+        QFETCH(QByteArray, warning);
+        if (!sideFile.isNull())
+            writeFile(QStringLiteral("site.geo.txt"), sideFile);
+        const Run r = runCli(QStringList{"export", "site.txt", "-o", "geo.csv"} + options);
+        QCOMPARE(r.err, warning);
+        QCOMPARE(r.status, 0);
+        const QList<QByteArray> lines = readFile(QStringLiteral("geo.csv")).split('\n');
+        QCOMPARE(lines.size(), 5); // header, three readings, the empty rest after the last CR LF
+        QCOMPARE(lines[1], firstLine + '\r');
+    }
+
+    // Every failure exits 2 with a clear message and leaves no output behind.
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QByteArray>("message");
+        const QString work = TestEnvironment::instance()->workDir();
+        QTest::newRow("unreadable survey") << QStringList{"export", "none.txt", "-o", "f.csv"} << "f.csv"
+                                           << QByteArray("File not found: none.txt\n");
+        QTest::newRow("unknown format") << QStringList{"export", "site.txt", "-o", "f.tif", "--format", "HFA"}
+                                        << "f.tif" << QByteArray("unknown format HFA for f.tif");
+        QTest::newRow("picture into .asc")
+            << QStringList{"export", "site.txt", "-o", "f.asc", "--format", "picture"} << "f.asc"
+            << QByteArray("unknown format picture");
+        QTest::newRow("unknown extension") << QStringList{"export", "site.txt", "-o", "f.dat"} << "f.dat"
+                                           << QByteArray("cannot tell the format from the name f.dat");
+        QTest::newRow("bad origin") << QStringList{"export", "site.txt", "-o", "f.csv", "--origin", "1", "x"}
+                                    << "f.csv" << QByteArray("--origin takes two numbers");
+        QTest::newRow("origin cut short") << QStringList{"export", "site.txt", "-o", "f.csv", "--origin", "1"}
+                                          << "f.csv" << QByteArray("--origin takes two numbers");
+        QTest::newRow("zero cell") << QStringList{"export", "site.txt", "-o", "f.csv", "--cell", "0", "1"}
+                                   << "f.csv" << QByteArray("--cell takes two sizes above 0");
+        QTest::newRow("EPSG not a number")
+            << QStringList{"export", "site.txt", "-o", "f.tif", "--epsg", "osgb"} << "f.tif"
+            << QByteArray("--epsg takes a whole number above 0");
+        QTest::newRow("EPSG unknown to GDAL")
+            << QStringList{"export", "site.txt", "-o", "f.tif", "--epsg", "999999"} << "f.tif"
+            << QByteArray("quorvane-cli export: EPSG 999999 is not a coordinate system GDAL knows: PROJ: "
+                          "proj_create_from_database: crs not found\n");
+        QTest::newRow("folder missing")
+            << QStringList{"export", "site.txt", "-o", "none/f.asc"} << "none/f.asc"
+            << QByteArray("quorvane-cli export: none/f.asc: Path not found\n");
+        QTest::newRow("pixels out of range")
+            << QStringList{"export", "site.txt", "-o", "f.png", "--pixels", "0"} << "f.png"
+            << QByteArray("--pixels takes a whole number from 1 to 64");
+        QTest::newRow("slot out of range")
+            << QStringList{"export", "site.txt", "-o", "f.csv", "--slot", "4"} << "f.csv"
+            << QByteArray("--slot takes a whole number from 0 to 3");
+        QTest::newRow("no output") << QStringList{"export", "site.txt"} << ""
+                                   << QByteArray("no output file given");
+        QTest::newRow("report: unreadable survey") << QStringList{"report", "none.txt", "-o", "r.pdf"}
+                                                   << "r.pdf" << QByteArray("File not found: none.txt\n");
+        QTest::newRow("report: EPSG unknown to GDAL")
+            << QStringList{"report", "site.txt", "-o", "r.pdf", "--epsg", "999999"} << "r.pdf"
+            << QByteArray("quorvane-cli report: EPSG 999999 is not a coordinate system GDAL knows: PROJ: "
+                          "proj_create_from_database: crs not found\n");
+        QTest::newRow("report: folder missing")
+            << QStringList{"report", "site.txt", "-o", "none/r.pdf"} << "none/r.pdf"
+            << QByteArray("quorvane-cli report: none/r.pdf: Path not found\n");
+        QTest::newRow("report has no --format")
+            << QStringList{"report", "site.txt", "-o", "r.pdf", "--format", "GTiff"} << "r.pdf"
+            << QByteArray("unknown option --format");
+        QTest::newRow("unknown option") << QStringList{"export", "site.txt", "-o", "f.csv", "--frobnicate"}
+                                        << "f.csv" << QByteArray("unknown option --frobnicate");
+    }
+
+    void failures()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, out);
+        QFETCH(QByteArray, message);
+        const QStringList before = QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const Run r = runCli(args);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(message), r.err.constData());
+        QCOMPARE(r.out, QByteArray());
+        QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        QVERIFY(out.isEmpty() || !QFileInfo::exists(out));
+    }
+
+    // The survey the instrument sent, and its side files, are never written over.
+    void neverOverTheSurvey_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("the survey") << "export"
+                                    << "site.txt";
+        QTest::newRow("the survey by another path") << "export"
+                                                    << "./sub/../site.txt";
+        QTest::newRow("its georeference") << "export"
+                                          << "site.geo.txt";
+        QTest::newRow("a report over the survey") << "report"
+                                                  << "site.txt";
+    }
+
+    void neverOverTheSurvey()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, out);
+        QDir().mkpath(QStringLiteral("sub"));
+        writeFile(QStringLiteral("site.geo.txt"), "cell 2 2\r\n");
+        QStringList args{command, "site.txt", "-o", out};
+        if (command == QLatin1String("export"))
+            args << "--format"
+                 << "csv";
+        const Run r = runCli(args);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains("is the survey or one of its side files"), r.err.constData());
+        QCOMPARE(readFile(QStringLiteral("site.txt")), kSurvey);
+        QCOMPARE(readFile(QStringLiteral("site.geo.txt")), QByteArray("cell 2 2\r\n"));
+    }
+
+    // The report of a processed survey: the side files are read, and the picture options
+    // reach the page.
+    void report()
+    {
+        writeFile(QStringLiteral("site.geo.txt"), "origin 100 200\r\nepsg 27700\r\n");
+        writeFile(QStringLiteral("site.recipe.txt"), "# made by a test\r\ndespike 1 3\r\n");
+        const Run r = runCli({"report", "site.txt", "-o", "site.pdf", "--scale", "1", "--magnetometer"});
+        QFile::remove(QStringLiteral("site.recipe.txt"));
+        QCOMPARE(r.status, 0);
+        QVERIFY2(!r.err.contains("quorvane-cli"), r.err.constData());
+        QCOMPARE(r.out, QByteArray());
+        QPdfDocument document;
+        QCOMPARE(document.load(QStringLiteral("site.pdf")), QPdfDocument::Error::None);
+        QCOMPARE(document.pageCount(), 1);
+        const QString text = document.getAllText(0).text().simplified();
+        for (const char *piece : {"site.txt", "Slot 1", "3 readings", "Colour bands", "magnetometer",
+                                  "E 100 N 200", "EPSG:27700", "1. despike 1 3"})
+            QVERIFY2(text.contains(QLatin1String(piece)),
+                     qPrintable(QLatin1String(piece) + " not in: " + text));
+    }
+
+    void help()
+    {
+        const Run r = runCli({"export", "--help"});
+        QCOMPARE(r.status, 0);
+        QVERIFY(r.out.contains("Usage: quorvane-cli export FILE -o OUT"));
+        QVERIFY(r.out.contains("--origin E N"));
+        QCOMPARE(runCli({"--help"}).out.contains("export FILE -o OUT"), true);
+        const Run report = runCli({"report", "--help"});
+        QCOMPARE(report.status, 0);
+        QVERIFY(report.out.contains("Usage: quorvane-cli report FILE -o OUT.pdf"));
+    }
+};
+
+QUORVANE_TEST_MAIN_CORE(tst_CliExchange)
+#include "tst_cliexchange.moc"

@@ -1,0 +1,158 @@
+#include "exchangeoptions.h"
+
+#include "commands.h"
+
+#include <cmath>
+
+namespace {
+bool number(const QString &text, double &into)
+{
+    bool ok = false;
+    into = text.toDouble(&ok);
+    return ok && std::isfinite(into);
+}
+} // namespace
+
+std::optional<QString> ExchangeOptions::parse(const QStringList &args, bool allowFormat)
+{
+    bool sawMultiply = false, sawAdd = false;
+    auto wholeNumber = [&](int &i, const QString &name, int lo, int hi, int &into) -> std::optional<QString> {
+        if (i + 1 >= args.size())
+            return QStringLiteral("%1 needs a value").arg(name);
+        bool ok = false;
+        const int value = args[++i].toInt(&ok);
+        if (!ok || value < lo || value > hi)
+            return QStringLiteral("%1 takes a whole number from %2 to %3").arg(name).arg(lo).arg(hi);
+        into = value;
+        return std::nullopt;
+    };
+    auto twoNumbers = [&](int &i, const QString &name, bool positive,
+                          std::optional<std::pair<double, double>> &into) -> std::optional<QString> {
+        const QString what = positive
+                                 ? QStringLiteral("%1 takes two sizes above 0 in metres (along H, along V)")
+                                 : QStringLiteral("%1 takes two numbers in metres (easting, northing)");
+        double a = 0, b = 0;
+        if (i + 2 >= args.size() || !number(args[i + 1], a) || !number(args[i + 2], b) ||
+            (positive && (a <= 0 || b <= 0)))
+            return what.arg(name);
+        i += 2;
+        into = std::make_pair(a, b);
+        return std::nullopt;
+    };
+
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        std::optional<QString> error;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            help = true;
+            return std::nullopt;
+        } else if (a == QLatin1String("-o")) {
+            if (i + 1 >= args.size())
+                return QStringLiteral("-o needs a file name");
+            output = args[++i];
+        } else if (a == QLatin1String("--slot")) {
+            error = wholeNumber(i, a, 0, 3, slot);
+        } else if (a == QLatin1String("--format") && allowFormat) {
+            if (i + 1 >= args.size())
+                return QStringLiteral("--format needs a name");
+            format = args[++i];
+        } else if (a == QLatin1String("--origin")) {
+            error = twoNumbers(i, a, false, origin);
+        } else if (a == QLatin1String("--cell")) {
+            error = twoNumbers(i, a, true, cell);
+        } else if (a == QLatin1String("--epsg")) {
+            // Any whole number above 0: whether it names a coordinate system is GDAL's to say.
+            bool ok = false;
+            const int code = i + 1 < args.size() ? args[++i].toInt(&ok) : 0;
+            if (!ok || code <= 0)
+                return QStringLiteral("--epsg takes a whole number above 0 (an EPSG code)");
+            epsg = code;
+        } else if (a == QLatin1String("--scale")) {
+            error = wholeNumber(i, a, 0, 2, picture.scale);
+        } else if (a == QLatin1String("--correction")) {
+            if (i + 1 >= args.size())
+                return QStringLiteral("--correction needs a value");
+            picture.correctionText = args[++i];
+        } else if (a == QLatin1String("--multiply") || a == QLatin1String("--divide")) {
+            if (sawMultiply)
+                return QStringLiteral("give only one of --multiply and --divide");
+            sawMultiply = true;
+            picture.multiply = a == QLatin1String("--multiply");
+            error = wholeNumber(i, a, 1, 20, picture.factor);
+        } else if (a == QLatin1String("--add") || a == QLatin1String("--subtract")) {
+            if (sawAdd)
+                return QStringLiteral("give only one of --add and --subtract");
+            sawAdd = true;
+            picture.subtract = a == QLatin1String("--subtract");
+            error = wholeNumber(i, a, 0, 250, picture.offset);
+        } else if (a == QLatin1String("--magnetometer")) {
+            picture.magnetometer = true;
+        } else if (a == QLatin1String("--pixels")) {
+            error = wholeNumber(i, a, 1, 64, picture.pixelsPerCell);
+        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+            return QStringLiteral("unknown option %1").arg(a);
+        } else if (file.isEmpty()) {
+            file = a;
+        } else {
+            return QStringLiteral("only one survey file, please");
+        }
+        if (error)
+            return error;
+    }
+    if (file.isEmpty())
+        return QStringLiteral("no survey file given");
+    if (output.isEmpty())
+        return QStringLiteral("no output file given (-o OUT)");
+    return std::nullopt;
+}
+
+Georeference ExchangeOptions::georeference(Georeference g) const
+{
+    if (origin) {
+        g.originEasting = origin->first;
+        g.originNorthing = origin->second;
+    }
+    if (cell) {
+        g.cellH = cell->first;
+        g.cellV = cell->second;
+    }
+    if (epsg)
+        g.epsg = *epsg;
+    return g;
+}
+
+// The options that export and report share, in both help texts.
+#define EXCHANGE_OPTIONS                                                                                     \
+    "  --slot N          read FILE as into slot N, 0 to 3 (default 1); slot 0 unpacks\n"                     \
+    "  --origin E N      easting and northing of the outer corner of V 0, H 0 (metres)\n"                    \
+    "  --cell DH DV      cell size along H (east) and along V (south) in metres\n"                           \
+    "  --epsg CODE       the coordinate system, by its EPSG code\n"                                          \
+    "                    (these three win over the side file NAME.geo.txt beside FILE)\n"                    \
+    "  --scale 0|1|2, --correction TEXT, --multiply F | --divide F, --add N | --subtract N,\n"               \
+    "  --magnetometer    the main map's colours, as for render\n"                                            \
+    "  --pixels N        pixels along a cell's side in a picture, 1 to 64 (default 4)\n"
+
+const char kExportHelp[] =
+    "Usage: quorvane-cli export FILE -o OUT [--format NAME] [OPTION]...\n"
+    "Write the readings of the survey FILE (positions 0 to 127 both ways, as the slot reads\n"
+    "them) or its picture to OUT, placed by the survey's georeference.\n"
+    "\n"
+    "The format follows OUT's extension:\n"
+    "  .tif  GeoTIFF, Float32, no reading = -9999     .asc  ESRI ASCII grid\n"
+    "  .grd  Surfer text grid                         .xyz  XYZ text (x y reading per cell)\n"
+    "  .csv  easting,northing,h,v,reading per reading, at the cell centres\n"
+    "  .png  the survey as the main map colours it, with a world file (.pgw)\n"
+    "or --format NAME: GTiff, AAIGrid, GSAG, GS7BG (Surfer binary grid), XYZ, csv, png, or\n"
+    "picture (the coloured survey as .png, or as an RGBA GeoTIFF .tif).\n"
+    "\n" EXCHANGE_OPTIONS "\n"
+    "Exit status: 0 when OUT was written; 2 on a usage error, an unreadable survey, an\n"
+    "unknown format or EPSG code, or an OUT that cannot be written (nothing of it is left).\n";
+
+const char kReportHelp[] =
+    "Usage: quorvane-cli report FILE -o OUT.pdf [OPTION]...\n"
+    "Write a one-page A4 report of the survey FILE: the survey as the main map colours it,\n"
+    "its colour bar, statistics and histogram, its georeference and, for a processed survey,\n"
+    "its recipe (NAME.recipe.txt beside FILE).\n"
+    "\n" EXCHANGE_OPTIONS "\n"
+    "Exit status: 0 when OUT.pdf was written; 2 on a usage error, an unreadable survey, an\n"
+    "unknown EPSG code, or an OUT.pdf that cannot be written (the file that was there is kept).\n";

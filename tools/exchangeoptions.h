@@ -1,0 +1,31 @@
+#pragma once
+
+#include "georeference.h"
+#include "surveypicture.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The words that export and report share: the survey, the output, the slot, the picture
+// options (those of render, plus the cell size in pixels) and the georeference overrides.
+struct ExchangeOptions
+{
+    QString file;
+    QString output;
+    int slot = 1;
+    QString format; // --format, export only
+    PictureSettings picture;
+    std::optional<std::pair<double, double>> origin;
+    std::optional<std::pair<double, double>> cell;
+    std::optional<int> epsg;
+    bool help = false;
+
+    // Parses args; returns an error text, or nothing when they are good. allowFormat says
+    // whether --format belongs to the command.
+    std::optional<QString> parse(const QStringList &args, bool allowFormat);
+
+    // The side file's georeference with the options given here on top.
+    Georeference georeference(Georeference fromSideFile) const;
+};

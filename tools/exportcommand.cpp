@@ -1,0 +1,65 @@
+#include "commands.h"
+#include "exchangeoptions.h"
+
+#include "surveyexporter.h"
+#include "surveysource.h"
+
+#include <QTextStream>
+
+namespace {
+
+int fail(QTextStream &err, const QString &message)
+{
+    err << "quorvane-cli export: " << message << "\n";
+    err.flush();
+    return 2;
+}
+} // namespace
+
+int runExport(const QStringList &args)
+{
+    QTextStream out(stdout), err(stderr);
+    ExchangeOptions o;
+    if (const std::optional<QString> problem = o.parse(args, true)) {
+        err << "quorvane-cli export: " << *problem << "\n\n" << kExportHelp;
+        return 2;
+    }
+    if (o.help) {
+        out << kExportHelp;
+        return 0;
+    }
+
+    const std::optional<ExportFormat> format = o.format.isEmpty()
+                                                   ? SurveyExporter::formatForPath(o.output)
+                                                   : SurveyExporter::formatNamed(o.format, o.output);
+    if (!format) {
+        return fail(
+            err,
+            o.format.isEmpty()
+                ? QStringLiteral("cannot tell the format from the name %1; give --format NAME").arg(o.output)
+                : QStringLiteral("unknown format %1 for %2 (GTiff, AAIGrid, GSAG, GS7BG, XYZ, csv, png, "
+                                 "picture with .png or .tif)")
+                      .arg(o.format, o.output));
+    }
+
+    SurveySource survey;
+    if (!survey.load(o.file, o.slot)) {
+        err << survey.error() << "\n";
+        return 2;
+    }
+    for (const QString &warning : survey.warnings())
+        err << "quorvane-cli export: " << warning << "\n";
+    if (survey.isOwnFile(o.output))
+        return fail(
+            err,
+            QStringLiteral("%1 is the survey or one of its side files; choose another name").arg(o.output));
+
+    SurveyExporter exporter;
+    const bool written = exporter.write(survey.exportSource(o.georeference(survey.georeference()), o.picture),
+                                        *format, o.output);
+    for (const QString &warning : exporter.warnings())
+        err << "quorvane-cli export: GDAL: " << warning << "\n";
+    if (!written)
+        return fail(err, exporter.error());
+    return 0;
+}

@@ -1,0 +1,73 @@
+#include "commands.h"
+#include "exchangeoptions.h"
+
+#include "surveyreport.h"
+#include "surveysource.h"
+
+#include <QDate>
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <memory>
+
+namespace {
+
+int fail(QTextStream &err, const QString &message)
+{
+    err << "quorvane-cli report: " << message << "\n";
+    return 2;
+}
+
+// The page's fonts need a GUI application; a headless one will do.
+std::unique_ptr<QGuiApplication> guiApplication()
+{
+    if (QCoreApplication::instance())
+        return nullptr;
+    static int argc = 3;
+    static char name[] = "quorvane-cli", platform[] = "-platform", offscreen[] = "offscreen";
+    static char *argv[] = {name, platform, offscreen, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+} // namespace
+
+int runReport(const QStringList &args)
+{
+    QTextStream out(stdout), err(stderr);
+    ExchangeOptions o;
+    if (const std::optional<QString> problem = o.parse(args, false)) {
+        err << "quorvane-cli report: " << *problem << "\n\n" << kReportHelp;
+        return 2;
+    }
+    if (o.help) {
+        out << kReportHelp;
+        return 0;
+    }
+    const std::unique_ptr<QGuiApplication> app = guiApplication();
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return fail(err, QStringLiteral("needs a GUI application object for its fonts"));
+
+    SurveySource survey;
+    if (!survey.load(o.file, o.slot)) {
+        err << survey.error() << "\n";
+        return 2;
+    }
+    for (const QString &warning : survey.warnings())
+        err << "quorvane-cli report: " << warning << "\n";
+    if (survey.isOwnFile(o.output))
+        return fail(
+            err,
+            QStringLiteral("%1 is the survey or one of its side files; choose another name").arg(o.output));
+
+    ReportInput input;
+    input.grid = &survey.grid();
+    input.fileName = survey.fileName();
+    input.slot = o.slot;
+    input.geo = o.georeference(survey.georeference());
+    input.recipe = survey.recipe();
+    input.picture = o.picture;
+    input.date = QDate::currentDate();
+    SurveyReport report(input);
+    if (!report.write(o.output))
+        return fail(err, report.error());
+    return 0;
+}
