@@ -88,7 +88,8 @@ void BM_Despike(benchmark::State &state)
 {
     runStep(state, QStringLiteral("despike %1 3").arg(state.range(0)));
 }
-BENCHMARK(BM_Despike)->Arg(1)->Arg(3)->Arg(10)->ArgName("R")->Apply(withMinimum);
+// Despike shares the cores: wall time is what the user waits for.
+BENCHMARK(BM_Despike)->Arg(1)->Arg(3)->Arg(10)->ArgName("R")->Apply(withMinimum)->UseRealTime();
 
 void BM_Highpass(benchmark::State &state)
 {
@@ -153,7 +154,7 @@ void BM_FiveStepRecipe(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(recipe->apply(in));
 }
-BENCHMARK(BM_FiveStepRecipe)->Apply(withMinimum);
+BENCHMARK(BM_FiveStepRecipe)->Apply(withMinimum)->UseRealTime();
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "surveystatistics.h"
 
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -482,22 +484,25 @@ private:
     int m_split = 0;
 };
 
-template <typename In, typename Out> QString despike(const In &in, Store<Out> &store, int radius, double k)
+// Despikes rows first..last - 1 of the output. Each band slides its own window, so bands can
+// run side by side; they share only the read-only ranking.
+template <typename In, typename Out>
+int despikeRows(const In &in, Store<Out> &store, const Ranking &ranking, int radius, double k, int first,
+                int last)
 {
     const int width = in.width(), height = in.height();
-    const Ranking ranking(in);
     ColumnSlices slices(2 * radius + 1, width);
     SortedWindow window(2 * radius + 1);
     static const Packed noReadings[] = {PackedLow, PackedHigh};
     int replaced = 0;
 
-    for (int r = 0; r <= std::min(radius, height - 1); ++r)
+    for (int r = std::max(0, first - radius); r <= std::min(first + radius, height - 1); ++r)
         for (int c = 0; c < width; ++c)
             if (const Packed key = ranking.at(r, c))
                 slices.insert(c, key);
 
-    for (int v = 0; v < height; ++v) {
-        if (v > 0) {
+    for (int v = first; v < last; ++v) {
+        if (v > first) {
             const int gone = v - radius - 1, come = v + radius;
             for (int c = 0; c < width; ++c) {
                 if (gone >= 0)
@@ -539,6 +544,38 @@ template <typename In, typename Out> QString despike(const In &in, Store<Out> &s
                 store(v, h, m);
                 ++replaced;
             }
+        }
+    }
+    return replaced;
+}
+
+template <typename In, typename Out> QString despike(const In &in, Store<Out> &store, int radius, double k)
+{
+    const int height = in.height();
+    const Ranking ranking(in);
+    // Despike is the costliest step by far: bands of rows share the cores. Each band writes
+    // only its own rows, through its own store whose counts are added up afterwards.
+    // The bands do not depend on the machine's cores, so every machine gets the same results.
+    constexpr int RowsPerBand = 32;
+    const int bands = std::clamp(height / RowsPerBand, 1, 256);
+    int replaced = 0;
+    if (bands == 1) {
+        replaced = despikeRows(in, store, ranking, radius, k, 0, height);
+    } else {
+        std::vector<Store<Out>> stores(std::size_t(bands), Store<Out>{store.out});
+        std::vector<int> counts(std::size_t(bands), 0);
+        std::vector<int> indices(static_cast<std::size_t>(bands));
+        std::iota(indices.begin(), indices.end(), 0);
+        QtConcurrent::blockingMap(indices, [&](int b) {
+            const int first = int(qint64(height) * b / bands), last = int(qint64(height) * (b + 1) / bands);
+            counts[std::size_t(b)] = despikeRows(in, stores[std::size_t(b)], ranking, radius, k, first, last);
+        });
+        for (int b = 0; b < bands; ++b) {
+            const Store<Out> &s = stores[std::size_t(b)];
+            replaced += counts[std::size_t(b)];
+            store.zeros += s.zeros;
+            if (s.firstBeyond >= 0 && (store.firstBeyond < 0 || s.firstBeyond < store.firstBeyond))
+                store.firstBeyond = s.firstBeyond;
         }
     }
     return readingsText(replaced) + QStringLiteral(" replaced by their window median");
