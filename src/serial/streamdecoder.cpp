@@ -28,23 +28,38 @@ int formatNumber(char *buf, int x)
     return len;
 }
 
-void appendPad3(QByteArray &out, int x)
+// The padded forms are written straight into a line's characters: a download writes 32768
+// of them, and growing a QByteArray a character at a time was most of the cost.
+char *putPad3(char *p, int x)
+{
+    const int len = formatNumber(p, x);
+    for (int n = len; n < 3; ++n)
+        p[n] = ' ';
+    return p + (len < 3 ? 3 : len);
+}
+
+char *putRight6(char *p, int x)
 {
     char buf[12];
     const int len = formatNumber(buf, x);
-    out.append(buf, len);
-    for (int n = len; n < 3; ++n)
-        out += ' ';
+    for (int n = len + 1; n < 6; ++n)
+        *p++ = ' ';
+    *p++ = ' ';
+    for (int n = 0; n < len; ++n)
+        *p++ = buf[n];
+    return p;
+}
+
+void appendPad3(QByteArray &out, int x)
+{
+    char buf[16];
+    out.append(buf, putPad3(buf, x) - buf);
 }
 
 void appendRight6(QByteArray &out, int x)
 {
-    char buf[12];
-    const int len = formatNumber(buf, x) + 1; // with its leading blank
-    for (int n = len; n < 6; ++n)
-        out += ' ';
-    out += ' ';
-    out.append(buf, len - 1);
+    char buf[16];
+    out.append(buf, putRight6(buf, x) - buf);
 }
 } // namespace
 
@@ -114,18 +129,20 @@ QByteArray right6(int x)
 QByteArray rawFileLine(const QByteArray &streamBuffer, int dataStart, int row)
 {
     const int f = dataStart - 1;
-    QByteArray line;
-    line.reserve(Columns * 9 + 8);
+    char text[Columns * 9 + 16]; // "127,255*," a column (bytes), then "Row " and the row
+    char *p = text;
     for (int c = 0; c < Columns; ++c) {
         const int k = f + 2 * row + 256 * c;
-        appendPad3(line, byteAt(streamBuffer, k + 1) & 127);
-        line += ',';
-        appendPad3(line, byteAt(streamBuffer, k));
-        line += "*,";
+        p = putPad3(p, byteAt(streamBuffer, k + 1) & 127);
+        *p++ = ',';
+        p = putPad3(p, byteAt(streamBuffer, k));
+        *p++ = '*';
+        *p++ = ',';
     }
-    line += "Row ";
-    line += QByteArray::number(row);
-    return line;
+    for (const char ch : {'R', 'o', 'w', ' '})
+        *p++ = ch;
+    p += formatNumber(p, row);
+    return QByteArray(text, p - text);
 }
 
 QByteArray rawLabelLine()
@@ -148,15 +165,16 @@ QByteArray rawFooterLine()
 
 QByteArray surveyFileLine(const SyncResult &result, int row)
 {
-    QByteArray line;
-    line.reserve(Columns * 7 + 8);
+    char text[Columns * 13 + 16]; // room for any int a column, then " Row " and the row
+    char *p = text;
     for (int c = 0; c < Columns; ++c) {
-        appendRight6(line, result.reading(c, row));
-        line += ',';
+        p = putRight6(p, result.reading(c, row));
+        *p++ = ',';
     }
-    line += " Row ";
-    line += QByteArray::number(row);
-    return line;
+    for (const char ch : {' ', 'R', 'o', 'w', ' '})
+        *p++ = ch;
+    p += formatNumber(p, row);
+    return QByteArray(text, p - text);
 }
 
 QByteArray surveyLabelLine()
