@@ -9,22 +9,29 @@ inline int byteAt(const QByteArray &b, int i)
     return uchar(b.constData()[i]);
 }
 
+// Characters of x in decimal, with its minus sign.
+int numberLength(int x)
+{
+    unsigned u = x < 0 ? 0u - unsigned(x) : unsigned(x);
+    int len = x < 0 ? 2 : 1;
+    for (; u >= 10; u /= 10)
+        ++len;
+    return len;
+}
+
 // Decimal digits of x (with its minus sign) into buf, returning their count. The files
-// hold 50,000 numbers; this keeps them free of allocations.
+// hold 50,000 numbers; this keeps them free of allocations and of scratch buffers.
 int formatNumber(char *buf, int x)
 {
-    char tmp[12];
-    int n = 0;
+    const int len = numberLength(x);
     unsigned u = x < 0 ? 0u - unsigned(x) : unsigned(x);
+    char *p = buf + len;
     do {
-        tmp[n++] = char('0' + u % 10);
+        *--p = char('0' + u % 10);
         u /= 10;
     } while (u != 0);
-    int len = 0;
     if (x < 0)
-        buf[len++] = '-';
-    while (n > 0)
-        buf[len++] = tmp[--n];
+        buf[0] = '-';
     return len;
 }
 
@@ -40,14 +47,33 @@ char *putPad3(char *p, int x)
 
 char *putRight6(char *p, int x)
 {
-    char buf[12];
-    const int len = formatNumber(buf, x);
-    for (int n = len + 1; n < 6; ++n)
+    for (int n = numberLength(x) + 1; n < 6; ++n)
         *p++ = ' ';
     *p++ = ' ';
-    for (int n = 0; n < len; ++n)
-        *p++ = buf[n];
+    return p + formatNumber(p, x);
+}
+
+// Sign place (blank or minus), digits, blanks up to 8.
+char *putPad8(char *p, int x)
+{
+    char *const start = p;
+    if (x >= 0)
+        *p++ = ' ';
+    p += formatNumber(p, x);
+    while (p - start < 8)
+        *p++ = ' ';
     return p;
+}
+
+// The two numbers of a sync error with the given separator between them.
+int putSyncError(char *p, const SyncError &e, const char *separator)
+{
+    char *const start = p;
+    p = putPad8(p, e.column);
+    while (*separator)
+        *p++ = *separator++;
+    p = putPad8(p, e.row);
+    return int(p - start);
 }
 
 void appendPad3(QByteArray &out, int x)
@@ -113,10 +139,8 @@ QByteArray pad3(int x)
 
 QByteArray pad8(int x)
 {
-    QByteArray out = x >= 0 ? ' ' + QByteArray::number(x) : QByteArray::number(x);
-    while (out.size() < 8)
-        out += ' ';
-    return out;
+    char buf[16];
+    return QByteArray(buf, putPad8(buf, x) - buf);
 }
 
 QByteArray right6(int x)
@@ -199,7 +223,8 @@ QList<QByteArray> errorFileHeader()
 
 QByteArray errorFileLine(const SyncError &e)
 {
-    return pad8(e.column) + "  " + pad8(e.row);
+    char buf[40];
+    return QByteArray(buf, putSyncError(buf, e, "  "));
 }
 
 QList<QByteArray> errorFileTrailer(int syncErrorCount, int receivedCount)
@@ -216,7 +241,8 @@ QStringList reportHeader()
 
 QString reportItem(const SyncError &e)
 {
-    return QString::fromLatin1(pad8(e.column) + ' ' + pad8(e.row));
+    char buf[40];
+    return QString::fromLatin1(buf, putSyncError(buf, e, " "));
 }
 
 QStringList reportTrailer(int syncErrorCount, int receivedCount)

@@ -53,6 +53,15 @@ private:
     qsizetype m_pos = 0;
 };
 
+// Counts the zoom window's report lines as the output phases hand them out.
+class CountingProgress final : public DownloadProgress
+{
+public:
+    void startReport() override { items = 0; }
+    void addReportItem(const QString &) override { ++items; }
+    int items = 0;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -86,16 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const QString rawFile = folder + QLatin1Char('/') + names.rawFile;
     QFile::remove(errorFile);
     DownloadOutput output(stream, dataStart, names, folder);
-    DownloadProgress quiet;
-    const AppError written = output.run(quiet);
+    CountingProgress progress;
+    const AppError written = output.run(progress);
     Fuzz::check(!written.isError(), "writing an accepted stream failed");
     Fuzz::check(QFile::exists(errorFile) == (output.syncResult().syncErrorCount() > 0),
                 "an error file without sync errors, or sync errors without one");
 
     Fuzz::check(QFileInfo(surveyFile).size() > 0 && QFileInfo(rawFile).size() > 0,
                 "a download file left empty");
-    Fuzz::check(output.reportList().size() == 3 + output.syncResult().syncErrorCount() + 3 +
-                                                  (output.syncResult().syncErrorCount() == 0 ? 2 : 0),
+    const int errors = output.syncResult().syncErrorCount();
+    Fuzz::check(progress.items == 3 + errors + 3 + (errors == 0 ? 2 : 0),
                 "the report list does not hold one line per sync error");
     return 0;
 }
