@@ -1,7 +1,6 @@
 #include "streamdecoder.h"
 
 namespace {
-constexpr int Rows = 128;
 constexpr int Columns = 128;
 
 inline int byteAt(const QByteArray &b, int i)
