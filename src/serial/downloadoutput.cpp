@@ -17,10 +17,14 @@ const std::array<const char *, 13> kMonthNames = {"",    "Jan", "Feb", "Mar", "A
 class OutputFile
 {
 public:
-    explicit OutputFile(const QString &path) : m_path(path) {}
+    // lines: how many lines of about the first one's width are coming, so that the text is
+    // allocated once rather than grown through copies.
+    explicit OutputFile(const QString &path, int lines = 0) : m_path(path), m_lines(lines) {}
 
     void writeLine(const QByteArray &line)
     {
+        if (m_bytes.isEmpty() && m_lines > 0)
+            m_bytes.reserve((line.size() + 2) * m_lines + 256);
         m_bytes += line;
         m_bytes += "\r\n";
     }
@@ -35,6 +39,7 @@ public:
 
 private:
     QString m_path;
+    int m_lines;
     QByteArray m_bytes;
     AppError m_error;
 };
@@ -80,7 +85,7 @@ QString DownloadOutput::pathOf(const QString &fileName) const
 AppError DownloadOutput::writeRawFile(DownloadProgress &progress)
 {
     progress.resetProgress(255);
-    OutputFile file(pathOf(m_names.rawFile));
+    OutputFile file(pathOf(m_names.rawFile), Rows);
     for (int r = 0; r < Rows; ++r) {
         progress.setProgress(2 * r);
         file.writeLine(StreamDecoder::rawFileLine(m_stream, m_dataStart, r));
@@ -124,7 +129,7 @@ AppError DownloadOutput::writeSurveyFile(DownloadProgress &progress)
     progress.setStatusText(QStringLiteral("Outputting final data to disk as ") + m_names.surveyFile +
                            QLatin1Char(' '));
     progress.resetProgress(255);
-    OutputFile file(pathOf(m_names.surveyFile));
+    OutputFile file(pathOf(m_names.surveyFile), Rows + 1);
     for (int r = 0; r < Rows; ++r) {
         progress.setProgress(2 * r);
         file.writeLine(StreamDecoder::surveyFileLine(m_sync, r));
