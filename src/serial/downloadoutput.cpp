@@ -19,7 +19,10 @@ class OutputFile
 public:
     // lines: how many lines of about the first one's width are coming, so that the text is
     // allocated once rather than grown through copies.
-    explicit OutputFile(const QString &path, int lines = 0) : m_path(path), m_lines(lines) {}
+    OutputFile(const QString &path, DownloadOutput::FileWriter writer, int lines = 0)
+        : m_path(path), m_writer(writer), m_lines(lines)
+    {
+    }
 
     void writeLine(const QByteArray &line)
     {
@@ -31,7 +34,7 @@ public:
 
     bool close()
     {
-        m_error = SafeFile::write(m_path, m_bytes);
+        m_error = m_writer(m_path, m_bytes);
         return !m_error.isError();
     }
 
@@ -39,6 +42,7 @@ public:
 
 private:
     QString m_path;
+    DownloadOutput::FileWriter m_writer;
     int m_lines;
     QByteArray m_bytes;
     AppError m_error;
@@ -85,7 +89,7 @@ QString DownloadOutput::pathOf(const QString &fileName) const
 AppError DownloadOutput::writeRawFile(DownloadProgress &progress)
 {
     progress.resetProgress(255);
-    OutputFile file(pathOf(m_names.rawFile), Rows);
+    OutputFile file(pathOf(m_names.rawFile), m_writer, Rows);
     for (int r = 0; r < Rows; ++r) {
         progress.setProgress(2 * r);
         file.writeLine(StreamDecoder::rawFileLine(m_stream, m_dataStart, r));
@@ -105,7 +109,7 @@ AppError DownloadOutput::checkSync(DownloadProgress &progress)
     progress.resetProgress(35000);
 
     const QString errorPath = pathOf(m_names.errorFile);
-    OutputFile file(errorPath);
+    OutputFile file(errorPath, m_writer);
     for (const QByteArray &line : StreamDecoder::errorFileHeader())
         file.writeLine(line);
 
@@ -129,7 +133,7 @@ AppError DownloadOutput::writeSurveyFile(DownloadProgress &progress)
     progress.setStatusText(QStringLiteral("Outputting final data to disk as ") + m_names.surveyFile +
                            QLatin1Char(' '));
     progress.resetProgress(255);
-    OutputFile file(pathOf(m_names.surveyFile), Rows + 1);
+    OutputFile file(pathOf(m_names.surveyFile), m_writer, Rows + 1);
     for (int r = 0; r < Rows; ++r) {
         progress.setProgress(2 * r);
         file.writeLine(StreamDecoder::surveyFileLine(m_sync, r));
