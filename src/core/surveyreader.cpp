@@ -22,7 +22,7 @@ SurveyReader::~SurveyReader()
     close();
 }
 
-SurveyReader::Status SurveyReader::open(const QString &path)
+void SurveyReader::restart()
 {
     close();
     m_error = AppError{};
@@ -33,13 +33,29 @@ SurveyReader::Status SurveyReader::open(const QString &path)
     m_fieldCount = 0;
     m_field.clear();
     m_lineStarted = m_skippingTail = m_skipLineFeed = false;
+    if (m_chunk.size() != kChunkSize)
+        m_chunk.resize(kChunkSize);
+}
 
+SurveyReader::Status SurveyReader::open(const QString &path)
+{
+    restart();
     // Only a regular file: a FIFO without a writer or an endless device would hang the read.
     m_error = SafeFile::openForReading(m_file, path, QIODevice::Unbuffered);
     if (m_error.isError())
         return Status::Failed;
-    if (m_chunk.size() != kChunkSize)
-        m_chunk.resize(kChunkSize);
+    m_source = &m_file;
+    return Status::Ok;
+}
+
+SurveyReader::Status SurveyReader::open(QIODevice *device)
+{
+    restart();
+    if (!device || !device->isReadable()) {
+        m_error = makeError(PathFileAccessError);
+        return Status::Failed;
+    }
+    m_source = device;
     return Status::Ok;
 }
 
@@ -47,13 +63,14 @@ void SurveyReader::close()
 {
     if (m_file.isOpen())
         m_file.close();
+    m_source = nullptr;
 }
 
 bool SurveyReader::fillChunk()
 {
-    const qint64 n = m_file.read(m_chunk.data(), kChunkSize);
+    const qint64 n = m_source->read(m_chunk.data(), kChunkSize);
     if (n < 0) {
-        m_error = errorFromFile(m_file);
+        m_error = m_source == &m_file ? errorFromFile(m_file) : makeError(DeviceIOError);
         return false;
     }
     m_chunkPos = 0;
@@ -113,7 +130,7 @@ SurveyReader::Status SurveyReader::endLine()
 
 SurveyReader::Status SurveyReader::readNextLine()
 {
-    if (m_linesRead >= MaxLines || !m_file.isOpen()) {
+    if (m_linesRead >= MaxLines || !m_source) {
         close();
         return Status::Finished;
     }

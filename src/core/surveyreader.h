@@ -41,6 +41,9 @@ public:
 
     // Opens the file; on Failed it may be called again (Retry).
     Status open(const QString &path);
+    // Reads from a device that the caller has opened and keeps until the reader is done
+    // (a buffer in memory, for tests and fuzzing). A failed read of it is code 57.
+    Status open(QIODevice *device);
     // Reads and stores one line. On Failed nothing of the line is stored yet, and calling
     // it again goes on from where the failed read stopped.
     Status readNextLine();
@@ -65,6 +68,7 @@ private:
         Overflow
     };
 
+    void restart();
     bool fillChunk(); // false on a read failure
     FieldResult takeField(const char *begin, const char *end);
     void storeRow();
@@ -74,6 +78,7 @@ private:
     SurveyGrid &m_grid;
     const int m_activeSlot;
     QFile m_file;
+    QIODevice *m_source = nullptr; // m_file or the caller's device while one is open
     AppError m_error;
     QString m_overflowMessage;
     int m_linesRead = 0;

@@ -17,17 +17,24 @@ const std::array<const char *, 13> kMonthNames = {"",    "Jan", "Feb", "Mar", "A
 class OutputFile
 {
 public:
-    explicit OutputFile(const QString &path) : m_path(path) {}
+    // lines: how many lines of about the first one's width are coming, so that the text is
+    // allocated once rather than grown through copies.
+    OutputFile(const QString &path, DownloadOutput::FileWriter writer, int lines = 0)
+        : m_path(path), m_writer(writer), m_lines(lines)
+    {
+    }
 
     void writeLine(const QByteArray &line)
     {
+        if (m_bytes.isEmpty() && m_lines > 0)
+            m_bytes.reserve((line.size() + 2) * m_lines + 256);
         m_bytes += line;
         m_bytes += "\r\n";
     }
 
     bool close()
     {
-        m_error = SafeFile::write(m_path, m_bytes);
+        m_error = m_writer(m_path, m_bytes);
         return !m_error.isError();
     }
 
@@ -35,6 +42,8 @@ public:
 
 private:
     QString m_path;
+    DownloadOutput::FileWriter m_writer;
+    int m_lines;
     QByteArray m_bytes;
     AppError m_error;
 };
@@ -80,7 +89,7 @@ QString DownloadOutput::pathOf(const QString &fileName) const
 AppError DownloadOutput::writeRawFile(DownloadProgress &progress)
 {
     progress.resetProgress(255);
-    OutputFile file(pathOf(m_names.rawFile));
+    OutputFile file(pathOf(m_names.rawFile), m_writer, Rows);
     for (int r = 0; r < Rows; ++r) {
         progress.setProgress(2 * r);
         file.writeLine(StreamDecoder::rawFileLine(m_stream, m_dataStart, r));
@@ -100,7 +109,7 @@ AppError DownloadOutput::checkSync(DownloadProgress &progress)
     progress.resetProgress(35000);
 
     const QString errorPath = pathOf(m_names.errorFile);
-    OutputFile file(errorPath);
+    OutputFile file(errorPath, m_writer);
     for (const QByteArray &line : StreamDecoder::errorFileHeader())
         file.writeLine(line);
 
@@ -124,7 +133,7 @@ AppError DownloadOutput::writeSurveyFile(DownloadProgress &progress)
     progress.setStatusText(QStringLiteral("Outputting final data to disk as ") + m_names.surveyFile +
                            QLatin1Char(' '));
     progress.resetProgress(255);
-    OutputFile file(pathOf(m_names.surveyFile));
+    OutputFile file(pathOf(m_names.surveyFile), m_writer, Rows + 1);
     for (int r = 0; r < Rows; ++r) {
         progress.setProgress(2 * r);
         file.writeLine(StreamDecoder::surveyFileLine(m_sync, r));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errorcodes.h"
+#include "safefile.h"
 #include "streamdecoder.h"
 #include "streamframing.h"
 
@@ -49,6 +50,10 @@ public:
     DownloadOutput(const ReceivedStream &stream, int dataStart, const DownloadFileNames &names,
                    const QString &folder = QString());
 
+    // Writes one whole file; SafeFile::write unless a test keeps the files in memory.
+    using FileWriter = AppError (*)(const QString &path, const QByteArray &bytes);
+    void setFileWriter(FileWriter writer) { m_writer = writer; }
+
     AppError writeRawFile(DownloadProgress &progress);
     AppError checkSync(DownloadProgress &progress);
     AppError writeSurveyFile(DownloadProgress &progress);
@@ -66,4 +71,5 @@ private:
     DownloadFileNames m_names;
     QString m_folder;
     SyncResult m_sync;
+    FileWriter m_writer = &SafeFile::write;
 };

@@ -1,7 +1,6 @@
 #include "streamdecoder.h"
 
 namespace {
-constexpr int Rows = 128;
 constexpr int Columns = 128;
 
 inline int byteAt(const QByteArray &b, int i)
@@ -9,42 +8,83 @@ inline int byteAt(const QByteArray &b, int i)
     return uchar(b.constData()[i]);
 }
 
+// Characters of x in decimal, with its minus sign.
+int numberLength(int x)
+{
+    unsigned u = x < 0 ? 0u - unsigned(x) : unsigned(x);
+    int len = x < 0 ? 2 : 1;
+    for (; u >= 10; u /= 10)
+        ++len;
+    return len;
+}
+
 // Decimal digits of x (with its minus sign) into buf, returning their count. The files
-// hold 50,000 numbers; this keeps them free of allocations.
+// hold 50,000 numbers; this keeps them free of allocations and of scratch buffers.
 int formatNumber(char *buf, int x)
 {
-    char tmp[12];
-    int n = 0;
+    const int len = numberLength(x);
     unsigned u = x < 0 ? 0u - unsigned(x) : unsigned(x);
+    char *p = buf + len;
     do {
-        tmp[n++] = char('0' + u % 10);
+        *--p = char('0' + u % 10);
         u /= 10;
     } while (u != 0);
-    int len = 0;
     if (x < 0)
-        buf[len++] = '-';
-    while (n > 0)
-        buf[len++] = tmp[--n];
+        buf[0] = '-';
     return len;
+}
+
+// The padded forms are written straight into a line's characters: a download writes 32768
+// of them, and growing a QByteArray a character at a time was most of the cost.
+char *putPad3(char *p, int x)
+{
+    const int len = formatNumber(p, x);
+    for (int n = len; n < 3; ++n)
+        p[n] = ' ';
+    return p + (len < 3 ? 3 : len);
+}
+
+char *putRight6(char *p, int x)
+{
+    for (int n = numberLength(x) + 1; n < 6; ++n)
+        *p++ = ' ';
+    *p++ = ' ';
+    return p + formatNumber(p, x);
+}
+
+// Sign place (blank or minus), digits, blanks up to 8.
+char *putPad8(char *p, int x)
+{
+    char *const start = p;
+    if (x >= 0)
+        *p++ = ' ';
+    p += formatNumber(p, x);
+    while (p - start < 8)
+        *p++ = ' ';
+    return p;
+}
+
+// The two numbers of a sync error with the given separator between them.
+int putSyncError(char *p, const SyncError &e, const char *separator)
+{
+    char *const start = p;
+    p = putPad8(p, e.column);
+    while (*separator)
+        *p++ = *separator++;
+    p = putPad8(p, e.row);
+    return int(p - start);
 }
 
 void appendPad3(QByteArray &out, int x)
 {
-    char buf[12];
-    const int len = formatNumber(buf, x);
-    out.append(buf, len);
-    for (int n = len; n < 3; ++n)
-        out += ' ';
+    char buf[16];
+    out.append(buf, putPad3(buf, x) - buf);
 }
 
 void appendRight6(QByteArray &out, int x)
 {
-    char buf[12];
-    const int len = formatNumber(buf, x) + 1; // with its leading blank
-    for (int n = len; n < 6; ++n)
-        out += ' ';
-    out += ' ';
-    out.append(buf, len - 1);
+    char buf[16];
+    out.append(buf, putRight6(buf, x) - buf);
 }
 } // namespace
 
@@ -98,10 +138,8 @@ QByteArray pad3(int x)
 
 QByteArray pad8(int x)
 {
-    QByteArray out = x >= 0 ? ' ' + QByteArray::number(x) : QByteArray::number(x);
-    while (out.size() < 8)
-        out += ' ';
-    return out;
+    char buf[16];
+    return QByteArray(buf, putPad8(buf, x) - buf);
 }
 
 QByteArray right6(int x)
@@ -114,18 +152,20 @@ QByteArray right6(int x)
 QByteArray rawFileLine(const QByteArray &streamBuffer, int dataStart, int row)
 {
     const int f = dataStart - 1;
-    QByteArray line;
-    line.reserve(Columns * 9 + 8);
+    char text[Columns * 9 + 16]; // "127,255*," a column (bytes), then "Row " and the row
+    char *p = text;
     for (int c = 0; c < Columns; ++c) {
         const int k = f + 2 * row + 256 * c;
-        appendPad3(line, byteAt(streamBuffer, k + 1) & 127);
-        line += ',';
-        appendPad3(line, byteAt(streamBuffer, k));
-        line += "*,";
+        p = putPad3(p, byteAt(streamBuffer, k + 1) & 127);
+        *p++ = ',';
+        p = putPad3(p, byteAt(streamBuffer, k));
+        *p++ = '*';
+        *p++ = ',';
     }
-    line += "Row ";
-    line += QByteArray::number(row);
-    return line;
+    for (const char ch : {'R', 'o', 'w', ' '})
+        *p++ = ch;
+    p += formatNumber(p, row);
+    return QByteArray(text, p - text);
 }
 
 QByteArray rawLabelLine()
@@ -148,15 +188,16 @@ QByteArray rawFooterLine()
 
 QByteArray surveyFileLine(const SyncResult &result, int row)
 {
-    QByteArray line;
-    line.reserve(Columns * 7 + 8);
+    char text[Columns * 13 + 16]; // room for any int a column, then " Row " and the row
+    char *p = text;
     for (int c = 0; c < Columns; ++c) {
-        appendRight6(line, result.reading(c, row));
-        line += ',';
+        p = putRight6(p, result.reading(c, row));
+        *p++ = ',';
     }
-    line += " Row ";
-    line += QByteArray::number(row);
-    return line;
+    for (const char ch : {' ', 'R', 'o', 'w', ' '})
+        *p++ = ch;
+    p += formatNumber(p, row);
+    return QByteArray(text, p - text);
 }
 
 QByteArray surveyLabelLine()
@@ -181,7 +222,8 @@ QList<QByteArray> errorFileHeader()
 
 QByteArray errorFileLine(const SyncError &e)
 {
-    return pad8(e.column) + "  " + pad8(e.row);
+    char buf[40];
+    return QByteArray(buf, putSyncError(buf, e, "  "));
 }
 
 QList<QByteArray> errorFileTrailer(int syncErrorCount, int receivedCount)
@@ -198,7 +240,8 @@ QStringList reportHeader()
 
 QString reportItem(const SyncError &e)
 {
-    return QString::fromLatin1(pad8(e.column) + ' ' + pad8(e.row));
+    char buf[40];
+    return QString::fromLatin1(buf, putSyncError(buf, e, " "));
 }
 
 QStringList reportTrailer(int syncErrorCount, int receivedCount)

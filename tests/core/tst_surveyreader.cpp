@@ -1,3 +1,4 @@
+#include "choppydevice.h"
 #include "numberconv.h"
 #include "surveyreader.h"
 #include "testenv.h"
@@ -151,6 +152,27 @@ private slots:
         QCOMPARE(reader.linesRead(), lines);
         const QString diff = firstDifference(grid, rows);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
+
+        // The same bytes from a device that hands them out a few at a time and fails one
+        // read, which is retried: fields and line ends cut anywhere read the same.
+        for (const qint64 piece : {1, 7, 4096}) {
+            ChoppyDevice device(bytes, piece, 3);
+            fill(grid, kUntouched);
+            SurveyReader choppy(grid, slot);
+            SurveyReader::Status status = choppy.open(&device);
+            int failures = 0;
+            while (status == SurveyReader::Status::Ok ||
+                   (status == SurveyReader::Status::Failed && failures++ == 0)) {
+                if (status == SurveyReader::Status::Failed)
+                    QCOMPARE(choppy.error().code, int(DeviceIOError));
+                status = choppy.readNextLine();
+            }
+            QCOMPARE(status, SurveyReader::Status::Finished);
+            QCOMPARE(choppy.linesRead(), lines);
+            const QString choppyDiff = firstDifference(grid, rows);
+            QVERIFY2(choppyDiff.isEmpty(),
+                     qPrintable(QStringLiteral("pieces of %1: ").arg(piece) + choppyDiff));
+        }
     }
 
     void extentOfARead()
