@@ -7,7 +7,9 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <limits>
@@ -37,14 +39,54 @@ public:
 // status holds an error is retired (kept, unused) and a fresh one tells the next sync apart.
 QSettings *g_settings = nullptr;
 bool g_statusSpent = false;
+bool g_standIn = false; // g_settings is not the user's store (see settings())
 std::vector<QSettings *> g_retired;
+
+// The store's file, as QSettings names it for the program's user scope.
+QString g_storePath;
+
+// The user's store files that QSettings reads: the program's own, then the organisation's.
+QStringList userStoreFiles()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return {base + QLatin1Char('/') + kProgramTitle + QLatin1Char('/') + kProgramTitle +
+                QStringLiteral(".conf"),
+            base + QLatin1Char('/') + kProgramTitle + QStringLiteral(".conf")};
+}
+
+// QSettings reads those files as soon as it is made: a FIFO in their place would block the
+// start for ever, a link to an endless device would fill the memory.
+bool userStoreFilesAreRegular()
+{
+    for (const QString &path : userStoreFiles()) {
+        const QFileInfo file(path);
+        if (file.exists() && !file.isFile())
+            return false;
+    }
+    return true;
+}
+
+QObject *checkedWrites()
+{
+    static CheckedWrites filter;
+    return &filter;
+}
 
 QSettings &settings()
 {
     if (!g_settings) {
-        static CheckedWrites filter;
-        g_settings = new QSettings(kProgramTitle, kProgramTitle);
-        g_settings->installEventFilter(&filter);
+        if (userStoreFilesAreRegular()) {
+            g_settings = new QSettings(kProgramTitle, kProgramTitle);
+            g_storePath = g_settings->fileName();
+        } else {
+            // The run goes on with the defaults, kept in a stand-in store of its own; sync()
+            // checks the real file and reports that it cannot be written.
+            static QTemporaryDir standIn;
+            g_storePath = userStoreFiles().constFirst();
+            g_settings = new QSettings(standIn.filePath(QStringLiteral("store.conf")), QSettings::IniFormat);
+            g_standIn = true;
+        }
+        g_settings->installEventFilter(checkedWrites());
     }
     return *g_settings;
 }
@@ -134,15 +176,16 @@ QString SettingsStore::unusableValueNote(const StoredKey &key, const QString &st
 
 QString SettingsStore::fileName()
 {
-    return settings().fileName();
+    settings();
+    return g_storePath;
 }
 
 AppError SettingsStore::sync()
 {
-    const QString path = settings().fileName();
+    const QString path = fileName();
     const QFileInfo file(path);
     // QSettings would read a FIFO for ever and replace a device, through a link too.
-    if (file.exists() && !file.isFile())
+    if ((file.exists() && !file.isFile()) || !userStoreFilesAreRegular())
         return SafeFile::notRegularFile();
     const QString folder = existingFolderOf(path);
     if (!QFileInfo(folder).isWritable() || (file.exists() && !file.isWritable()))
@@ -159,6 +202,16 @@ AppError SettingsStore::sync()
         // between its objects: the fresh object writes it.
         g_retired.push_back(std::exchange(g_settings, nullptr));
         g_statusSpent = false;
+    }
+    if (g_standIn && userStoreFilesAreRegular()) {
+        // The special file is gone: what this run stored goes into the user's store now.
+        QSettings *standIn = std::exchange(g_settings, nullptr);
+        g_standIn = false;
+        QSettings &store = settings();
+        const QStringList keys = standIn->allKeys();
+        for (const QString &key : keys)
+            store.setValue(key, standIn->value(key));
+        g_retired.push_back(standIn);
     }
     settings().sync();
     if (settings().status() != QSettings::AccessError)
