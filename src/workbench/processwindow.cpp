@@ -287,17 +287,18 @@ void ProcessWindow::setSurvey(const SurveyGrid &grid, const QString &path)
     m_body->setVisible(m_haveSurvey);
     m_saveAs->setVisible(m_haveSurvey);
     setWindowTitle(m_haveSurvey ? kTitle + QStringLiteral(" - ") + QFileInfo(path).fileName() : kTitle);
-    if (m_haveSurvey)
-        updatePreview();
+    if (!m_haveSurvey)
+        return;
+    m_originalMap->setPixmap(QPixmap::fromImage(SurveyPicture::render(m_original, settings())));
+    updatePreview();
 }
 
 void ProcessWindow::updatePreview()
 {
     if (!m_haveSurvey)
         return;
-    const PictureSettings s = settings();
-    m_preview.update(m_original, m_draft.recipe(), s);
-    showPictures();
+    m_preview.update(m_original, m_draft.recipe(), settings());
+    m_processedMap->setPixmap(QPixmap::fromImage(m_preview.picture()));
 
     const RecipeOutcome &outcome = m_preview.outcome();
     QStringList lines;
