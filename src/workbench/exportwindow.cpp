@@ -228,6 +228,8 @@ void ExportWindow::setSurvey(const SurveyGrid &grid, const QString &path)
         break;
     }
     setGeoreference(m_savedGeo);
+    // A new survey gets a name beside it, not beside the one before.
+    m_fileName->clear();
     formatChanged();
 }
 

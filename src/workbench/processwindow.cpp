@@ -94,7 +94,14 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
     }
     auto *add = new QPushButton(QStringLiteral("Add step"), recipeBox);
     add->setObjectName(QStringLiteral("addStep"));
-    form->addWidget(add, MaxFields + 1, 1, Qt::AlignRight);
+    m_change = new QPushButton(QStringLiteral("Change step"), recipeBox);
+    m_change->setObjectName(QStringLiteral("changeStep"));
+    m_change->setToolTip(QStringLiteral("Gives the selected step the values in the boxes"));
+    auto *formButtons = new QHBoxLayout;
+    formButtons->addStretch(1);
+    formButtons->addWidget(m_change);
+    formButtons->addWidget(add);
+    form->addLayout(formButtons, MaxFields + 1, 0, 1, 2);
     recipe->addLayout(form);
 
     m_steps = new QListWidget(recipeBox);
@@ -148,6 +155,7 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
 
     connect(m_stepName, &QComboBox::currentIndexChanged, this, &ProcessWindow::showFields);
     connect(add, &QPushButton::clicked, this, &ProcessWindow::addStep);
+    connect(m_change, &QPushButton::clicked, this, &ProcessWindow::changeStep);
     connect(m_rowButtons[0], &QPushButton::clicked, this, [this] { moveStep(-1); });
     connect(m_rowButtons[1], &QPushButton::clicked, this, [this] { moveStep(1); });
     connect(m_rowButtons[2], &QPushButton::clicked, this, &ProcessWindow::removeStep);
@@ -158,7 +166,10 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
         m_draft.setOn(m_steps->row(item), item->checkState() == Qt::Checked);
         updatePreview();
     });
-    connect(m_steps, &QListWidget::currentRowChanged, this, [this](int) { showRowButtons(); });
+    connect(m_steps, &QListWidget::currentRowChanged, this, [this](int) {
+        showRowButtons();
+        showSelectedStep();
+    });
 
     showFields();
     setSurvey(SurveyGrid{}, QString());
@@ -197,7 +208,7 @@ void ProcessWindow::showFields()
     }
 }
 
-void ProcessWindow::addStep()
+std::optional<ProcessingStep> ProcessWindow::stepInFields()
 {
     const QString name = m_stepName->currentText();
     const QList<StepField> fields = stepFields(name);
@@ -208,14 +219,48 @@ void ProcessWindow::addStep()
                        : numberText(m_numbers[std::size_t(i)]->value()));
     QString error;
     const std::optional<ProcessingStep> step = ProcessingStep::parse(stepText(name, values), &error);
-    if (!step) {
-        showFailure(this, kTitle, QStringLiteral("The step was not added."), error);
+    if (!step)
+        showFailure(this, kTitle, QStringLiteral("The step was not taken into the recipe."), error);
+    return step;
+}
+
+void ProcessWindow::addStep()
+{
+    const std::optional<ProcessingStep> step = stepInFields();
+    if (!step)
         return;
-    }
     m_draft.append(*step);
     showSteps();
     m_steps->setCurrentRow(m_draft.size() - 1);
     updatePreview();
+}
+
+void ProcessWindow::changeStep()
+{
+    const int row = m_steps->currentRow();
+    if (row < 0)
+        return;
+    const std::optional<ProcessingStep> step = stepInFields();
+    if (!step)
+        return;
+    m_draft.replace(row, *step);
+    showSteps();
+    updatePreview();
+}
+
+void ProcessWindow::showSelectedStep()
+{
+    const int row = m_steps->currentRow();
+    if (row < 0 || row >= m_draft.size())
+        return;
+    const ProcessingStep &step = m_draft.entries()[std::size_t(row)].step;
+    m_stepName->setCurrentText(step.name());
+    showFields();
+    const QStringList values = step.text().split(QLatin1Char(' ')).mid(1);
+    for (int i = 0; i < values.size() && i < MaxFields; ++i) {
+        m_numbers[std::size_t(i)]->setValue(values[i].toDouble());
+        m_choices[std::size_t(i)]->setCurrentText(values[i]);
+    }
 }
 
 void ProcessWindow::removeStep()
@@ -261,6 +306,7 @@ void ProcessWindow::showRowButtons()
     m_rowButtons[0]->setEnabled(row > 0);
     m_rowButtons[1]->setEnabled(row >= 0 && row + 1 < m_draft.size());
     m_rowButtons[2]->setEnabled(row >= 0);
+    m_change->setEnabled(row >= 0);
 }
 
 void ProcessWindow::refresh()

@@ -34,6 +34,8 @@ public:
 
     // Adds the step chosen in the list with the values in its boxes.
     void addStep();
+    // Puts the step in the boxes in the place of the selected one.
+    void changeStep();
     void removeStep();
     void moveStep(int delta);
     void loadRecipe();
@@ -54,6 +56,9 @@ public:
 
 private:
     void showFields();
+    // The selected step's name and values in the boxes, ready to be changed.
+    void showSelectedStep();
+    std::optional<ProcessingStep> stepInFields();
     void showSteps();
     void showRowButtons();
     void updatePreview();
@@ -79,5 +84,6 @@ private:
     QLabel *m_originalMap = nullptr;
     QLabel *m_processedMap = nullptr;
     QPlainTextEdit *m_reports = nullptr;
+    QPushButton *m_change = nullptr;
     QPushButton *m_saveAs = nullptr;
 };

@@ -25,6 +25,12 @@ void RecipeDraft::setOn(int row, bool on)
         m_entries[std::size_t(row)].on = on;
 }
 
+void RecipeDraft::replace(int row, const ProcessingStep &step)
+{
+    if (valid(row))
+        m_entries[std::size_t(row)].step = step;
+}
+
 bool RecipeDraft::move(int row, int delta)
 {
     const int to = row + delta;

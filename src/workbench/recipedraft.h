@@ -29,6 +29,8 @@ public:
     // Out-of-range rows are ignored, so a stale selection cannot hurt.
     void remove(int row);
     void setOn(int row, bool on);
+    // Puts another step in the place of the one at row, keeping it on or off.
+    void replace(int row, const ProcessingStep &step);
     // Moves the step at row one place up (delta -1) or down (+1); false when it cannot.
     bool move(int row, int delta);
 

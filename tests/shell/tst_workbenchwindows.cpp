@@ -233,9 +233,17 @@ private slots:
         QCOMPARE(list->count(), 4);
         QCOMPARE(list->item(1)->text(), QStringLiteral("multiply 2"));
         QCOMPARE(list->item(3)->text(), QStringLiteral("destripe columns mean"));
+        // A selected step comes back into the boxes and takes new values from them.
+        list->setCurrentRow(2);
+        QCOMPARE(win->stepChoice()->currentText(), QStringLiteral("add"));
+        QCOMPARE(win->numberField(0)->value(), 5.0);
+        win->numberField(0)->setValue(7);
+        QTest::mouseClick(win->findChild<QPushButton *>(QStringLiteral("changeStep")), Qt::LeftButton);
+        QCOMPARE(list->item(2)->text(), QStringLiteral("add 7"));
+        QCOMPARE(list->item(2)->checkState(), Qt::Checked);
 
         const std::optional<Recipe> expected =
-            Recipe::parse(QStringLiteral("despike 2 3\nmultiply 2\nadd 5\n"));
+            Recipe::parse(QStringLiteral("despike 2 3\nmultiply 2\nadd 7\n"));
         QVERIFY(expected);
         QCOMPARE(win->draft().recipe().text(), expected->text());
         // The preview is the recipe applied to the shown survey, each step's report listed.

@@ -90,6 +90,9 @@ private slots:
         QTest::newRow("off step moves with its state") << "off 1,down 1"
                                                        << "1 3 2- 4"
                                                        << "add 1\nadd 3\nadd 4\n";
+        QTest::newRow("replace keeps the place and the state") << "off 1,replace 1,replace 2,replace 4"
+                                                               << "1 9- 9 4"
+                                                               << "add 1\nadd 9\nadd 4\n";
         QTest::newRow("remove") << "remove 0,remove 2"
                                 << "2 3"
                                 << "add 2\nadd 3\n";
@@ -114,6 +117,8 @@ private slots:
                 d.move(row, -1);
             else if (w[0] == QLatin1String("down"))
                 d.move(row, 1);
+            else if (w[0] == QLatin1String("replace"))
+                d.replace(row, step(QStringLiteral("add 9")));
             else if (w[0] == QLatin1String("remove"))
                 d.remove(row);
             else
