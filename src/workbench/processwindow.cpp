@@ -381,7 +381,7 @@ QString ProcessWindow::reportText() const
 void ProcessWindow::loadRecipe()
 {
     const QString path = FileChooser::choose(this, FileChooser::Mode::Open, QStringLiteral("Load recipe"),
-                                             QFileInfo(m_path).path(), kRecipeFilter);
+                                             QFileInfo(m_path).path() + QLatin1Char('/'), kRecipeFilter);
     if (path.isEmpty())
         return;
     QString error;
