@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -512,12 +513,30 @@ void frmFileSelect::File1_DblClick(QListWidgetItem *item)
 {
     if (!item)
         return;
+    openFile(filePathOf(item), item->text());
+}
+
+void frmFileSelect::openSurveyFile(const QString &path)
+{
+    const QFileInfo info(path);
+    SessionState &s = Global::state();
+    s.errorContext = info.absolutePath();
+    const AppError moved = setFolder(DrivePaths::nativePath(info.absolutePath()));
+    if (moved.isError()) {
+        showError(moved);
+        return;
+    }
+    s.errorContext.clear();
+    openFile(DrivePaths::joinPath(Dir1->path(), info.fileName()), info.fileName());
+}
+
+void frmFileSelect::openFile(const QString &path, const QString &fileName)
+{
     SessionState &s = Global::state();
     const int slot = s.activeSlot;
-    const QString path = filePathOf(item);
     s.slotFolder[slot] = Dir1->path();
     s.slotFilePath[slot] = DrivePaths::foldCase(path);
-    s.slotFileName[slot] = item->text();
+    s.slotFileName[slot] = fileName;
 
     s.errorContext = s.slotFilePath[slot];
     // Opened for reading only: a file that has vanished is reported, not created empty.

@@ -80,6 +80,10 @@ public:
     // active slot's folder.
     void openCommand();
 
+    // Opens a survey file chosen elsewhere (a Tools window) as a double click on it would:
+    // the window first moves to its folder, so the history and settings follow.
+    void openSurveyFile(const QString &path);
+
     // Refreshes the drive caption, the history box text, the file pattern and Text1.
     void dirshow();
 
@@ -128,6 +132,7 @@ private:
     void Combo1_Click();
     void File1_Click(QListWidgetItem *item);
     void File1_DblClick(QListWidgetItem *item);
+    void openFile(const QString &path, const QString &fileName);
     void Text1_DblClick();
     void Quit_Click();
     AppError backAction();

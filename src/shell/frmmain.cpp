@@ -157,6 +157,12 @@ void frmMain::createMenu()
     mnuTools->setObjectName(QStringLiteral("mnuTools"));
     mnuStatistics = mnuTools->addAction(QStringLiteral("Statistics..."));
     mnuStatistics->setObjectName(QStringLiteral("mnuStatistics"));
+    mnuProcess = mnuTools->addAction(QStringLiteral("Process..."));
+    mnuProcess->setObjectName(QStringLiteral("mnuProcess"));
+    mnuExport = mnuTools->addAction(QStringLiteral("Export..."));
+    mnuExport->setObjectName(QStringLiteral("mnuExport"));
+    mnuReport = mnuTools->addAction(QStringLiteral("Report..."));
+    mnuReport->setObjectName(QStringLiteral("mnuReport"));
     mnuHelp = bar->addMenu(QStringLiteral("Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     mnuAbout = mnuHelp->addAction(QStringLiteral("About"));
@@ -423,6 +429,9 @@ void frmMain::connectHandlers()
     connect(tmrScanForData, &QTimer::timeout, this, &frmMain::tmrScanForData_Timer);
     connect(mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
     connect(mnuStatistics, &QAction::triggered, this, [this] { m_workbench->openStatistics(); });
+    connect(mnuProcess, &QAction::triggered, this, [this] { m_workbench->openProcess(); });
+    connect(mnuExport, &QAction::triggered, this, [this] { m_workbench->openExport(); });
+    connect(mnuReport, &QAction::triggered, this, [this] { m_workbench->openReport(); });
     connect(StatusBar, &PanelStatusBar::panelDoubleClicked, this, &frmMain::panelDoubleClicked);
 
     connect(mnuOpen, &QAction::triggered, this, &frmMain::mnuOpen_Click);

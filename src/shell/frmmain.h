@@ -171,6 +171,9 @@ public:
     QAction *mnuSelectPort = nullptr;
     QMenu *mnuTools = nullptr;
     QAction *mnuStatistics = nullptr;
+    QAction *mnuProcess = nullptr;
+    QAction *mnuExport = nullptr;
+    QAction *mnuReport = nullptr;
     QMenu *mnuHelp = nullptr;
     QAction *mnuAbout = nullptr;
 

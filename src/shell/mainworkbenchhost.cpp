@@ -1,9 +1,11 @@
 #include "mainworkbenchhost.h"
 
+#include "frmfileselect.h"
 #include "frmmain.h"
 #include "global.h"
 #include "sessionstate.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -21,6 +23,11 @@ QString MainWorkbenchHost::shownSurveyPath() const
     return path == kNoFileSelectedYet ? QString() : path;
 }
 
+int MainWorkbenchHost::shownSurveySlot() const
+{
+    return Global::state().activeSlot;
+}
+
 MapControls MainWorkbenchHost::mapControls() const
 {
     MapControls c;
@@ -29,6 +36,8 @@ MapControls MainWorkbenchHost::mapControls() const
     c.factor = m_window.Slider1->value();
     c.subtract = m_window.AddGrid->text() == QLatin1String("-");
     c.offset = m_window.Slider4->value();
+    c.scale = Global::state().mainScaleOption;
+    c.magnetometer = m_window.chkInverter->isChecked();
     return c;
 }
 
@@ -45,6 +54,13 @@ void MainWorkbenchHost::applyMapControls(const MapControls &c)
         m_window.Slider4->setValue(c.offset);
     }
     m_window.Slider1_Change();
+}
+
+void MainWorkbenchHost::openSurvey(const QString &path)
+{
+    m_window.fileWindow();
+    if (frmFileSelect *files = m_window.fileSelect())
+        files->openSurveyFile(path);
 }
 
 QWidget *MainWorkbenchHost::hostWindow()

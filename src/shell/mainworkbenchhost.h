@@ -12,8 +12,10 @@ public:
 
     const SurveyGrid &shownSurvey() const override;
     QString shownSurveyPath() const override;
+    int shownSurveySlot() const override;
     MapControls mapControls() const override;
     void applyMapControls(const MapControls &controls) override;
+    void openSurvey(const QString &path) override;
     QWidget *hostWindow() override;
 
 private:

@@ -1,32 +1,88 @@
 #include "workbench.h"
 
+#include "exportwindow.h"
+#include "processwindow.h"
+#include "reportwindow.h"
 #include "statisticswindow.h"
 #include "workbenchhost.h"
+
+namespace {
+// Shows the one window of its kind, made on first use, with the survey read again.
+template <typename Window> void present(Window *window)
+{
+    window->refresh();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+} // namespace
 
 Workbench::Workbench(WorkbenchHost &host) : m_host(host) {}
 
 Workbench::~Workbench()
 {
     delete m_statistics;
+    delete m_process;
+    delete m_export;
+    delete m_report;
 }
 
 void Workbench::openStatistics()
 {
     if (!m_statistics)
         m_statistics = new StatisticsWindow(m_host, m_host.hostWindow());
-    m_statistics->refresh();
-    m_statistics->show();
-    m_statistics->raise();
-    m_statistics->activateWindow();
+    present(m_statistics.data());
+}
+
+void Workbench::openProcess()
+{
+    if (!m_process)
+        m_process = new ProcessWindow(m_host, m_host.hostWindow());
+    present(m_process.data());
+}
+
+void Workbench::openExport()
+{
+    if (!m_export)
+        m_export = new ExportWindow(m_host, m_host.hostWindow());
+    present(m_export.data());
+}
+
+void Workbench::openReport()
+{
+    if (!m_report)
+        m_report = new ReportWindow(m_host, m_forwarder, m_host.hostWindow());
+    present(m_report.data());
 }
 
 void Workbench::mapChanged()
 {
     if (m_statistics && m_statistics->isVisible())
         m_statistics->refresh();
+    if (m_process && m_process->isVisible())
+        m_process->refresh();
+    if (m_export && m_export->isVisible())
+        m_export->refresh();
+    if (m_report && m_report->isVisible())
+        m_report->refresh();
 }
 
 StatisticsWindow *Workbench::statisticsWindow() const
 {
     return m_statistics;
+}
+
+ProcessWindow *Workbench::processWindow() const
+{
+    return m_process;
+}
+
+ExportWindow *Workbench::exportWindow() const
+{
+    return m_export;
+}
+
+ReportWindow *Workbench::reportWindow() const
+{
+    return m_report;
 }

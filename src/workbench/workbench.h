@@ -1,7 +1,12 @@
 #pragma once
 
+#include "urlopener.h"
+
 #include <QPointer>
 
+class ExportWindow;
+class ProcessWindow;
+class ReportWindow;
 class StatisticsWindow;
 class WorkbenchHost;
 
@@ -16,12 +21,36 @@ public:
     ~Workbench();
 
     void openStatistics();
+    void openProcess();
+    void openExport();
+    void openReport();
     // The survey or the map's controls may have changed.
     void mapChanged();
 
     StatisticsWindow *statisticsWindow() const;
+    ProcessWindow *processWindow() const;
+    ExportWindow *exportWindow() const;
+    ReportWindow *reportWindow() const;
+
+    // What hands a written report to the desktop's viewer; tests put their own here.
+    void setUrlOpener(UrlOpener *opener) { m_opener = opener ? opener : &m_desktop; }
 
 private:
     WorkbenchHost &m_host;
     QPointer<StatisticsWindow> m_statistics;
+    QPointer<ProcessWindow> m_process;
+    QPointer<ExportWindow> m_export;
+    QPointer<ReportWindow> m_report;
+    DesktopUrlOpener m_desktop;
+    UrlOpener *m_opener = &m_desktop;
+    // Hands every report window the opener in place now, even one set later.
+    class Forwarder final : public UrlOpener
+    {
+    public:
+        explicit Forwarder(Workbench &w) : m_w(w) {}
+        bool open(const QUrl &url) override { return m_w.m_opener->open(url); }
+
+    private:
+        Workbench &m_w;
+    } m_forwarder{*this};
 };

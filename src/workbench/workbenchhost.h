@@ -13,11 +13,15 @@ struct MapControls
     int factor = 1;        // 1..20
     bool subtract = true;  // "-" subtracts, "+" adds
     int offset = 0;        // 0..250
+    // Read for pictures; applyMapControls leaves them as the user set them.
+    int scale = 0; // 0 grey ramp, 1 colour bands, 2 shade ramp
+    bool magnetometer = false;
 
     bool operator==(const MapControls &o) const
     {
         return correctionText == o.correctionText && multiply == o.multiply && factor == o.factor &&
-               subtract == o.subtract && offset == o.offset;
+               subtract == o.subtract && offset == o.offset && scale == o.scale &&
+               magnetometer == o.magnetometer;
     }
     bool operator!=(const MapControls &o) const { return !(*this == o); }
 };
@@ -33,9 +37,14 @@ public:
     virtual const SurveyGrid &shownSurvey() const = 0;
     // Its file path; empty when no survey has been read.
     virtual QString shownSurveyPath() const = 0;
+    // The slot it was read in, which decides how a processed copy is written.
+    virtual int shownSurveySlot() const { return 1; }
     virtual MapControls mapControls() const = 0;
     // Sets the controls and redraws the main map.
     virtual void applyMapControls(const MapControls &controls) = 0;
+    // Opens a survey file in the main window as File > Open does, so that the settings and
+    // the folder history follow; the main window reports its own failures.
+    virtual void openSurvey(const QString &path) { (void)path; }
     // The parent of the workbench's message boxes.
     virtual QWidget *hostWindow() = 0;
 };

@@ -98,7 +98,8 @@ private slots:
         QCOMPARE(bar[2], w().mnuTools->menuAction());
         QCOMPARE(w().mnuTools->title(), QStringLiteral("Tools"));
         QCOMPARE(w().mnuTools->objectName(), QStringLiteral("mnuTools"));
-        QCOMPARE(w().mnuTools->actions(), QList<QAction *>{w().mnuStatistics});
+        QCOMPARE(w().mnuTools->actions(),
+                 (QList<QAction *>{w().mnuStatistics, w().mnuProcess, w().mnuExport, w().mnuReport}));
         QCOMPARE(w().mnuStatistics->text(), QStringLiteral("Statistics..."));
     }
 

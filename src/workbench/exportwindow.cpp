@@ -1,0 +1,339 @@
+#include "exportwindow.h"
+
+#include "appicons.h"
+#include "busycursor.h"
+#include "designfont.h"
+#include "failurebox.h"
+#include "filechooser.h"
+#include "georeferencefile.h"
+#include "global.h"
+#include "mapcontrolstext.h"
+#include "ownfiles.h"
+#include "processpreview.h"
+#include "recipe.h"
+#include "sidefiles.h"
+#include "userdialogs.h"
+#include "workbenchhost.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+const QString kTitle = QStringLiteral("Export");
+
+struct FormatEntry
+{
+    ExportFormat format;
+    const char *caption;
+    const char *extension;
+};
+const FormatEntry kFormats[] = {
+    {ExportFormat::GeoTiff, "GeoTIFF of the readings (.tif)", ".tif"},
+    {ExportFormat::AsciiGrid, "ASCII grid (.asc)", ".asc"},
+    {ExportFormat::SurferText, "Surfer text grid (.grd)", ".grd"},
+    {ExportFormat::SurferBinary, "Surfer binary grid (.grd)", ".grd"},
+    {ExportFormat::Xyz, "XYZ points (.xyz)", ".xyz"},
+    {ExportFormat::Csv, "CSV table (.csv)", ".csv"},
+    {ExportFormat::Png, "PNG picture with world file (.png)", ".png"},
+    {ExportFormat::PictureTiff, "GeoTIFF picture (.tif)", ".tif"},
+};
+
+QDoubleSpinBox *coordinateBox(QWidget *parent, const QString &name, double minimum, double maximum)
+{
+    auto *box = new QDoubleSpinBox(parent);
+    box->setObjectName(name);
+    box->setDecimals(3);
+    box->setRange(minimum, maximum);
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-100000000.000")) + 30);
+    return box;
+}
+} // namespace
+
+ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_host(host)
+{
+    setObjectName(QStringLiteral("ExportWindow"));
+    setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
+    setWindowIcon(QIcon(AppIcons::program()));
+    setWindowTitle(kTitle);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_empty =
+        new QLabel(QStringLiteral("No survey is shown. Open one with File > Open and export it here."), this);
+    m_empty->setObjectName(QStringLiteral("emptyNote"));
+    m_empty->setWordWrap(true);
+    m_empty->setFixedWidth(420);
+    layout->addWidget(m_empty);
+
+    m_body = new QWidget(this);
+    auto *body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_body);
+
+    auto *output = new QFormLayout;
+    m_format = new QComboBox(m_body);
+    m_format->setObjectName(QStringLiteral("format"));
+    for (const FormatEntry &f : kFormats)
+        m_format->addItem(QString::fromLatin1(f.caption), int(f.format));
+    output->addRow(QStringLiteral("Format"), m_format);
+    auto *fileRow = new QHBoxLayout;
+    m_fileName = new QLineEdit(m_body);
+    m_fileName->setObjectName(QStringLiteral("fileName"));
+    m_fileName->setMinimumWidth(320);
+    auto *browse = new QPushButton(QStringLiteral("Browse..."), m_body);
+    browse->setObjectName(QStringLiteral("browse"));
+    fileRow->addWidget(m_fileName);
+    fileRow->addWidget(browse);
+    output->addRow(QStringLiteral("File name"), fileRow);
+    body->addLayout(output);
+
+    auto *geoBox = new QGroupBox(QStringLiteral("Georeference"), m_body);
+    auto *geo = new QFormLayout(geoBox);
+    m_easting = coordinateBox(geoBox, QStringLiteral("originEasting"), -1e8, 1e8);
+    m_northing = coordinateBox(geoBox, QStringLiteral("originNorthing"), -1e8, 1e8);
+    m_cellH = coordinateBox(geoBox, QStringLiteral("cellH"), 0.001, 1000);
+    m_cellV = coordinateBox(geoBox, QStringLiteral("cellV"), 0.001, 1000);
+    m_epsg = new QSpinBox(geoBox);
+    m_epsg->setObjectName(QStringLiteral("epsg"));
+    m_epsg->setRange(0, 999999);
+    m_epsg->setSpecialValueText(QStringLiteral("none (local grid)"));
+    m_epsg->setMinimumWidth(m_epsg->fontMetrics().horizontalAdvance(QStringLiteral("none (local grid)")) +
+                            30);
+    geo->addRow(QStringLiteral("Easting of the corner at V 0, H 0 (m)"), m_easting);
+    geo->addRow(QStringLiteral("Northing of that corner (m)"), m_northing);
+    geo->addRow(QStringLiteral("Cell size along H (m)"), m_cellH);
+    geo->addRow(QStringLiteral("Cell size along V (m)"), m_cellV);
+    geo->addRow(QStringLiteral("EPSG code"), m_epsg);
+    m_geoNote = new QLabel(geoBox);
+    m_geoNote->setObjectName(QStringLiteral("geoNote"));
+    m_geoNote->setWordWrap(true);
+    geo->addRow(m_geoNote);
+    body->addWidget(geoBox);
+
+    auto *pictureBox = new QGroupBox(QStringLiteral("Picture"), m_body);
+    auto *picture = new QFormLayout(pictureBox);
+    m_pixels = new QSpinBox(pictureBox);
+    m_pixels->setObjectName(QStringLiteral("pixelsPerCell"));
+    m_pixels->setRange(1, 16);
+    m_pixels->setValue(4);
+    picture->addRow(QStringLiteral("Pixels per reading"), m_pixels);
+    m_pictureNote = new QLabel(pictureBox);
+    m_pictureNote->setObjectName(QStringLiteral("pictureNote"));
+    m_pictureNote->setWordWrap(true);
+    picture->addRow(m_pictureNote);
+    body->addWidget(pictureBox);
+
+    m_status = new QLabel(m_body);
+    m_status->setObjectName(QStringLiteral("statusNote"));
+    m_status->setWordWrap(true);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body->addWidget(m_status);
+
+    m_export = new QPushButton(QStringLiteral("Export"), this);
+    m_export->setObjectName(QStringLiteral("export"));
+    layout->addWidget(m_export, 0, Qt::AlignRight);
+
+    connect(m_format, &QComboBox::currentIndexChanged, this, &ExportWindow::formatChanged);
+    connect(browse, &QPushButton::clicked, this, &ExportWindow::browse);
+    connect(m_export, &QPushButton::clicked, this, &ExportWindow::exportSurvey);
+
+    setSurvey(SurveyGrid{}, QString());
+}
+
+ExportFormat ExportWindow::format() const
+{
+    return ExportFormat(m_format->currentData().toInt());
+}
+
+void ExportWindow::setFormat(ExportFormat format)
+{
+    m_format->setCurrentIndex(m_format->findData(int(format)));
+}
+
+Georeference ExportWindow::georeference() const
+{
+    Georeference g;
+    g.originEasting = m_easting->value();
+    g.originNorthing = m_northing->value();
+    g.cellH = m_cellH->value();
+    g.cellV = m_cellV->value();
+    g.epsg = m_epsg->value();
+    return g;
+}
+
+void ExportWindow::setGeoreference(const Georeference &geo)
+{
+    m_easting->setValue(geo.originEasting);
+    m_northing->setValue(geo.originNorthing);
+    m_cellH->setValue(geo.cellH);
+    m_cellV->setValue(geo.cellV);
+    m_epsg->setValue(geo.epsg);
+}
+
+void ExportWindow::refresh()
+{
+    const SurveyGrid &grid = m_host.shownSurvey();
+    const QString path = m_host.shownSurveyPath();
+    bool same = path == m_path;
+    for (int v = 0; same && v < SurveyGrid::Size; ++v)
+        for (int h = 0; same && h < SurveyGrid::Size; ++h)
+            same = grid.at(v, h) == m_grid.at(v, h);
+    if (!same)
+        setSurvey(grid, path);
+    showPictureNote();
+}
+
+void ExportWindow::setSurvey(const SurveyGrid &grid, const QString &path)
+{
+    m_grid = grid;
+    m_path = path;
+    m_haveSurvey = !path.isEmpty();
+    m_empty->setVisible(!m_haveSurvey);
+    m_body->setVisible(m_haveSurvey);
+    m_export->setVisible(m_haveSurvey);
+    m_status->clear();
+    setWindowTitle(m_haveSurvey ? kTitle + QStringLiteral(" - ") + QFileInfo(path).fileName() : kTitle);
+    if (!m_haveSurvey)
+        return;
+
+    m_savedGeo = Georeference{};
+    GeoreferenceFile side;
+    const QString sidePath = GeoreferenceFile::pathFor(path);
+    switch (side.read(sidePath, m_savedGeo)) {
+    case GeoreferenceFile::Status::Missing:
+        m_geoNote->setText(
+            QStringLiteral("No %1 yet: a local grid of 1 m cells. An export keeps what you set here.")
+                .arg(QFileInfo(sidePath).fileName()));
+        break;
+    case GeoreferenceFile::Status::Read:
+        m_geoNote->setText(
+            QStringLiteral("From %1; an export keeps changes there.").arg(QFileInfo(sidePath).fileName()));
+        break;
+    case GeoreferenceFile::Status::Refused:
+        m_geoNote->setText(side.error() +
+                           QStringLiteral(" The defaults are shown; the file is kept until an export "
+                                          "writes what you set here."));
+        break;
+    }
+    setGeoreference(m_savedGeo);
+    // A new survey gets a name beside it, not beside the one before.
+    m_fileName->clear();
+    formatChanged();
+}
+
+void ExportWindow::formatChanged()
+{
+    const ExportFormat f = format();
+    m_pixels->setEnabled(SurveyExporter::isPicture(f));
+    if (!m_haveSurvey)
+        return;
+    QString extension;
+    for (const FormatEntry &e : kFormats)
+        if (e.format == f)
+            extension = QString::fromLatin1(e.extension);
+    const QString current = m_fileName->text().trimmed();
+    if (current.isEmpty()) {
+        m_fileName->setText(besideSurvey(m_path, extension));
+    } else {
+        // Keep the name the user gave; only the extension follows the format.
+        const QFileInfo info(current);
+        m_fileName->setText(QDir(info.path()).filePath(info.completeBaseName() + extension));
+    }
+    showPictureNote();
+}
+
+void ExportWindow::showPictureNote()
+{
+    if (!m_haveSurvey)
+        return;
+    const QString colours = QStringLiteral("Coloured as the main map shows it now: ") +
+                            mapControlsText(m_host.mapControls()) + QLatin1Char('.');
+    m_pictureNote->setText(SurveyExporter::isPicture(format())
+                               ? colours
+                               : QStringLiteral("Only the picture formats use these. ") + colours);
+}
+
+QString ExportWindow::targetPath() const
+{
+    const QString name = m_fileName->text().trimmed();
+    if (name.isEmpty())
+        return name;
+    // A bare name goes beside the survey, not into the program's working folder.
+    return QDir(QFileInfo(m_path).path()).absoluteFilePath(name);
+}
+
+void ExportWindow::browse()
+{
+    const QString path = FileChooser::choose(this, FileChooser::Mode::Save, QStringLiteral("Export to"),
+                                             targetPath(), QStringLiteral("All files (*)"));
+    if (!path.isEmpty())
+        m_fileName->setText(path);
+}
+
+void ExportWindow::exportSurvey()
+{
+    if (!m_haveSurvey)
+        return;
+    const QString target = targetPath();
+    const QString what = QStringLiteral("The export to %1 was not written.").arg(target);
+    if (target.isEmpty()) {
+        showFailure(this, kTitle, QStringLiteral("Nothing was exported."),
+                    QStringLiteral("Give a file name."));
+        return;
+    }
+    if (isSurveyOwnFile(m_path, target)) {
+        showFailure(this, kTitle, what,
+                    QStringLiteral("That is the survey or one of its side files; choose another name."));
+        return;
+    }
+
+    ExportSource source;
+    source.grid = &m_grid;
+    source.geo = georeference();
+    source.sourceName = QFileInfo(m_path).fileName();
+    if (const std::optional<Recipe> recipe = Recipe::load(sideFilePath(m_path, recipeSuffix())))
+        source.recipe = recipe->text();
+    source.picture = pictureSettings(m_host.mapControls(), m_pixels->value(),
+                                     palette().color(QPalette::Disabled, QPalette::WindowText).rgb());
+    SurveyExporter exporter;
+    bool written = false;
+    {
+        const BusyCursor busy;
+        written = exporter.write(source, format(), target);
+    }
+    if (!written) {
+        m_status->clear();
+        showFailure(this, kTitle, what, exporter.error());
+        return;
+    }
+    m_status->setText(QStringLiteral("Written: %1").arg(target));
+
+    if (source.geo == m_savedGeo)
+        return;
+    // Only after the export, so that a failed export leaves the side file as it was.
+    GeoreferenceFile side;
+    const QString sidePath = GeoreferenceFile::pathFor(m_path);
+    if (!side.write(sidePath, source.geo)) {
+        Global::dialogs().message(
+            this, kTitle,
+            QStringLiteral("The export was written to %1, but the georeference was not saved "
+                           "to %2:\n\n%3\n\nThe side file was not changed.")
+                .arg(target, sidePath, side.error()),
+            UserDialogs::Icon::Warning, UserDialogs::Ok);
+        return;
+    }
+    m_savedGeo = source.geo;
+    m_geoNote->setText(QStringLiteral("Saved to %1.").arg(QFileInfo(sidePath).fileName()));
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "georeference.h"
+#include "surveyexporter.h"
+#include "surveygrid.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class WorkbenchHost;
+
+// Tools > Export: the shown survey written in one of the exchange formats, where it lies
+// on the ground taken from its georeference side file (and kept there), a picture coloured
+// as the main map shows it.
+class ExportWindow final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ExportWindow)
+
+public:
+    explicit ExportWindow(WorkbenchHost &host, QWidget *parent = nullptr);
+
+    // Reads the survey, its side file and the main map's controls again.
+    void refresh();
+    // Writes the export; the georeference goes back to the side file when it was edited.
+    void exportSurvey();
+    void browse();
+
+    ExportFormat format() const;
+    void setFormat(ExportFormat format);
+    Georeference georeference() const;
+    void setGeoreference(const Georeference &geo);
+
+    QLineEdit *fileName() const { return m_fileName; }
+    QSpinBox *pixelsPerCell() const { return m_pixels; }
+    QLabel *pictureNote() const { return m_pictureNote; }
+    QLabel *statusNote() const { return m_status; }
+    QLabel *emptyNote() const { return m_empty; }
+
+private:
+    void setSurvey(const SurveyGrid &grid, const QString &path);
+    void formatChanged();
+    void showPictureNote();
+    QString targetPath() const;
+
+    WorkbenchHost &m_host;
+    SurveyGrid m_grid;
+    QString m_path;
+    bool m_haveSurvey = false;
+    Georeference m_savedGeo; // as in the side file (or the defaults without one)
+
+    QLabel *m_empty = nullptr;
+    QWidget *m_body = nullptr;
+    QComboBox *m_format = nullptr;
+    QLineEdit *m_fileName = nullptr;
+    QDoubleSpinBox *m_easting = nullptr;
+    QDoubleSpinBox *m_northing = nullptr;
+    QDoubleSpinBox *m_cellH = nullptr;
+    QDoubleSpinBox *m_cellV = nullptr;
+    QSpinBox *m_epsg = nullptr;
+    QLabel *m_geoNote = nullptr;
+    QSpinBox *m_pixels = nullptr;
+    QLabel *m_pictureNote = nullptr;
+    QLabel *m_status = nullptr;
+    QPushButton *m_export = nullptr;
+};

@@ -1,0 +1,454 @@
+#include "processwindow.h"
+
+#include "appicons.h"
+#include "busycursor.h"
+#include "designfont.h"
+#include "failurebox.h"
+#include "filechooser.h"
+#include "global.h"
+#include "numberconv.h"
+#include "ownfiles.h"
+#include "processedsurvey.h"
+#include "stepfields.h"
+#include "userdialogs.h"
+#include "workbenchhost.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPalette>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+constexpr int MapSide = 128 * ProcessPreview::PixelsPerCell;
+const QString kTitle = QStringLiteral("Process");
+const QString kRecipeFilter = QStringLiteral("Recipes (*.txt);;All files (*)");
+
+QLabel *mapLabel(QWidget *parent, const QString &name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setFixedSize(MapSide + 2, MapSide + 2);
+    label->setFrameShape(QFrame::Box);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+} // namespace
+
+ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_host(host)
+{
+    setObjectName(QStringLiteral("ProcessWindow"));
+    setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
+    setWindowIcon(QIcon(AppIcons::program()));
+    setWindowTitle(kTitle);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_empty = new QLabel(this);
+    m_empty->setObjectName(QStringLiteral("emptyNote"));
+    m_empty->setWordWrap(true);
+    m_empty->setFixedWidth(520);
+    layout->addWidget(m_empty);
+
+    m_body = new QWidget(this);
+    auto *row = new QHBoxLayout(m_body);
+    row->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_body);
+
+    // The recipe: a step with its values, and the list of steps.
+    auto *recipeBox = new QGroupBox(QStringLiteral("Recipe"), m_body);
+    auto *recipe = new QVBoxLayout(recipeBox);
+    auto *form = new QGridLayout;
+    form->addWidget(new QLabel(QStringLiteral("Step"), recipeBox), 0, 0);
+    m_stepName = new QComboBox(recipeBox);
+    m_stepName->setObjectName(QStringLiteral("stepChoice"));
+    m_stepName->addItems(ProcessingStep::names());
+    form->addWidget(m_stepName, 0, 1);
+    for (int i = 0; i < MaxFields; ++i) {
+        m_fieldLabels[std::size_t(i)] = new QLabel(recipeBox);
+        m_fieldLabels[std::size_t(i)]->setMinimumWidth(40);
+        auto *number = new QDoubleSpinBox(recipeBox);
+        number->setObjectName(QStringLiteral("numberField%1").arg(i));
+        number->setMinimumWidth(number->fontMetrics().horizontalAdvance(QStringLiteral("-1000000.000")) + 30);
+        auto *choice = new QComboBox(recipeBox);
+        choice->setObjectName(QStringLiteral("choiceField%1").arg(i));
+        m_numbers[std::size_t(i)] = number;
+        m_choices[std::size_t(i)] = choice;
+        auto *cell = new QHBoxLayout;
+        cell->addWidget(number);
+        cell->addWidget(choice);
+        form->addWidget(m_fieldLabels[std::size_t(i)], i + 1, 0);
+        form->addLayout(cell, i + 1, 1);
+    }
+    auto *add = new QPushButton(QStringLiteral("Add step"), recipeBox);
+    add->setObjectName(QStringLiteral("addStep"));
+    m_change = new QPushButton(QStringLiteral("Change step"), recipeBox);
+    m_change->setObjectName(QStringLiteral("changeStep"));
+    m_change->setToolTip(QStringLiteral("Gives the selected step the values in the boxes"));
+    auto *formButtons = new QHBoxLayout;
+    formButtons->addStretch(1);
+    formButtons->addWidget(m_change);
+    formButtons->addWidget(add);
+    form->addLayout(formButtons, MaxFields + 1, 0, 1, 2);
+    recipe->addLayout(form);
+
+    m_steps = new QListWidget(recipeBox);
+    m_steps->setObjectName(QStringLiteral("stepList"));
+    m_steps->setToolTip(QStringLiteral("Untick a step to switch it off without losing it"));
+    m_steps->setFixedSize(260, 150);
+    recipe->addWidget(m_steps);
+    auto *rowButtons = new QHBoxLayout;
+    const QString rowTexts[] = {QStringLiteral("Up"), QStringLiteral("Down"), QStringLiteral("Remove")};
+    const QString rowNames[] = {QStringLiteral("moveUp"), QStringLiteral("moveDown"),
+                                QStringLiteral("removeStep")};
+    for (int i = 0; i < 3; ++i) {
+        m_rowButtons[std::size_t(i)] = new QPushButton(rowTexts[i], recipeBox);
+        m_rowButtons[std::size_t(i)]->setObjectName(rowNames[i]);
+        rowButtons->addWidget(m_rowButtons[std::size_t(i)]);
+    }
+    recipe->addLayout(rowButtons);
+    auto *fileButtons = new QHBoxLayout;
+    auto *load = new QPushButton(QStringLiteral("Load recipe..."), recipeBox);
+    load->setObjectName(QStringLiteral("loadRecipe"));
+    auto *save = new QPushButton(QStringLiteral("Save recipe..."), recipeBox);
+    save->setObjectName(QStringLiteral("saveRecipe"));
+    fileButtons->addWidget(load);
+    fileButtons->addWidget(save);
+    recipe->addLayout(fileButtons);
+    recipe->addStretch(1);
+    row->addWidget(recipeBox, 0, Qt::AlignTop);
+
+    // The two maps side by side, the reports underneath.
+    auto *right = new QVBoxLayout;
+    auto *maps = new QGridLayout;
+    maps->addWidget(new QLabel(QStringLiteral("Original"), m_body), 0, 0);
+    maps->addWidget(new QLabel(QStringLiteral("Processed"), m_body), 0, 1);
+    m_originalMap = mapLabel(m_body, QStringLiteral("originalMap"));
+    m_processedMap = mapLabel(m_body, QStringLiteral("processedMap"));
+    maps->addWidget(m_originalMap, 1, 0);
+    maps->addWidget(m_processedMap, 1, 1);
+    right->addLayout(maps);
+    right->addWidget(new QLabel(QStringLiteral("What each step did"), m_body));
+    m_reports = new QPlainTextEdit(m_body);
+    m_reports->setObjectName(QStringLiteral("stepReports"));
+    m_reports->setReadOnly(true);
+    m_reports->setFixedHeight(110);
+    right->addWidget(m_reports);
+    row->addLayout(right);
+
+    m_saveAs = new QPushButton(QStringLiteral("Save as..."), this);
+    m_saveAs->setObjectName(QStringLiteral("saveAs"));
+    m_saveAs->setToolTip(QStringLiteral("Writes the processed survey and its recipe; the original is kept"));
+    layout->addWidget(m_saveAs, 0, Qt::AlignRight);
+
+    connect(m_stepName, &QComboBox::currentIndexChanged, this, &ProcessWindow::showFields);
+    connect(add, &QPushButton::clicked, this, &ProcessWindow::addStep);
+    connect(m_change, &QPushButton::clicked, this, &ProcessWindow::changeStep);
+    connect(m_rowButtons[0], &QPushButton::clicked, this, [this] { moveStep(-1); });
+    connect(m_rowButtons[1], &QPushButton::clicked, this, [this] { moveStep(1); });
+    connect(m_rowButtons[2], &QPushButton::clicked, this, &ProcessWindow::removeStep);
+    connect(load, &QPushButton::clicked, this, &ProcessWindow::loadRecipe);
+    connect(save, &QPushButton::clicked, this, &ProcessWindow::saveRecipe);
+    connect(m_saveAs, &QPushButton::clicked, this, &ProcessWindow::saveAs);
+    connect(m_steps, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        m_draft.setOn(m_steps->row(item), item->checkState() == Qt::Checked);
+        updatePreview();
+    });
+    connect(m_steps, &QListWidget::currentRowChanged, this, [this](int) {
+        showRowButtons();
+        showSelectedStep();
+    });
+
+    showFields();
+    setSurvey(SurveyGrid{}, QString());
+}
+
+PictureSettings ProcessWindow::settings() const
+{
+    return pictureSettings(m_host.mapControls(), ProcessPreview::PixelsPerCell,
+                           palette().color(QPalette::Disabled, QPalette::WindowText).rgb());
+}
+
+void ProcessWindow::showFields()
+{
+    const QList<StepField> fields = stepFields(m_stepName->currentText());
+    for (int i = 0; i < MaxFields; ++i) {
+        const bool used = i < fields.size();
+        const StepField f = used ? fields[i] : StepField{};
+        QDoubleSpinBox *number = m_numbers[std::size_t(i)];
+        QComboBox *choice = m_choices[std::size_t(i)];
+        m_fieldLabels[std::size_t(i)]->setText(f.label);
+        m_fieldLabels[std::size_t(i)]->setVisible(used);
+        number->setVisible(used && f.type != StepField::Type::Choice);
+        choice->setVisible(used && f.type == StepField::Type::Choice);
+        if (!used)
+            continue;
+        if (f.type == StepField::Type::Choice) {
+            choice->clear();
+            choice->addItems(f.choices);
+            choice->setToolTip(f.toolTip);
+        } else {
+            number->setDecimals(f.decimals);
+            number->setRange(f.minimum, f.maximum);
+            number->setValue(f.initial);
+            number->setToolTip(f.toolTip);
+        }
+    }
+}
+
+std::optional<ProcessingStep> ProcessWindow::stepInFields()
+{
+    const QString name = m_stepName->currentText();
+    const QList<StepField> fields = stepFields(name);
+    QStringList values;
+    for (int i = 0; i < fields.size() && i < MaxFields; ++i)
+        values << (fields[i].type == StepField::Type::Choice
+                       ? m_choices[std::size_t(i)]->currentText()
+                       : numberText(m_numbers[std::size_t(i)]->value()));
+    QString error;
+    const std::optional<ProcessingStep> step = ProcessingStep::parse(stepText(name, values), &error);
+    if (!step)
+        showFailure(this, kTitle, QStringLiteral("The step was not taken into the recipe."), error);
+    return step;
+}
+
+void ProcessWindow::addStep()
+{
+    const std::optional<ProcessingStep> step = stepInFields();
+    if (!step)
+        return;
+    m_draft.append(*step);
+    showSteps();
+    m_steps->setCurrentRow(m_draft.size() - 1);
+    updatePreview();
+}
+
+void ProcessWindow::changeStep()
+{
+    const int row = m_steps->currentRow();
+    if (row < 0)
+        return;
+    const std::optional<ProcessingStep> step = stepInFields();
+    if (!step)
+        return;
+    m_draft.replace(row, *step);
+    showSteps();
+    updatePreview();
+}
+
+void ProcessWindow::showSelectedStep()
+{
+    const int row = m_steps->currentRow();
+    if (row < 0 || row >= m_draft.size())
+        return;
+    const ProcessingStep &step = m_draft.entries()[std::size_t(row)].step;
+    m_stepName->setCurrentText(step.name());
+    showFields();
+    const QStringList values = step.text().split(QLatin1Char(' ')).mid(1);
+    for (int i = 0; i < values.size() && i < MaxFields; ++i) {
+        m_numbers[std::size_t(i)]->setValue(values[i].toDouble());
+        m_choices[std::size_t(i)]->setCurrentText(values[i]);
+    }
+}
+
+void ProcessWindow::removeStep()
+{
+    const int row = m_steps->currentRow();
+    if (row < 0)
+        return;
+    m_draft.remove(row);
+    showSteps();
+    m_steps->setCurrentRow(std::min(row, m_draft.size() - 1));
+    updatePreview();
+}
+
+void ProcessWindow::moveStep(int delta)
+{
+    const int row = m_steps->currentRow();
+    if (!m_draft.move(row, delta))
+        return;
+    showSteps();
+    m_steps->setCurrentRow(row + delta);
+    updatePreview();
+}
+
+void ProcessWindow::showSteps()
+{
+    {
+        const QSignalBlocker quiet(m_steps);
+        const int current = m_steps->currentRow();
+        m_steps->clear();
+        for (const RecipeDraft::Entry &e : m_draft.entries()) {
+            auto *item = new QListWidgetItem(e.step.text(), m_steps);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setCheckState(e.on ? Qt::Checked : Qt::Unchecked);
+        }
+        m_steps->setCurrentRow(std::min(current, m_draft.size() - 1));
+    }
+    showRowButtons();
+}
+
+void ProcessWindow::showRowButtons()
+{
+    const int row = m_steps->currentRow();
+    m_rowButtons[0]->setEnabled(row > 0);
+    m_rowButtons[1]->setEnabled(row >= 0 && row + 1 < m_draft.size());
+    m_rowButtons[2]->setEnabled(row >= 0);
+    m_change->setEnabled(row >= 0);
+}
+
+void ProcessWindow::refresh()
+{
+    const SurveyGrid &grid = m_host.shownSurvey();
+    const QString path = m_host.shownSurveyPath();
+    bool same = path == m_path;
+    for (int v = 0; same && v < SurveyGrid::Size; ++v)
+        for (int h = 0; same && h < SurveyGrid::Size; ++h)
+            same = grid.at(v, h) == m_original.at(v, h);
+    if (same)
+        showPictures();
+    else
+        setSurvey(grid, path);
+}
+
+void ProcessWindow::setSurvey(const SurveyGrid &grid, const QString &path)
+{
+    m_original = grid;
+    m_path = path;
+    m_haveSurvey = !path.isEmpty();
+    m_empty->setVisible(!m_haveSurvey);
+    m_empty->setText(QStringLiteral("No survey is shown. Open one with File > Open and process it here."));
+    m_body->setVisible(m_haveSurvey);
+    m_saveAs->setVisible(m_haveSurvey);
+    setWindowTitle(m_haveSurvey ? kTitle + QStringLiteral(" - ") + QFileInfo(path).fileName() : kTitle);
+    if (!m_haveSurvey)
+        return;
+    m_originalMap->setPixmap(QPixmap::fromImage(SurveyPicture::render(m_original, settings())));
+    updatePreview();
+}
+
+void ProcessWindow::updatePreview()
+{
+    if (!m_haveSurvey)
+        return;
+    m_preview.update(m_original, m_draft.recipe(), settings());
+    m_processedMap->setPixmap(QPixmap::fromImage(m_preview.picture()));
+
+    const RecipeOutcome &outcome = m_preview.outcome();
+    QStringList lines;
+    int applied = 0;
+    for (const RecipeDraft::Entry &e : m_draft.entries()) {
+        if (!e.on)
+            lines << e.step.text() + QStringLiteral(": off");
+        else if (applied < outcome.reports.size())
+            lines << outcome.reports[applied++];
+        else if (!outcome.ok() && applied++ == outcome.reports.size())
+            lines << outcome.error;
+    }
+    if (lines.isEmpty())
+        lines << QStringLiteral("No steps yet: the processed survey is the original.");
+    m_reports->setPlainText(lines.join(QLatin1Char('\n')));
+    m_saveAs->setEnabled(outcome.ok());
+}
+
+void ProcessWindow::showPictures()
+{
+    if (!m_haveSurvey)
+        return;
+    const PictureSettings s = settings();
+    m_originalMap->setPixmap(QPixmap::fromImage(SurveyPicture::render(m_original, s)));
+    m_preview.redraw(s);
+    m_processedMap->setPixmap(QPixmap::fromImage(m_preview.picture()));
+}
+
+QString ProcessWindow::reportText() const
+{
+    return m_reports->toPlainText();
+}
+
+void ProcessWindow::loadRecipe()
+{
+    const QString path = FileChooser::choose(this, FileChooser::Mode::Open, QStringLiteral("Load recipe"),
+                                             QFileInfo(m_path).path() + QLatin1Char('/'), kRecipeFilter);
+    if (path.isEmpty())
+        return;
+    QString error;
+    const std::optional<Recipe> recipe = Recipe::load(path, &error);
+    if (!recipe) {
+        showFailure(this, kTitle, QStringLiteral("The recipe was not loaded."), error);
+        return;
+    }
+    m_draft = RecipeDraft(*recipe);
+    showSteps();
+    m_steps->setCurrentRow(m_draft.size() - 1);
+    updatePreview();
+}
+
+void ProcessWindow::saveRecipe()
+{
+    const QString path =
+        FileChooser::choose(this, FileChooser::Mode::Save, QStringLiteral("Save recipe"),
+                            besideSurvey(m_path, QStringLiteral(" recipe.txt")), kRecipeFilter);
+    if (path.isEmpty())
+        return;
+    const QString what = QStringLiteral("The recipe was not saved to %1.").arg(path);
+    if (isSurveyOwnFile(m_path, path)) {
+        showFailure(this, kTitle, what,
+                    QStringLiteral("That is the survey or one of its side files; choose another name."));
+        return;
+    }
+    const AppError e =
+        m_draft.recipe().save(path, {QStringLiteral("Recipe made on ") + QFileInfo(m_path).fileName()});
+    if (e.isError())
+        showFailure(this, kTitle, what, e.description);
+}
+
+void ProcessWindow::saveAs()
+{
+    if (!m_haveSurvey || !m_preview.outcome().ok())
+        return;
+    const QString target =
+        FileChooser::choose(this, FileChooser::Mode::Save, QStringLiteral("Save processed survey as"),
+                            besideSurvey(m_path, QStringLiteral(" processed.txt")),
+                            QStringLiteral("Survey files (*.txt);;All files (*)"));
+    if (target.isEmpty())
+        return;
+    const QString what = QStringLiteral("The processed survey was not written to %1.").arg(target);
+    const QString refusal = ProcessedSurvey::refusal(target, m_path);
+    if (!refusal.isEmpty()) {
+        showFailure(this, kTitle, what, refusal);
+        return;
+    }
+    const ProcessedSurvey survey(m_preview.outcome().grid, m_host.shownSurveySlot(), m_draft.recipe(),
+                                 m_path);
+    ProcessedSurvey::Outcome outcome;
+    {
+        const BusyCursor busy;
+        outcome = survey.write(target);
+    }
+    if (!outcome.ok()) {
+        showFailure(this, kTitle, what, outcome.message);
+        return;
+    }
+    QString text =
+        QStringLiteral("The processed survey was written to %1, its recipe beside it.").arg(target);
+    const QString adjusted = survey.adjustmentReport();
+    if (!adjusted.isEmpty())
+        text += QStringLiteral("\n") + adjusted;
+    text += QStringLiteral("\n\nOpen it in the main window?");
+    if (Global::dialogs().message(this, kTitle, text, UserDialogs::Icon::Question,
+                                  UserDialogs::Yes | UserDialogs::No) == UserDialogs::Yes)
+        m_host.openSurvey(target);
+}

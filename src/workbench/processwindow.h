@@ -1,0 +1,89 @@
+#pragma once
+
+#include "processpreview.h"
+#include "recipedraft.h"
+#include "surveygrid.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class WorkbenchHost;
+
+// Tools > Process: a recipe built from the list of steps, previewed on the whole survey
+// beside the original with each step's report, and saved as a processed survey.
+class ProcessWindow final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProcessWindow)
+
+public:
+    static constexpr int MaxFields = 2;
+
+    explicit ProcessWindow(WorkbenchHost &host, QWidget *parent = nullptr);
+
+    // Reads the survey and the controls again; the recipe is applied again only when the
+    // survey changed.
+    void refresh();
+
+    // Adds the step chosen in the list with the values in its boxes.
+    void addStep();
+    // Puts the step in the boxes in the place of the selected one.
+    void changeStep();
+    void removeStep();
+    void moveStep(int delta);
+    void loadRecipe();
+    void saveRecipe();
+    void saveAs();
+
+    const RecipeDraft &draft() const { return m_draft; }
+    const ProcessPreview &preview() const { return m_preview; }
+    QString reportText() const;
+
+    QComboBox *stepChoice() const { return m_stepName; }
+    QDoubleSpinBox *numberField(int i) const { return m_numbers[std::size_t(i)]; }
+    QComboBox *choiceField(int i) const { return m_choices[std::size_t(i)]; }
+    QListWidget *stepList() const { return m_steps; }
+    QLabel *originalMap() const { return m_originalMap; }
+    QLabel *processedMap() const { return m_processedMap; }
+    QLabel *emptyNote() const { return m_empty; }
+
+private:
+    void showFields();
+    // The selected step's name and values in the boxes, ready to be changed.
+    void showSelectedStep();
+    std::optional<ProcessingStep> stepInFields();
+    void showSteps();
+    void showRowButtons();
+    void updatePreview();
+    void showPictures();
+    void setSurvey(const SurveyGrid &grid, const QString &path);
+    PictureSettings settings() const;
+
+    WorkbenchHost &m_host;
+    SurveyGrid m_original;
+    QString m_path;
+    bool m_haveSurvey = false;
+    RecipeDraft m_draft;
+    ProcessPreview m_preview;
+
+    QLabel *m_empty = nullptr;
+    QWidget *m_body = nullptr;
+    QComboBox *m_stepName = nullptr;
+    std::array<QLabel *, MaxFields> m_fieldLabels{};
+    std::array<QDoubleSpinBox *, MaxFields> m_numbers{};
+    std::array<QComboBox *, MaxFields> m_choices{};
+    QListWidget *m_steps = nullptr;
+    std::array<QPushButton *, 3> m_rowButtons{}; // up, down, remove
+    QLabel *m_originalMap = nullptr;
+    QLabel *m_processedMap = nullptr;
+    QPlainTextEdit *m_reports = nullptr;
+    QPushButton *m_change = nullptr;
+    QPushButton *m_saveAs = nullptr;
+};

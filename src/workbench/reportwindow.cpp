@@ -1,0 +1,225 @@
+#include "reportwindow.h"
+
+#include "appicons.h"
+#include "busycursor.h"
+#include "designfont.h"
+#include "failurebox.h"
+#include "filechooser.h"
+#include "georeferencefile.h"
+#include "global.h"
+#include "mapcontrolstext.h"
+#include "numberconv.h"
+#include "ownfiles.h"
+#include "processpreview.h"
+#include "recipe.h"
+#include "sidefiles.h"
+#include "surveyreport.h"
+#include "urlopener.h"
+#include "userdialogs.h"
+#include "workbenchhost.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+const QString kTitle = QStringLiteral("Report");
+} // namespace
+
+ReportWindow::ReportWindow(WorkbenchHost &host, UrlOpener &opener, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_host(host),
+      m_opener(opener)
+{
+    setObjectName(QStringLiteral("ReportWindow"));
+    setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
+    setWindowIcon(QIcon(AppIcons::program()));
+    setWindowTitle(kTitle);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_empty = new QLabel(
+        QStringLiteral("No survey is shown. Open one with File > Open and report on it here."), this);
+    m_empty->setObjectName(QStringLiteral("emptyNote"));
+    m_empty->setWordWrap(true);
+    m_empty->setFixedWidth(420);
+    layout->addWidget(m_empty);
+
+    m_body = new QWidget(this);
+    auto *body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_body);
+
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(new QLabel(QStringLiteral("File name"), m_body));
+    m_fileName = new QLineEdit(m_body);
+    m_fileName->setObjectName(QStringLiteral("fileName"));
+    m_fileName->setMinimumWidth(340);
+    auto *browse = new QPushButton(QStringLiteral("Browse..."), m_body);
+    browse->setObjectName(QStringLiteral("browse"));
+    fileRow->addWidget(m_fileName);
+    fileRow->addWidget(browse);
+    body->addLayout(fileRow);
+
+    m_summary = new QLabel(m_body);
+    m_summary->setObjectName(QStringLiteral("summary"));
+    m_summary->setWordWrap(true);
+    m_summary->setFixedWidth(480);
+    body->addWidget(m_summary);
+
+    m_open =
+        new QCheckBox(QStringLiteral("Open the report in the desktop's viewer once it is written"), m_body);
+    m_open->setObjectName(QStringLiteral("openWhenWritten"));
+    m_open->setChecked(true);
+    body->addWidget(m_open);
+
+    m_status = new QLabel(m_body);
+    m_status->setObjectName(QStringLiteral("statusNote"));
+    m_status->setWordWrap(true);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body->addWidget(m_status);
+
+    m_write = new QPushButton(QStringLiteral("Write report"), this);
+    m_write->setObjectName(QStringLiteral("writeReport"));
+    layout->addWidget(m_write, 0, Qt::AlignRight);
+
+    connect(browse, &QPushButton::clicked, this, &ReportWindow::browse);
+    connect(m_write, &QPushButton::clicked, this, &ReportWindow::writeReport);
+
+    setSurvey(SurveyGrid{}, QString());
+}
+
+void ReportWindow::refresh()
+{
+    const SurveyGrid &grid = m_host.shownSurvey();
+    const QString path = m_host.shownSurveyPath();
+    bool same = path == m_path;
+    for (int v = 0; same && v < SurveyGrid::Size; ++v)
+        for (int h = 0; same && h < SurveyGrid::Size; ++h)
+            same = grid.at(v, h) == m_grid.at(v, h);
+    if (!same)
+        setSurvey(grid, path);
+    else
+        showSummary();
+}
+
+void ReportWindow::setSurvey(const SurveyGrid &grid, const QString &path)
+{
+    m_grid = grid;
+    m_path = path;
+    m_haveSurvey = !path.isEmpty();
+    m_empty->setVisible(!m_haveSurvey);
+    m_body->setVisible(m_haveSurvey);
+    m_write->setVisible(m_haveSurvey);
+    m_status->clear();
+    setWindowTitle(m_haveSurvey ? kTitle + QStringLiteral(" - ") + QFileInfo(path).fileName() : kTitle);
+    if (!m_haveSurvey)
+        return;
+    m_fileName->setText(besideSurvey(path, QStringLiteral(" report.pdf")));
+    showSummary();
+}
+
+void ReportWindow::showSummary()
+{
+    if (!m_haveSurvey)
+        return;
+    // The side files are read again each time: the export window may have changed them.
+    m_geo = Georeference{};
+    GeoreferenceFile side;
+    const QString sidePath = GeoreferenceFile::pathFor(m_path);
+    QString geoText;
+    switch (side.read(sidePath, m_geo)) {
+    case GeoreferenceFile::Status::Missing:
+        geoText = QStringLiteral("a local grid of 1 m cells (no %1)").arg(QFileInfo(sidePath).fileName());
+        break;
+    case GeoreferenceFile::Status::Read:
+        geoText = QStringLiteral("corner E %1, N %2, cells %3 by %4 m%5, from %6")
+                      .arg(numberText(m_geo.originEasting), numberText(m_geo.originNorthing),
+                           numberText(m_geo.cellH), numberText(m_geo.cellV),
+                           m_geo.epsg ? QStringLiteral(", EPSG %1").arg(m_geo.epsg) : QString(),
+                           QFileInfo(sidePath).fileName());
+        break;
+    case GeoreferenceFile::Status::Refused:
+        geoText = QStringLiteral("a local grid of 1 m cells, because ") + side.error();
+        break;
+    }
+    m_recipe.clear();
+    if (const std::optional<Recipe> recipe = Recipe::load(sideFilePath(m_path, recipeSuffix())))
+        m_recipe = recipe->text();
+    const int steps = int(m_recipe.count(QLatin1Char('\n')));
+    m_summary->setText(
+        QStringLiteral("One A4 page: the picture, its colour bar, the statistics and the histogram.\n") +
+        QStringLiteral("Colours: ") + mapControlsText(m_host.mapControls()) + QStringLiteral(".\n") +
+        QStringLiteral("Georeference: ") + geoText + QStringLiteral(".\n") +
+        (steps ? QStringLiteral("Processed survey: its recipe of %1 step(s) is listed.").arg(steps)
+               : QStringLiteral("No recipe: the survey as read.")));
+}
+
+QString ReportWindow::targetPath() const
+{
+    const QString name = m_fileName->text().trimmed();
+    return name.isEmpty() ? name : QDir(QFileInfo(m_path).path()).absoluteFilePath(name);
+}
+
+void ReportWindow::browse()
+{
+    const QString path =
+        FileChooser::choose(this, FileChooser::Mode::Save, QStringLiteral("Write report to"), targetPath(),
+                            QStringLiteral("PDF files (*.pdf);;All files (*)"));
+    if (!path.isEmpty())
+        m_fileName->setText(path);
+}
+
+void ReportWindow::writeReport()
+{
+    if (!m_haveSurvey)
+        return;
+    showSummary();
+    const QString target = targetPath();
+    const QString what = QStringLiteral("The report %1 was not written.").arg(target);
+    if (target.isEmpty()) {
+        showFailure(this, kTitle, QStringLiteral("No report was written."),
+                    QStringLiteral("Give a file name."));
+        return;
+    }
+    if (isSurveyOwnFile(m_path, target)) {
+        showFailure(this, kTitle, what,
+                    QStringLiteral("That is the survey or one of its side files; choose another name."));
+        return;
+    }
+    ReportInput input;
+    input.grid = &m_grid;
+    input.fileName = QFileInfo(m_path).fileName();
+    input.slot = m_host.shownSurveySlot();
+    input.geo = m_geo;
+    input.recipe = m_recipe;
+    input.picture = pictureSettings(m_host.mapControls(), 4,
+                                    palette().color(QPalette::Disabled, QPalette::WindowText).rgb());
+    input.date = QDate::currentDate();
+    SurveyReport report(input);
+    bool written = false;
+    {
+        const BusyCursor busy;
+        written = report.write(target);
+    }
+    if (!written) {
+        m_status->clear();
+        showFailure(this, kTitle, what, report.error());
+        return;
+    }
+    m_status->setText(QStringLiteral("Written: %1").arg(target));
+    if (m_open->isChecked() && !m_opener.open(QUrl::fromLocalFile(target)))
+        Global::dialogs().message(
+            this, kTitle,
+            QStringLiteral("The report was written to %1, but no viewer could be started "
+                           "for it.")
+                .arg(target),
+            UserDialogs::Icon::Information, UserDialogs::Ok);
+}

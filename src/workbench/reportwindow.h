@@ -1,0 +1,56 @@
+#pragma once
+
+#include "georeference.h"
+#include "surveygrid.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class UrlOpener;
+class WorkbenchHost;
+
+// Tools > Report: the one-page PDF report of the shown survey, coloured as the main map
+// shows it, opened in the desktop's viewer once written.
+class ReportWindow final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ReportWindow)
+
+public:
+    ReportWindow(WorkbenchHost &host, UrlOpener &opener, QWidget *parent = nullptr);
+
+    void refresh();
+    void writeReport();
+    void browse();
+
+    QLineEdit *fileName() const { return m_fileName; }
+    QCheckBox *openWhenWritten() const { return m_open; }
+    QLabel *summary() const { return m_summary; }
+    QLabel *statusNote() const { return m_status; }
+    QLabel *emptyNote() const { return m_empty; }
+
+private:
+    void setSurvey(const SurveyGrid &grid, const QString &path);
+    void showSummary();
+    QString targetPath() const;
+
+    WorkbenchHost &m_host;
+    UrlOpener &m_opener;
+    SurveyGrid m_grid;
+    QString m_path;
+    bool m_haveSurvey = false;
+    Georeference m_geo;
+    QString m_geoText;
+    QString m_recipe;
+
+    QLabel *m_empty = nullptr;
+    QWidget *m_body = nullptr;
+    QLineEdit *m_fileName = nullptr;
+    QLabel *m_summary = nullptr;
+    QCheckBox *m_open = nullptr;
+    QLabel *m_status = nullptr;
+    QPushButton *m_write = nullptr;
+};
