@@ -157,6 +157,9 @@ void frmMain::createMenu()
     mnuTools->setObjectName(QStringLiteral("mnuTools"));
     mnuStatistics = mnuTools->addAction(QStringLiteral("Statistics..."));
     mnuStatistics->setObjectName(QStringLiteral("mnuStatistics"));
+    QAction *siteMosaic = mnuTools->addAction(QStringLiteral("Site mosaic..."));
+    siteMosaic->setObjectName(QStringLiteral("mnuSiteMosaic"));
+    connect(siteMosaic, &QAction::triggered, this, [this] { m_workbench->openSiteMosaic(); });
     mnuHelp = bar->addMenu(QStringLiteral("Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     mnuAbout = mnuHelp->addAction(QStringLiteral("About"));

@@ -1,5 +1,6 @@
 #include "workbench.h"
 
+#include "sitemosaicwindow.h"
 #include "statisticswindow.h"
 #include "workbenchhost.h"
 
@@ -8,6 +9,7 @@ Workbench::Workbench(WorkbenchHost &host) : m_host(host) {}
 Workbench::~Workbench()
 {
     delete m_statistics;
+    delete m_siteMosaic;
 }
 
 void Workbench::openStatistics()
@@ -29,4 +31,18 @@ void Workbench::mapChanged()
 StatisticsWindow *Workbench::statisticsWindow() const
 {
     return m_statistics;
+}
+
+void Workbench::openSiteMosaic()
+{
+    if (!m_siteMosaic)
+        m_siteMosaic = new SiteMosaicWindow(m_host.hostWindow());
+    m_siteMosaic->show();
+    m_siteMosaic->raise();
+    m_siteMosaic->activateWindow();
+}
+
+SiteMosaicWindow *Workbench::siteMosaicWindow() const
+{
+    return m_siteMosaic;
 }

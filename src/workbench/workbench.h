@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+class SiteMosaicWindow;
 class StatisticsWindow;
 class WorkbenchHost;
 
@@ -16,12 +17,15 @@ public:
     ~Workbench();
 
     void openStatistics();
+    void openSiteMosaic();
     // The survey or the map's controls may have changed.
     void mapChanged();
 
     StatisticsWindow *statisticsWindow() const;
+    SiteMosaicWindow *siteMosaicWindow() const;
 
 private:
     WorkbenchHost &m_host;
     QPointer<StatisticsWindow> m_statistics;
+    QPointer<SiteMosaicWindow> m_siteMosaic;
 };
