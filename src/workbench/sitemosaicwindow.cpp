@@ -331,7 +331,7 @@ void SiteMosaicWindow::showPoint(const QPointF &sitePoint)
     const Raster &r = m_assembly.raster;
     if (s->tile >= 0 && s->row < r.height() && s->column < r.width()) {
         const double x = r.at(s->row, s->column);
-        text += QStringLiteral("   Reading ") + (x == 0 ? QStringLiteral("none") : numberText(x));
+        text += QStringLiteral("   Reading ") + (x == 0 ? QStringLiteral("none") : figure(x));
     }
     m_readout->setText(text);
 }

@@ -183,7 +183,7 @@ private slots:
         const QString first = w.readout();
         QVERIFY2(first.startsWith(QStringLiteral("Tile 1 r0c0.txt   H 5   V 2   E 5.5   N -2.5   Reading ")),
                  qPrintable(first));
-        QCOMPARE(first.section(' ', -1).toDouble(), w.assembly().raster.at(2, 5));
+        QVERIFY(qAbs(first.section(' ', -1).toDouble() - w.assembly().raster.at(2, 5)) <= 0.005);
 
         const QImage shownBefore = canvas->grab().toImage();
         drag(canvas, at, at + QPointF(before.scale() * 16, before.scale() * 16));
