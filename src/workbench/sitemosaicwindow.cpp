@@ -93,7 +93,7 @@ SiteMosaicWindow::SiteMosaicWindow(QWidget *parent)
     });
     connect(m_canvas, &SiteCanvas::tileDropped, this, &SiteMosaicWindow::moveTile);
 
-    resize(980, 640);
+    resize(1000, 760);
     newSite();
 }
 
@@ -194,6 +194,42 @@ QWidget *SiteMosaicWindow::buildControls()
     colours->addRow(m_outlines);
     box->addWidget(coloursBox);
 
+    auto *geoBox = new QGroupBox(QStringLiteral("Georeference"), panel);
+    geoBox->setToolTip(QStringLiteral("Where the site lies: the outer corner of tile (0, 0), the cell size "
+                                      "and the coordinate system; exports and reports are placed by it"));
+    auto *geo = new QGridLayout(geoBox);
+    auto number = [&](const char *name, double lo, double hi, int decimals) {
+        auto *s = new QDoubleSpinBox(geoBox);
+        s->setObjectName(QLatin1String(name));
+        s->setRange(lo, hi);
+        s->setDecimals(decimals);
+        s->setKeyboardTracking(false);
+        connect(s, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this] { takeGeoreference(); });
+        return s;
+    };
+    m_easting = number("eastingField", -1e9, 1e9, 3);
+    m_northing = number("northingField", -1e9, 1e9, 3);
+    m_cellH = number("cellHField", 0.001, 1000, 3);
+    m_cellV = number("cellVField", 0.001, 1000, 3);
+    m_epsg = new QSpinBox(geoBox);
+    m_epsg->setObjectName(QStringLiteral("epsgField"));
+    m_epsg->setRange(0, 999999);
+    m_epsg->setSpecialValueText(QStringLiteral("none"));
+    m_epsg->setKeyboardTracking(false);
+    connect(m_epsg, qOverload<int>(&QSpinBox::valueChanged), this, [this] { takeGeoreference(); });
+    geo->addWidget(new QLabel(QStringLiteral("Easting"), geoBox), 0, 0);
+    geo->addWidget(m_easting, 0, 1);
+    geo->addWidget(new QLabel(QStringLiteral("Northing"), geoBox), 1, 0);
+    geo->addWidget(m_northing, 1, 1);
+    geo->addWidget(new QLabel(QStringLiteral("Cell H, V (m)"), geoBox), 2, 0);
+    auto *cells = new QHBoxLayout;
+    cells->addWidget(m_cellH);
+    cells->addWidget(m_cellV);
+    geo->addLayout(cells, 2, 1);
+    geo->addWidget(new QLabel(QStringLiteral("EPSG"), geoBox), 3, 0);
+    geo->addWidget(m_epsg, 3, 1);
+    box->addWidget(geoBox);
+
     box->addWidget(
         button("balanceButton", QStringLiteral("Balance levels..."), &SiteMosaicWindow::balanceLevels,
                QStringLiteral("Offsets that make the readings agree across the tiles' shared edges")));
@@ -238,6 +274,31 @@ int SiteMosaicWindow::selectedTile() const
 {
     const int i = m_tiles->currentRow();
     return i >= 0 && i < int(m_site.tiles.size()) ? i : -1;
+}
+
+void SiteMosaicWindow::showGeoreference()
+{
+    const QSignalBlocker a(m_easting), b(m_northing), c(m_cellH), d(m_cellV), e(m_epsg);
+    m_easting->setValue(m_site.originEasting);
+    m_northing->setValue(m_site.originNorthing);
+    m_cellH->setValue(m_site.cellH);
+    m_cellV->setValue(m_site.cellV);
+    m_epsg->setValue(m_site.epsg);
+}
+
+void SiteMosaicWindow::takeGeoreference()
+{
+    m_site.originEasting = m_easting->value();
+    m_site.originNorthing = m_northing->value();
+    m_site.cellH = m_cellH->value();
+    m_site.cellV = m_cellV->value();
+    m_site.epsg = m_epsg->value();
+    // Only where the readings lie changes: no survey is read again.
+    m_assembly.raster.setGeoTransform(m_site.geoTransform());
+    m_assembly.raster.setEpsg(m_site.epsg);
+    setModified(true);
+    if (m_lastPoint.x() >= 0)
+        showPoint(m_lastPoint);
 }
 
 QString SiteMosaicWindow::readout() const
@@ -377,6 +438,7 @@ void SiteMosaicWindow::newSite()
     m_site = Site();
     m_path.clear();
     m_folder.clear();
+    showGeoreference();
     showTiles();
     setModified(false);
     reassemble(false);
@@ -408,6 +470,7 @@ bool SiteMosaicWindow::openSiteFile(const QString &path)
     m_path = QFileInfo(path).absoluteFilePath();
     m_folder = QFileInfo(path).absolutePath();
     m_tiles->setCurrentRow(-1);
+    showGeoreference();
     showTiles();
     setModified(false);
     reassemble(false);

@@ -67,6 +67,8 @@ private:
     void showSelection();
     void setModified(bool modified);
     void showPoint(const QPointF &sitePoint);
+    void showGeoreference();
+    void takeGeoreference();
     bool confirmDiscard();
     bool writeTo(const QString &path);
     // The files a file dialog run through the dialog seam returns; empty when cancelled.
@@ -92,6 +94,11 @@ private:
     QDoubleSpinBox *m_low = nullptr;
     QDoubleSpinBox *m_high = nullptr;
     QCheckBox *m_outlines = nullptr;
+    QDoubleSpinBox *m_easting = nullptr;
+    QDoubleSpinBox *m_northing = nullptr;
+    QDoubleSpinBox *m_cellH = nullptr;
+    QDoubleSpinBox *m_cellV = nullptr;
+    QSpinBox *m_epsg = nullptr;
     QLabel *m_readout = nullptr;
     QLabel *m_status = nullptr;
     QList<QPushButton *> m_tileButtons; // enabled only while a tile is chosen

@@ -90,7 +90,7 @@ int main(int argc, char *argv[])
     Global::setDialogs(&dialogs);
 
     SiteMosaicWindow w;
-    w.resize(1180, 640);
+    w.resize(1180, 760);
     w.show();
     if (!QTest::qWaitForWindowExposed(&w) || !w.openSiteFile(site))
         return 1;

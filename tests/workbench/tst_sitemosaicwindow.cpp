@@ -134,6 +134,12 @@ private slots:
         QVERIFY(w.picture().pixelColor(0, 0) != w.picture().pixelColor(5, 5));
         QCOMPARE(qAlpha(w.picture().pixel(0, 128)), 0); // an empty square stays empty
 
+        w.findChild<QDoubleSpinBox *>(QStringLiteral("eastingField"))->setValue(1000);
+        w.findChild<QDoubleSpinBox *>(QStringLiteral("cellVField"))->setValue(0.5);
+        w.findChild<QSpinBox *>(QStringLiteral("epsgField"))->setValue(32630);
+        QCOMPARE(w.assembly().raster.geoTransform(), (Raster::GeoTransform{1000, 1, 0, 0, 0, -0.5}));
+        QCOMPARE(w.assembly().raster.epsg(), 32630);
+
         pick(inWork(QStringLiteral("field/site.qvsite")));
         click(w, "saveButton");
         QVERIFY(!w.isModified());
@@ -142,6 +148,9 @@ private slots:
         QCOMPARE(saved.site.tiles[1].file, QStringLiteral("b.txt"));
         QCOMPARE(saved.site.tiles[1].rotate, 90);
         QCOMPARE(saved.site.tiles[2].column, 1);
+        QCOMPARE(saved.site.originEasting, 1000.0);
+        QCOMPARE(saved.site.cellV, 0.5);
+        QCOMPARE(saved.site.epsg, 32630);
 
         const QImage drawn = w.picture().copy();
         const Site site = w.site();
