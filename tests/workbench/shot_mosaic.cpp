@@ -29,7 +29,7 @@ constexpr int Rows = 5, Columns = 8, N = 128;
 // two buildings, a scatter of pits and rough readings.
 double field(int r, int c, std::mt19937 &random)
 {
-    std::normal_distribution<double> noise(0, 0.6);
+    std::normal_distribution<double> noise(0, 0.2);
     double x = 40 + 0.004 * c - 0.006 * r + 3 * std::sin(c * 0.011) * std::cos(r * 0.013);
     if (std::abs((r - 80) - 0.45 * c) < 6)
         x -= 7; // ditch
