@@ -1,17 +1,27 @@
 // Times a site of 10 x 10 surveys of 128 x 128 readings (1.6 million): reading and
-// assembling it, balancing its levels, and its statistics and a step over the whole site.
-// Run: build/bench/bench_mosaic
+// assembling it, balancing its levels, its statistics and a step over the whole site,
+// drawing it into the mosaic window's picture, repainting the window after a pan, and
+// exporting it as GeoTIFF. Memory: rss_MiB and peak_rss_MiB from /proc, max_rss_MiB from
+// getrusage. Run: build/bench/bench_mosaic
 #include "processingstep.h"
 #include "sitebalance.h"
+#include "sitecanvas.h"
+#include "siteexporter.h"
 #include "sitefile.h"
 #include "sitefixtures.h"
+#include "sitepicture.h"
 #include "surveystatistics.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -54,6 +64,9 @@ void memoryCounters(benchmark::State &state)
         else if (line.startsWith("VmHWM:"))
             state.counters["peak_rss_MiB"] = kib("VmHWM:") / 1024.0;
     }
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+        state.counters["max_rss_MiB"] = double(usage.ru_maxrss) / 1024.0; // KiB on Linux
 }
 
 void BM_ReadAndAssembleSite(benchmark::State &state)
@@ -113,12 +126,83 @@ void BM_SiteDespike(benchmark::State &state)
 }
 BENCHMARK(BM_SiteDespike)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
+// The mosaic window's redraw when the site or the colours change: the clip range from the
+// percentiles and the whole site coloured into its cached picture.
+void BM_DrawSitePicture(benchmark::State &state)
+{
+    const GeneratedSite &g = generated();
+    const SiteAssembly a = assembleSite(readSiteFile(g.path()).site, g.folder());
+    const auto colours = SitePicture::colours(2, false);
+    QImage picture;
+    for (auto _ : state) {
+        const ClipRange clip = SitePicture::clipRange(a.raster, 2, 98);
+        SitePicture::renderInto(a.raster, clip, colours, picture);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * 1280 * 1280);
+    memoryCounters(state);
+}
+BENCHMARK(BM_DrawSitePicture)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// A 1000 by 750 canvas painted after a pan of a few pixels, at the whole-site fit and
+// zoomed in four times: only the cached picture's visible part is copied.
+void BM_RepaintAfterPan(benchmark::State &state)
+{
+    const GeneratedSite &g = generated();
+    const Site site = readSiteFile(g.path()).site;
+    const SiteAssembly a = assembleSite(site, g.folder());
+    const QImage picture = SitePicture::render(a.raster, SitePicture::clipRange(a.raster, 2, 98), 2, false);
+    SiteCanvas canvas;
+    canvas.resize(1000, 750);
+    canvas.setSite(&site, &picture);
+    canvas.setShowOutlines(state.range(1) != 0);
+    canvas.fitSite();
+    canvas.view().zoomAt(QPointF(500, 375), double(state.range(0)));
+    QImage screen(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    int step = 0;
+    for (auto _ : state) {
+        canvas.view().pan(QPointF((step++ % 2) ? -3 : 3, 2 * ((step % 4) - 1)));
+        QPainter painter(&screen);
+        canvas.render(&painter);
+        painter.end();
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+    memoryCounters(state);
+}
+BENCHMARK(BM_RepaintAfterPan)
+    ->ArgNames({"zoom", "outlines"})
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Args({4, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+void BM_ExportSiteGeoTiff(benchmark::State &state)
+{
+    const GeneratedSite &g = generated();
+    const Site site = readSiteFile(g.path()).site;
+    const SiteAssembly a = assembleSite(site, g.folder());
+    const QString out = QDir(g.folder()).filePath(QStringLiteral("site.tif"));
+    for (auto _ : state) {
+        SiteExporter exporter;
+        if (!exporter.write(a.raster, site.name, SitePictureSettings(), ExportFormat::GeoTiff, out))
+            state.SkipWithError(qPrintable(exporter.error()));
+    }
+    state.SetItemsProcessed(state.iterations() * 1280 * 1280);
+    memoryCounters(state);
+}
+BENCHMARK(BM_ExportSiteGeoTiff)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // The parallel reads use Qt's thread pool, which belongs to an application.
-    QCoreApplication app(argc, argv);
+    // The parallel reads use Qt's thread pool, which belongs to an application; the canvas
+    // needs a GUI one, which needs no display to paint into an image.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -16,3 +16,7 @@ extern const char kExportHelp[];
 extern const char kReportHelp[];
 int runStats(const QStringList &args);
 int runProcess(const QStringList &args);
+
+// quorvane-cli mosaic and the text of its --help.
+int runMosaic(const QStringList &args);
+extern const char kMosaicHelp[];

@@ -55,6 +55,7 @@ const Command kCommands[] = {
     {"report", runReport, "report FILE -o OUT.pdf [options]   write a one-page survey report", kReportHelp},
     {"stats", runStats, "stats FILE [--slot N] [--bins K]   print the statistics and histogram of a survey's readings"},
     {"process", runProcess, "process FILE -o OUT [--slot N] [--step \"TEXT\"]... [--recipe RECIPE]   clean a survey into a new file"},
+    {"mosaic", runMosaic, "mosaic SITE -o OUT [--format NAME] [--balance] [options]   a whole site in one grid or picture", kMosaicHelp},
 };
 
 const char kCommonOptions[] = "\n"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "georeference.h"
+#include "rasterwriter.h"
 #include "surveypicture.h"
 
 #include <QString>
@@ -8,20 +9,7 @@
 
 #include <optional>
 
-class CoordinateSystem;
 struct SurveyGrid;
-
-enum class ExportFormat
-{
-    GeoTiff,      // GDAL GTiff, Float32, one band
-    AsciiGrid,    // GDAL AAIGrid (.asc)
-    SurferText,   // GDAL GSAG (.grd)
-    SurferBinary, // GDAL GS7BG
-    Xyz,          // GDAL XYZ (.xyz)
-    Csv,          // easting,northing,h,v,reading
-    Png,          // the picture, with a world file (.pgw)
-    PictureTiff,  // the picture as an RGBA GeoTIFF
-};
 
 // What an export writes: the readings of positions 0..127 as the slot read them, where
 // they lie, and where they came from.
@@ -34,11 +22,11 @@ struct ExportSource
     PictureSettings picture;
 };
 
-// Writes a survey out through GDAL. Each output appears whole or not at all.
+// Writes a survey out through the raster writer. Each output appears whole or not at all.
 class SurveyExporter
 {
 public:
-    static constexpr double NoData = -9999; // written where a position holds no reading
+    static constexpr double NoData = RasterWriter::NoData; // written where a position holds no reading
 
     // A format by name: GDAL's short driver name (GTiff, AAIGrid, GSAG, GS7BG, XYZ, in any
     // case), "csv", "png", or "picture" (PNG or RGBA GeoTIFF by the output's extension).
@@ -46,10 +34,7 @@ public:
     // The format of an output's extension: .tif/.tiff, .asc, .grd (Surfer text), .xyz,
     // .csv, .png.
     static std::optional<ExportFormat> formatForPath(const QString &path);
-    static bool isPicture(ExportFormat format)
-    {
-        return format == ExportFormat::Png || format == ExportFormat::PictureTiff;
-    }
+    static bool isPicture(ExportFormat format) { return RasterWriter::isPicture(format); }
 
     // False with error(); warnings() holds what GDAL remarked on the way either way.
     bool write(const ExportSource &source, ExportFormat format, const QString &path);
@@ -60,12 +45,6 @@ public:
     static QString description(const ExportSource &source);
 
 private:
-    bool writeGrid(const ExportSource &source, ExportFormat format, const QString &path,
-                   const CoordinateSystem *crs);
-    bool writePicture(const ExportSource &source, ExportFormat format, const QString &path,
-                      const CoordinateSystem *crs, const QString &worldFile);
-    bool writeCsv(const ExportSource &source, const QString &path);
-
     QString m_error;
     QStringList m_warnings;
 };

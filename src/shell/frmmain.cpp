@@ -163,6 +163,10 @@ void frmMain::createMenu()
     mnuExport->setObjectName(QStringLiteral("mnuExport"));
     mnuReport = mnuTools->addAction(QStringLiteral("Report..."));
     mnuReport->setObjectName(QStringLiteral("mnuReport"));
+    mnuTools->addSeparator();
+    QAction *siteMosaic = mnuTools->addAction(QStringLiteral("Site mosaic..."));
+    siteMosaic->setObjectName(QStringLiteral("mnuSiteMosaic"));
+    connect(siteMosaic, &QAction::triggered, this, [this] { m_workbench->openSiteMosaic(); });
     mnuHelp = bar->addMenu(QStringLiteral("Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     mnuAbout = mnuHelp->addAction(QStringLiteral("About"));

@@ -3,6 +3,7 @@
 #include "exportwindow.h"
 #include "processwindow.h"
 #include "reportwindow.h"
+#include "sitemosaicwindow.h"
 #include "statisticswindow.h"
 #include "workbenchhost.h"
 
@@ -25,6 +26,7 @@ Workbench::~Workbench()
     delete m_process;
     delete m_export;
     delete m_report;
+    delete m_siteMosaic;
 }
 
 void Workbench::openStatistics()
@@ -85,4 +87,16 @@ ExportWindow *Workbench::exportWindow() const
 ReportWindow *Workbench::reportWindow() const
 {
     return m_report;
+void Workbench::openSiteMosaic()
+{
+    if (!m_siteMosaic)
+        m_siteMosaic = new SiteMosaicWindow(m_host.hostWindow());
+    m_siteMosaic->show();
+    m_siteMosaic->raise();
+    m_siteMosaic->activateWindow();
+}
+
+SiteMosaicWindow *Workbench::siteMosaicWindow() const
+{
+    return m_siteMosaic;
 }

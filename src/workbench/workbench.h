@@ -7,6 +7,7 @@
 class ExportWindow;
 class ProcessWindow;
 class ReportWindow;
+class SiteMosaicWindow;
 class StatisticsWindow;
 class WorkbenchHost;
 
@@ -24,6 +25,7 @@ public:
     void openProcess();
     void openExport();
     void openReport();
+    void openSiteMosaic();
     // The survey or the map's controls may have changed.
     void mapChanged();
 
@@ -31,6 +33,7 @@ public:
     ProcessWindow *processWindow() const;
     ExportWindow *exportWindow() const;
     ReportWindow *reportWindow() const;
+    SiteMosaicWindow *siteMosaicWindow() const;
 
     // What hands a written report to the desktop's viewer; tests put their own here.
     void setUrlOpener(UrlOpener *opener) { m_opener = opener ? opener : &m_desktop; }
@@ -41,6 +44,7 @@ private:
     QPointer<ProcessWindow> m_process;
     QPointer<ExportWindow> m_export;
     QPointer<ReportWindow> m_report;
+    QPointer<SiteMosaicWindow> m_siteMosaic;
     DesktopUrlOpener m_desktop;
     UrlOpener *m_opener = &m_desktop;
     // Hands every report window the opener in place now, even one set later.

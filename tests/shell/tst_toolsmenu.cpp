@@ -4,6 +4,7 @@
 #include "recordingdialogs.h"
 #include "scalelimits.h"
 #include "sessionstate.h"
+#include "sitemosaicwindow.h"
 #include "statisticswindow.h"
 #include "surveystatistics.h"
 #include "testenv.h"
@@ -98,9 +99,27 @@ private slots:
         QCOMPARE(bar[2], w().mnuTools->menuAction());
         QCOMPARE(w().mnuTools->title(), QStringLiteral("Tools"));
         QCOMPARE(w().mnuTools->objectName(), QStringLiteral("mnuTools"));
-        QCOMPARE(w().mnuTools->actions(),
+        // The one-survey windows, then the site's.
+        const QList<QAction *> items = w().mnuTools->actions();
+        QCOMPARE(items.size(), 6);
+        QCOMPARE(items.mid(0, 4),
                  (QList<QAction *>{w().mnuStatistics, w().mnuProcess, w().mnuExport, w().mnuReport}));
+        QVERIFY(items[4]->isSeparator());
+        QCOMPARE(items[5]->objectName(), QStringLiteral("mnuSiteMosaic"));
         QCOMPARE(w().mnuStatistics->text(), QStringLiteral("Statistics..."));
+    }
+
+    void siteMosaicOpensOneWindow()
+    {
+        auto *item = w().findChild<QAction *>(QStringLiteral("mnuSiteMosaic"));
+        QVERIFY(item && w().mnuTools->actions().contains(item));
+        QCOMPARE(item->text(), QStringLiteral("Site mosaic..."));
+        item->trigger();
+        SiteMosaicWindow *win = w().workbench().siteMosaicWindow();
+        QVERIFY(win && QTest::qWaitForWindowExposed(win));
+        QVERIFY(!win->windowIcon().isNull());
+        item->trigger();
+        QCOMPARE(w().workbench().siteMosaicWindow(), win);
     }
 
     void statisticsOfTheShownSurvey()

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "rasterwriter.h"
+#include "sitepicture.h"
+
+#include <QString>
+#include <QStringList>
+
+class Raster;
+
+// Writes an assembled site (its raster carries the site's geotransform and EPSG code) in
+// any export format: the readings, or its picture coloured as the mosaic window draws it.
+class SiteExporter
+{
+public:
+    bool write(const Raster &raster, const QString &siteName, const SitePictureSettings &picture,
+               ExportFormat format, const QString &path);
+    QString error() const { return m_error; }
+    QStringList warnings() const { return m_warnings; }
+
+    // The text kept in a GeoTIFF's image description.
+    static QString description(const QString &siteName);
+
+private:
+    QString m_error;
+    QStringList m_warnings;
+};
+
+// The one-page A4 report of a site, as a PDF: its name and the date, the picture with a
+// scale bar, the colour bar with its clip range, the statistics of all its readings and its
+// georeference.
+class SiteReport
+{
+public:
+    SiteReport(const Raster &raster, const QString &siteName, int tiles, const SitePictureSettings &picture);
+
+    // Writes the PDF in one piece; false with error(), and the file that was there is kept.
+    bool write(const QString &path);
+    QString error() const { return m_error; }
+
+private:
+    const Raster &m_raster;
+    QString m_name;
+    int m_tiles;
+    SitePictureSettings m_picture;
+    QString m_error;
+};

@@ -1,0 +1,780 @@
+#include "sitemosaicwindow.h"
+
+#include "appicons.h"
+#include "designfont.h"
+#include "global.h"
+#include "numberconv.h"
+#include "sitebalance.h"
+#include "sitecanvas.h"
+#include "siteexporter.h"
+#include "sitefile.h"
+#include "siteview.h"
+#include "surveyexporter.h"
+#include "userdialogs.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const QString kTitle = QStringLiteral("Site mosaic");
+
+// Two decimals: offsets and coordinates beyond them only add noise to a read-out.
+QString figure(double x)
+{
+    return numberText(std::round(x * 100) / 100);
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo x(a), y(b);
+    return x.absoluteFilePath() == y.absoluteFilePath() ||
+           (x.exists() && y.exists() && x.canonicalFilePath() == y.canonicalFilePath());
+}
+} // namespace
+
+SiteMosaicWindow::SiteMosaicWindow(QWidget *parent)
+    : QWidget(parent,
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)
+{
+    setObjectName(QStringLiteral("SiteMosaicWindow"));
+    setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
+    setWindowIcon(QIcon(AppIcons::program()));
+
+    auto *layout = new QVBoxLayout(this);
+    auto *row = new QHBoxLayout;
+    row->addWidget(buildControls(), 0);
+    m_canvas = new SiteCanvas(this);
+    m_canvas->setSite(&m_site, &m_picture);
+    row->addWidget(m_canvas, 1);
+    layout->addLayout(row, 1);
+
+    m_readout = new QLabel(this);
+    m_readout->setObjectName(QStringLiteral("readout"));
+    m_readout->setMinimumWidth(
+        m_readout->fontMetrics().horizontalAdvance(QStringLiteral("Tile 100 r10c10.txt   H 127   V 127   E "
+                                                                  "-1234567.25   N -1234567.25   Reading "
+                                                                  "-1234.56   ")));
+    m_readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_readout);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->setWordWrap(true);
+    layout->addWidget(m_status);
+
+    connect(m_canvas, &SiteCanvas::hovered, this, &SiteMosaicWindow::showPoint);
+    connect(m_canvas, &SiteCanvas::left, this, [this] {
+        m_lastPoint = QPointF(-1, -1);
+        m_readout->clear();
+    });
+    connect(m_canvas, &SiteCanvas::clicked, this, [this](const QPointF &p) {
+        const std::optional<SitePoint> s = sitePointAt(m_site, p);
+        m_tiles->setCurrentRow(s ? s->tile : -1);
+    });
+    connect(m_canvas, &SiteCanvas::tileDropped, this, &SiteMosaicWindow::moveTile);
+
+    resize(1000, 760);
+    newSite();
+}
+
+QWidget *SiteMosaicWindow::buildControls()
+{
+    auto *panel = new QWidget(this);
+    auto *box = new QVBoxLayout(panel);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto button = [&](const char *name, const QString &text, void (SiteMosaicWindow::*run)(),
+                      const QString &tip = QString()) {
+        auto *b = new QPushButton(text, panel);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(tip);
+        if (run)
+            connect(b, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
+        return b;
+    };
+    auto *files = new QGridLayout;
+    files->addWidget(button("newButton", QStringLiteral("New"), &SiteMosaicWindow::newSite), 0, 0);
+    files->addWidget(
+        button("openButton", QStringLiteral("Open..."), static_cast<void (SiteMosaicWindow::*)()>(nullptr)),
+        0, 1);
+    files->addWidget(
+        button("saveButton", QStringLiteral("Save"), static_cast<void (SiteMosaicWindow::*)()>(nullptr)), 1,
+        0);
+    files->addWidget(button("saveAsButton", QStringLiteral("Save as..."),
+                            static_cast<void (SiteMosaicWindow::*)()>(nullptr)),
+                     1, 1);
+    box->addLayout(files);
+
+    auto *tilesBox = new QGroupBox(QStringLiteral("Tiles"), panel);
+    auto *tiles = new QVBoxLayout(tilesBox);
+    tiles->addWidget(button("addButton", QStringLiteral("Add surveys..."), &SiteMosaicWindow::addSurveys,
+                            QStringLiteral("Pick survey files; each goes to the next free square")));
+    m_tiles = new QListWidget(tilesBox);
+    m_tiles->setObjectName(QStringLiteral("tileList"));
+    m_tiles->setMinimumHeight(120);
+    tiles->addWidget(m_tiles);
+    auto *place = new QFormLayout;
+    m_row = new QSpinBox(tilesBox);
+    m_row->setObjectName(QStringLiteral("rowField"));
+    m_column = new QSpinBox(tilesBox);
+    m_column->setObjectName(QStringLiteral("columnField"));
+    m_slot = new QSpinBox(tilesBox);
+    m_slot->setObjectName(QStringLiteral("slotField"));
+    m_slot->setRange(0, Site::MaxSlot);
+    m_slot->setValue(1);
+    m_slot->setToolTip(QStringLiteral("The slot the survey is read in; new surveys take this one"));
+    for (QSpinBox *s : {m_row, m_column}) {
+        s->setRange(0, 999);
+        s->setKeyboardTracking(false);
+        s->setToolTip(QStringLiteral("The chosen tile's place; a tile already there changes places with it"));
+    }
+    place->addRow(QStringLiteral("Row"), m_row);
+    place->addRow(QStringLiteral("Column"), m_column);
+    place->addRow(QStringLiteral("Slot"), m_slot);
+    tiles->addLayout(place);
+    auto *turn = new QHBoxLayout;
+    auto *rotate = button("rotateButton", QStringLiteral("Rotate"), &SiteMosaicWindow::rotateTile,
+                          QStringLiteral("Turn the chosen tile a quarter clockwise"));
+    auto *mirror = button("mirrorButton", QStringLiteral("Mirror"), &SiteMosaicWindow::mirrorTile,
+                          QStringLiteral("Flip the chosen tile's H"));
+    auto *remove = button("removeButton", QStringLiteral("Remove"), &SiteMosaicWindow::removeTile,
+                          QStringLiteral("Take the chosen tile off the site (its survey is kept)"));
+    turn->addWidget(rotate);
+    turn->addWidget(mirror);
+    turn->addWidget(remove);
+    tiles->addLayout(turn);
+    m_tileButtons = {rotate, mirror, remove};
+    box->addWidget(tilesBox);
+
+    auto *coloursBox = new QGroupBox(QStringLiteral("Colours"), panel);
+    auto *colours = new QFormLayout(coloursBox);
+    m_scale = new QComboBox(coloursBox);
+    m_scale->setObjectName(QStringLiteral("scaleBox"));
+    m_scale->addItems(
+        {QStringLiteral("Grey ramp"), QStringLiteral("Colour bands"), QStringLiteral("Shade ramp")});
+    m_scale->setCurrentIndex(2);
+    m_low = new QDoubleSpinBox(coloursBox);
+    m_low->setObjectName(QStringLiteral("lowPercentile"));
+    m_high = new QDoubleSpinBox(coloursBox);
+    m_high->setObjectName(QStringLiteral("highPercentile"));
+    for (QDoubleSpinBox *s : {m_low, m_high}) {
+        s->setRange(0, 100);
+        s->setDecimals(1);
+        s->setSuffix(QStringLiteral(" %"));
+        s->setKeyboardTracking(false);
+    }
+    m_low->setValue(2);
+    m_high->setValue(98);
+    m_low->setToolTip(QStringLiteral("Readings up to this percentile take the first colour"));
+    m_high->setToolTip(QStringLiteral("Readings from this percentile on take the last colour"));
+    colours->addRow(QStringLiteral("Scale"), m_scale);
+    colours->addRow(QStringLiteral("First colour at"), m_low);
+    colours->addRow(QStringLiteral("Last colour at"), m_high);
+    m_outlines = new QCheckBox(QStringLiteral("Tile outlines and names"), coloursBox);
+    m_outlines->setObjectName(QStringLiteral("outlinesBox"));
+    colours->addRow(m_outlines);
+    box->addWidget(coloursBox);
+
+    auto *geoBox = new QGroupBox(QStringLiteral("Georeference"), panel);
+    geoBox->setToolTip(QStringLiteral("Where the site lies: the outer corner of tile (0, 0), the cell size "
+                                      "and the coordinate system; exports and reports are placed by it"));
+    auto *geo = new QGridLayout(geoBox);
+    auto number = [&](const char *name, double lo, double hi, int decimals) {
+        auto *s = new QDoubleSpinBox(geoBox);
+        s->setObjectName(QLatin1String(name));
+        s->setRange(lo, hi);
+        s->setDecimals(decimals);
+        s->setKeyboardTracking(false);
+        connect(s, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this] { takeGeoreference(); });
+        return s;
+    };
+    m_easting = number("eastingField", -1e9, 1e9, 3);
+    m_northing = number("northingField", -1e9, 1e9, 3);
+    m_cellH = number("cellHField", 0.001, 1000, 3);
+    m_cellV = number("cellVField", 0.001, 1000, 3);
+    m_epsg = new QSpinBox(geoBox);
+    m_epsg->setObjectName(QStringLiteral("epsgField"));
+    m_epsg->setRange(0, 999999);
+    m_epsg->setSpecialValueText(QStringLiteral("none"));
+    m_epsg->setKeyboardTracking(false);
+    connect(m_epsg, qOverload<int>(&QSpinBox::valueChanged), this, [this] { takeGeoreference(); });
+    geo->addWidget(new QLabel(QStringLiteral("Easting"), geoBox), 0, 0);
+    geo->addWidget(m_easting, 0, 1);
+    geo->addWidget(new QLabel(QStringLiteral("Northing"), geoBox), 1, 0);
+    geo->addWidget(m_northing, 1, 1);
+    geo->addWidget(new QLabel(QStringLiteral("Cell H, V (m)"), geoBox), 2, 0);
+    auto *cells = new QHBoxLayout;
+    cells->addWidget(m_cellH);
+    cells->addWidget(m_cellV);
+    geo->addLayout(cells, 2, 1);
+    geo->addWidget(new QLabel(QStringLiteral("EPSG"), geoBox), 3, 0);
+    geo->addWidget(m_epsg, 3, 1);
+    box->addWidget(geoBox);
+
+    box->addWidget(
+        button("balanceButton", QStringLiteral("Balance levels..."), &SiteMosaicWindow::balanceLevels,
+               QStringLiteral("Offsets that make the readings agree across the tiles' shared edges")));
+    auto *out = new QHBoxLayout;
+    out->addWidget(button("exportButton", QStringLiteral("Export..."), &SiteMosaicWindow::exportSite));
+    out->addWidget(button("reportButton", QStringLiteral("Report..."), &SiteMosaicWindow::reportSite));
+    box->addLayout(out);
+    box->addStretch(1);
+
+    // The file commands return whether they went through; the buttons drop that.
+    connect(panel->findChild<QPushButton *>(QStringLiteral("openButton")), &QPushButton::clicked, this,
+            [this] { openSite(); });
+    connect(panel->findChild<QPushButton *>(QStringLiteral("saveButton")), &QPushButton::clicked, this,
+            [this] { saveSite(); });
+    connect(panel->findChild<QPushButton *>(QStringLiteral("saveAsButton")), &QPushButton::clicked, this,
+            [this] { saveSiteAs(); });
+
+    connect(m_tiles, &QListWidget::currentRowChanged, this, [this] { showSelection(); });
+    auto place2 = [this] {
+        const int i = selectedTile();
+        if (i >= 0)
+            moveTile(i, m_row->value(), m_column->value());
+    };
+    connect(m_row, qOverload<int>(&QSpinBox::valueChanged), this, place2);
+    connect(m_column, qOverload<int>(&QSpinBox::valueChanged), this, place2);
+    connect(m_slot, qOverload<int>(&QSpinBox::valueChanged), this, [this](int slot) {
+        const int i = selectedTile();
+        if (i < 0 || m_site.tiles[std::size_t(i)].slot == slot)
+            return;
+        m_site.tiles[std::size_t(i)].slot = slot;
+        setModified(true);
+        reassemble(true);
+    });
+    connect(m_scale, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { redrawPicture(); });
+    connect(m_low, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this] { redrawPicture(); });
+    connect(m_high, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this] { redrawPicture(); });
+    connect(m_outlines, &QCheckBox::toggled, this, [this](bool on) { m_canvas->setShowOutlines(on); });
+    return panel;
+}
+
+int SiteMosaicWindow::selectedTile() const
+{
+    const int i = m_tiles->currentRow();
+    return i >= 0 && i < int(m_site.tiles.size()) ? i : -1;
+}
+
+void SiteMosaicWindow::showGeoreference()
+{
+    const QSignalBlocker a(m_easting), b(m_northing), c(m_cellH), d(m_cellV), e(m_epsg);
+    m_easting->setValue(m_site.originEasting);
+    m_northing->setValue(m_site.originNorthing);
+    m_cellH->setValue(m_site.cellH);
+    m_cellV->setValue(m_site.cellV);
+    m_epsg->setValue(m_site.epsg);
+}
+
+void SiteMosaicWindow::takeGeoreference()
+{
+    m_site.originEasting = m_easting->value();
+    m_site.originNorthing = m_northing->value();
+    m_site.cellH = m_cellH->value();
+    m_site.cellV = m_cellV->value();
+    m_site.epsg = m_epsg->value();
+    // Only where the readings lie changes: no survey is read again.
+    m_assembly.raster.setGeoTransform(m_site.geoTransform());
+    m_assembly.raster.setEpsg(m_site.epsg);
+    setModified(true);
+    if (m_lastPoint.x() >= 0)
+        showPoint(m_lastPoint);
+}
+
+QString SiteMosaicWindow::readout() const
+{
+    return m_readout->text();
+}
+
+void SiteMosaicWindow::setModified(bool modified)
+{
+    m_modified = modified;
+    const QString name = m_path.isEmpty() ? QStringLiteral("new site") : QFileInfo(m_path).fileName();
+    setWindowTitle(kTitle + QStringLiteral(" - ") + name + (modified ? QStringLiteral(" *") : QString()));
+}
+
+void SiteMosaicWindow::reassemble(bool keepView)
+{
+    m_assembly = assembleSite(m_site, m_folder);
+    m_status->setText(m_assembly.problems.join(QLatin1Char('\n')));
+    redrawPicture();
+    if (!keepView)
+        m_canvas->fitSite();
+}
+
+void SiteMosaicWindow::redrawPicture()
+{
+    SitePictureSettings s;
+    s.scale = m_scale->currentIndex();
+    m_clip = SitePicture::clipRange(m_assembly.raster, m_low->value(), m_high->value());
+    SitePicture::renderInto(m_assembly.raster, m_clip, SitePicture::colours(s.scale, false), m_picture);
+    m_canvas->update();
+    if (m_lastPoint.x() >= 0)
+        showPoint(m_lastPoint);
+}
+
+void SiteMosaicWindow::showTiles()
+{
+    const int keep = m_tiles->currentRow();
+    const QSignalBlocker block(m_tiles);
+    m_tiles->clear();
+    for (const SiteTile &t : m_site.tiles) {
+        QString text = QStringLiteral("%1, %2  %3").arg(t.row).arg(t.column).arg(t.file);
+        if (t.rotate)
+            text += QStringLiteral("  %1°").arg(t.rotate);
+        if (t.mirror)
+            text += QStringLiteral("  mirrored");
+        if (t.offset != 0)
+            text += QStringLiteral("  %1%2").arg(t.offset > 0 ? QStringLiteral("+") : QString(),
+                                                 figure(t.offset));
+        m_tiles->addItem(text);
+    }
+    m_tiles->setCurrentRow(std::min(keep, m_tiles->count() - 1));
+    showSelection();
+}
+
+void SiteMosaicWindow::showSelection()
+{
+    const int i = selectedTile();
+    for (QPushButton *b : std::as_const(m_tileButtons))
+        b->setEnabled(i >= 0);
+    m_row->setEnabled(i >= 0);
+    m_column->setEnabled(i >= 0);
+    if (i >= 0) {
+        const SiteTile &t = m_site.tiles[std::size_t(i)];
+        const QSignalBlocker a(m_row), b(m_column), c(m_slot);
+        m_row->setValue(t.row);
+        m_column->setValue(t.column);
+        m_slot->setValue(t.slot);
+    }
+    m_canvas->setSelectedTile(i);
+}
+
+void SiteMosaicWindow::showPoint(const QPointF &sitePoint)
+{
+    m_lastPoint = sitePoint;
+    const std::optional<SitePoint> s = sitePointAt(m_site, sitePoint);
+    if (!s) {
+        m_readout->clear();
+        return;
+    }
+    QString text;
+    if (s->tile >= 0) {
+        text = QStringLiteral("Tile %1 %2   H %3   V %4   ")
+                   .arg(s->tile + 1)
+                   .arg(QFileInfo(m_site.tiles[std::size_t(s->tile)].file).fileName())
+                   .arg(s->h)
+                   .arg(s->v);
+    } else {
+        text = QStringLiteral("No tile   ");
+    }
+    text += QStringLiteral("E %1   N %2").arg(figure(s->easting), figure(s->northing));
+    const Raster &r = m_assembly.raster;
+    if (s->tile >= 0 && s->row < r.height() && s->column < r.width()) {
+        const double x = r.at(s->row, s->column);
+        text += QStringLiteral("   Reading ") + (x == 0 ? QStringLiteral("none") : figure(x));
+    }
+    m_readout->setText(text);
+}
+
+bool SiteMosaicWindow::confirmDiscard()
+{
+    if (!m_modified)
+        return true;
+    const int answer = Global::dialogs().message(
+        this, kTitle, QStringLiteral("The site has changes that are not saved. Save them first?"),
+        UserDialogs::Icon::Question, UserDialogs::Yes | UserDialogs::No | UserDialogs::Cancel);
+    if (answer == UserDialogs::Yes)
+        return saveSite();
+    return answer == UserDialogs::No;
+}
+
+void SiteMosaicWindow::closeEvent(QCloseEvent *event)
+{
+    if (confirmDiscard())
+        event->accept();
+    else
+        event->ignore();
+}
+
+QStringList SiteMosaicWindow::runFileDialog(QFileDialog &dialog)
+{
+    // Qt's own dialog, so that it behaves alike on every desktop and tests can fill it in.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (Global::dialogs().exec(dialog) != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+QString SiteMosaicWindow::surveyFolder() const
+{
+    return m_folder.isEmpty() ? QDir::currentPath() : m_folder;
+}
+
+void SiteMosaicWindow::newSite()
+{
+    if (!confirmDiscard())
+        return;
+    m_site = Site();
+    m_path.clear();
+    m_folder.clear();
+    showGeoreference();
+    showTiles();
+    setModified(false);
+    reassemble(false);
+}
+
+bool SiteMosaicWindow::openSite()
+{
+    if (!confirmDiscard())
+        return false;
+    QFileDialog dialog(this, QStringLiteral("Open site"), surveyFolder(),
+                       QStringLiteral("Site files (*.qvsite);;All files (*)"));
+    dialog.setObjectName(QStringLiteral("openSiteDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QStringList files = runFileDialog(dialog);
+    return !files.isEmpty() && openSiteFile(files.first());
+}
+
+bool SiteMosaicWindow::openSiteFile(const QString &path)
+{
+    const SiteReadResult read = readSiteFile(path);
+    if (!read.ok()) {
+        Global::dialogs().message(this, kTitle,
+                                  QStringLiteral("%1 cannot be opened:\n").arg(QFileInfo(path).fileName()) +
+                                      read.problems.join(QLatin1Char('\n')),
+                                  UserDialogs::Icon::Warning, UserDialogs::Ok);
+        return false;
+    }
+    m_site = read.site;
+    m_path = QFileInfo(path).absoluteFilePath();
+    m_folder = QFileInfo(path).absolutePath();
+    m_tiles->setCurrentRow(-1);
+    showGeoreference();
+    showTiles();
+    setModified(false);
+    reassemble(false);
+    // A missing survey leaves its square empty; say which, once.
+    if (!m_assembly.problems.isEmpty())
+        Global::dialogs().message(this, kTitle, m_assembly.problems.join(QLatin1Char('\n')),
+                                  UserDialogs::Icon::Warning, UserDialogs::Ok);
+    return true;
+}
+
+bool SiteMosaicWindow::writeTo(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    Site site = m_site;
+    // The tiles' paths start at the site file's folder: find each survey from the new one.
+    QStringList outside;
+    for (SiteTile &t : site.tiles) {
+        const QString absolute = tileFilePath(m_folder, t.file);
+        const QString relative = relativeTilePath(folder, absolute);
+        if (relative.isEmpty())
+            outside << QDir::toNativeSeparators(absolute);
+        else
+            t.file = relative;
+    }
+    if (!outside.isEmpty()) {
+        Global::dialogs().message(
+            this, kTitle,
+            QStringLiteral("A site file must lie in a folder that holds all its surveys; "
+                           "these lie outside %1:\n")
+                    .arg(QDir::toNativeSeparators(folder)) +
+                outside.join(QLatin1Char('\n')),
+            UserDialogs::Icon::Warning, UserDialogs::Ok);
+        return false;
+    }
+    if (site.name.isEmpty())
+        site.name = QFileInfo(path).completeBaseName();
+    QString error;
+    if (!writeSiteFile(path, site, &error)) {
+        Global::dialogs().message(this, kTitle, error, UserDialogs::Icon::Warning, UserDialogs::Ok);
+        return false;
+    }
+    m_site = site;
+    m_path = QFileInfo(path).absoluteFilePath();
+    m_folder = folder;
+    showTiles();
+    setModified(false);
+    return true;
+}
+
+bool SiteMosaicWindow::saveSite()
+{
+    return m_path.isEmpty() ? saveSiteAs() : writeTo(m_path);
+}
+
+bool SiteMosaicWindow::saveSiteAs()
+{
+    QFileDialog dialog(this, QStringLiteral("Save site"), surveyFolder(),
+                       QStringLiteral("Site files (*.qvsite)"));
+    dialog.setObjectName(QStringLiteral("saveSiteDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("qvsite"));
+    const QStringList files = runFileDialog(dialog);
+    return !files.isEmpty() && writeTo(files.first());
+}
+
+int SiteMosaicWindow::nextFreeColumn(int row, int column) const
+{
+    while (m_site.tileAt(row, column) >= 0)
+        ++column;
+    return column;
+}
+
+void SiteMosaicWindow::addSurveys()
+{
+    QFileDialog dialog(this, QStringLiteral("Add surveys"), surveyFolder(),
+                       QStringLiteral("Surveys (*.txt);;All files (*)"));
+    dialog.setObjectName(QStringLiteral("addSurveysDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    const QStringList files = runFileDialog(dialog);
+    if (files.isEmpty())
+        return;
+    if (m_folder.isEmpty())
+        m_folder = QFileInfo(files.first()).absolutePath();
+    QStringList outside;
+    int added = 0;
+    for (const QString &file : files) {
+        const QString relative = relativeTilePath(m_folder, file);
+        if (relative.isEmpty()) {
+            outside << QDir::toNativeSeparators(file);
+            continue;
+        }
+        // Squares fill row by row over a grid about as wide as it is high.
+        const int count = int(m_site.tiles.size()) + 1;
+        const int width = std::max(m_site.columns(), int(std::ceil(std::sqrt(double(count)))));
+        SiteTile tile;
+        tile.file = relative;
+        tile.slot = m_slot->value();
+        for (int r = 0;; ++r) {
+            const int c = nextFreeColumn(r, 0);
+            if (c < width) {
+                tile.row = r;
+                tile.column = c;
+                break;
+            }
+        }
+        m_site.tiles.push_back(tile);
+        ++added;
+    }
+    if (!outside.isEmpty())
+        Global::dialogs().message(
+            this, kTitle,
+            QStringLiteral("A site holds only surveys in the folder of its site file (%1) "
+                           "and below it; these were not added:\n")
+                    .arg(QDir::toNativeSeparators(m_folder)) +
+                outside.join(QLatin1Char('\n')),
+            UserDialogs::Icon::Warning, UserDialogs::Ok);
+    if (added == 0)
+        return;
+    const bool first = int(m_site.tiles.size()) == added;
+    showTiles();
+    m_tiles->setCurrentRow(int(m_site.tiles.size()) - 1);
+    setModified(true);
+    reassemble(!first);
+}
+
+void SiteMosaicWindow::removeTile()
+{
+    const int i = selectedTile();
+    if (i < 0)
+        return;
+    m_site.tiles.erase(m_site.tiles.begin() + i);
+    showTiles();
+    setModified(true);
+    reassemble(true);
+}
+
+void SiteMosaicWindow::rotateTile()
+{
+    const int i = selectedTile();
+    if (i < 0)
+        return;
+    SiteTile &t = m_site.tiles[std::size_t(i)];
+    t.rotate = (t.rotate + 90) % 360;
+    showTiles();
+    setModified(true);
+    reassemble(true);
+}
+
+void SiteMosaicWindow::mirrorTile()
+{
+    const int i = selectedTile();
+    if (i < 0)
+        return;
+    m_site.tiles[std::size_t(i)].mirror = !m_site.tiles[std::size_t(i)].mirror;
+    showTiles();
+    setModified(true);
+    reassemble(true);
+}
+
+void SiteMosaicWindow::moveTile(int index, int row, int column)
+{
+    if (index < 0 || index >= int(m_site.tiles.size()) || row < 0 || column < 0)
+        return;
+    SiteTile &t = m_site.tiles[std::size_t(index)];
+    if (t.row == row && t.column == column)
+        return;
+    const int other = m_site.tileAt(row, column);
+    if (other >= 0) {
+        m_site.tiles[std::size_t(other)].row = t.row;
+        m_site.tiles[std::size_t(other)].column = t.column;
+    }
+    t.row = row;
+    t.column = column;
+    showTiles();
+    setModified(true);
+    reassemble(true);
+}
+
+void SiteMosaicWindow::balanceLevels()
+{
+    const SiteBalance balance = balanceSite(m_site, m_assembly);
+    if (balance.edges == 0) {
+        Global::dialogs().message(
+            this, kTitle,
+            QStringLiteral("No two tiles share an edge with readings on both sides: there is "
+                           "nothing to balance."),
+            UserDialogs::Icon::Information, UserDialogs::Ok);
+        return;
+    }
+    QStringList lines;
+    for (std::size_t i = 0; i < m_site.tiles.size(); ++i) {
+        const SiteTile &t = m_site.tiles[i];
+        QString line = QStringLiteral("Tile %1 %2 (row %3, column %4): %5")
+                           .arg(i + 1)
+                           .arg(t.file)
+                           .arg(t.row)
+                           .arg(t.column)
+                           .arg(figure(balance.offsets[i]));
+        if (balance.offsets[i] != t.offset)
+            line += QStringLiteral(" (was %1)").arg(figure(t.offset));
+        if (!balance.linked[i])
+            line += QStringLiteral(", shares no edge: kept");
+        lines << line;
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("balanceDialog"));
+    dialog.setWindowTitle(QStringLiteral("Balance levels"));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *summary =
+        new QLabel(QStringLiteral("Offsets that level %1 shared edges; the differences across them "
+                                  "(root mean square) go from %2 to %3.")
+                       .arg(balance.edges)
+                       .arg(figure(balance.rmsBefore), figure(balance.rmsAfter)),
+                   &dialog);
+    summary->setWordWrap(true);
+    layout->addWidget(summary);
+    auto *list = new QPlainTextEdit(lines.join(QLatin1Char('\n')), &dialog);
+    list->setObjectName(QStringLiteral("offsets"));
+    list->setReadOnly(true);
+    list->setMinimumSize(460, 220);
+    layout->addWidget(list);
+    auto *buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(m_path.isEmpty() ? QStringLiteral("Use these offsets")
+                                        : QStringLiteral("Store in the site file"),
+                       QDialogButtonBox::AcceptRole);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (Global::dialogs().exec(dialog) != QDialog::Accepted)
+        return;
+
+    for (std::size_t i = 0; i < m_site.tiles.size(); ++i)
+        m_site.tiles[i].offset = balance.offsets[i];
+    showTiles();
+    setModified(true);
+    reassemble(true);
+    if (!m_path.isEmpty())
+        writeTo(m_path);
+}
+
+void SiteMosaicWindow::exportSite()
+{
+    if (m_assembly.raster.isEmpty()) {
+        Global::dialogs().message(this, kTitle, QStringLiteral("The site has no tiles to export yet."),
+                                  UserDialogs::Icon::Information, UserDialogs::Ok);
+        return;
+    }
+    QFileDialog dialog(this, QStringLiteral("Export site"), surveyFolder(),
+                       QStringLiteral("GeoTIFF (*.tif);;ESRI ASCII grid (*.asc);;Surfer text grid (*.grd);;"
+                                      "XYZ text (*.xyz);;CSV (*.csv);;Picture with world file (*.png)"));
+    dialog.setObjectName(QStringLiteral("exportSiteDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("tif"));
+    const QStringList files = runFileDialog(dialog);
+    if (files.isEmpty())
+        return;
+    const QString path = files.first();
+    const std::optional<ExportFormat> format = SurveyExporter::formatForPath(path);
+    QString problem;
+    if (!format)
+        problem = QStringLiteral("%1: the name must end in .tif, .asc, .grd, .xyz, .csv or .png").arg(path);
+    else if (!m_path.isEmpty() && sameFile(path, m_path))
+        problem = QStringLiteral("%1 is the site file; choose another name").arg(path);
+    for (const SiteTile &t : m_site.tiles)
+        if (problem.isEmpty() && sameFile(path, tileFilePath(m_folder, t.file)))
+            problem = QStringLiteral("%1 is a survey of the site; choose another name").arg(path);
+    if (problem.isEmpty()) {
+        SitePictureSettings picture;
+        picture.scale = m_scale->currentIndex();
+        picture.lowPercentile = m_low->value();
+        picture.highPercentile = m_high->value();
+        SiteExporter exporter;
+        if (exporter.write(m_assembly.raster, m_site.name, picture, *format, path))
+            m_status->setText(QStringLiteral("Exported to %1").arg(QDir::toNativeSeparators(path)));
+        else
+            problem = exporter.error();
+    }
+    if (!problem.isEmpty())
+        Global::dialogs().message(this, kTitle, problem, UserDialogs::Icon::Warning, UserDialogs::Ok);
+}
+
+void SiteMosaicWindow::reportSite()
+{
+    if (m_assembly.raster.isEmpty()) {
+        Global::dialogs().message(this, kTitle, QStringLiteral("The site has no tiles to report on yet."),
+                                  UserDialogs::Icon::Information, UserDialogs::Ok);
+        return;
+    }
+    QFileDialog dialog(this, QStringLiteral("Site report"), surveyFolder(), QStringLiteral("PDF (*.pdf)"));
+    dialog.setObjectName(QStringLiteral("reportSiteDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    const QStringList files = runFileDialog(dialog);
+    if (files.isEmpty())
+        return;
+    SitePictureSettings picture;
+    picture.scale = m_scale->currentIndex();
+    picture.lowPercentile = m_low->value();
+    picture.highPercentile = m_high->value();
+    SiteReport report(m_assembly.raster, m_site.name, int(m_site.tiles.size()), picture);
+    if (report.write(files.first()))
+        m_status->setText(
+            QStringLiteral("Report written to %1").arg(QDir::toNativeSeparators(files.first())));
+    else
+        Global::dialogs().message(this, kTitle, report.error(), UserDialogs::Icon::Warning, UserDialogs::Ok);
+}

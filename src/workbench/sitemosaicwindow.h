@@ -1,0 +1,105 @@
+#pragma once
+
+#include "site.h"
+#include "siteassembly.h"
+#include "sitepicture.h"
+
+#include <QImage>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QFileDialog;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class SiteCanvas;
+
+// Tools > Site mosaic: surveys placed on a site's grid of tiles, assembled into one picture
+// that can be panned and zoomed, levelled, saved as a site file, exported and reported.
+class SiteMosaicWindow final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SiteMosaicWindow)
+
+public:
+    explicit SiteMosaicWindow(QWidget *parent = nullptr);
+
+    const Site &site() const { return m_site; }
+    QString sitePath() const { return m_path; }
+    const SiteAssembly &assembly() const { return m_assembly; }
+    // The whole site as drawn, one pixel per position; rebuilt only when the site or the
+    // colours change.
+    const QImage &picture() const { return m_picture; }
+    ClipRange clipRange() const { return m_clip; }
+    SiteCanvas *canvas() const { return m_canvas; }
+    QString readout() const;
+    int selectedTile() const;
+    bool isModified() const { return m_modified; }
+
+    // The window's commands, as its buttons run them.
+    void newSite();
+    bool openSite();
+    bool openSiteFile(const QString &path);
+    bool saveSite();
+    bool saveSiteAs();
+    void addSurveys();
+    void removeTile();
+    void rotateTile();
+    void mirrorTile();
+    void balanceLevels();
+    void exportSite();
+    void reportSite();
+    // Puts tile index at (row, column); a tile already there takes index's old place.
+    void moveTile(int index, int row, int column);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QWidget *buildControls();
+    // Reads every survey again and redraws; keepView leaves the pan and zoom as they are.
+    void reassemble(bool keepView);
+    void redrawPicture();
+    void showTiles();
+    void showSelection();
+    void setModified(bool modified);
+    void showPoint(const QPointF &sitePoint);
+    void showGeoreference();
+    void takeGeoreference();
+    bool confirmDiscard();
+    bool writeTo(const QString &path);
+    // The files a file dialog run through the dialog seam returns; empty when cancelled.
+    QStringList runFileDialog(QFileDialog &dialog);
+    QString surveyFolder() const;
+    int nextFreeColumn(int row, int column) const;
+
+    Site m_site;
+    QString m_path;   // the site file; empty for a site never saved
+    QString m_folder; // where the tiles' paths start
+    SiteAssembly m_assembly;
+    QImage m_picture;
+    ClipRange m_clip;
+    bool m_modified = false;
+    QPointF m_lastPoint{-1, -1};
+
+    SiteCanvas *m_canvas = nullptr;
+    QListWidget *m_tiles = nullptr;
+    QSpinBox *m_row = nullptr;
+    QSpinBox *m_column = nullptr;
+    QSpinBox *m_slot = nullptr;
+    QComboBox *m_scale = nullptr;
+    QDoubleSpinBox *m_low = nullptr;
+    QDoubleSpinBox *m_high = nullptr;
+    QCheckBox *m_outlines = nullptr;
+    QDoubleSpinBox *m_easting = nullptr;
+    QDoubleSpinBox *m_northing = nullptr;
+    QDoubleSpinBox *m_cellH = nullptr;
+    QDoubleSpinBox *m_cellV = nullptr;
+    QSpinBox *m_epsg = nullptr;
+    QLabel *m_readout = nullptr;
+    QLabel *m_status = nullptr;
+    QList<QPushButton *> m_tileButtons; // enabled only while a tile is chosen
+};

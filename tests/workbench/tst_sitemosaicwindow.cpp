@@ -1,0 +1,302 @@
+#include "global.h"
+#include "recordingdialogs.h"
+#include "sitecanvas.h"
+#include "sitefile.h"
+#include "sitefixtures.h"
+#include "sitemosaicwindow.h"
+#include "testenv.h"
+#include "textfit.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+namespace {
+void mouse(QWidget *w, QEvent::Type type, const QPointF &at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void hover(QWidget *w, const QPointF &at)
+{
+    mouse(w, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+}
+
+void drag(QWidget *w, const QPointF &from, const QPointF &to)
+{
+    mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int k = 1; k <= 4; ++k)
+        mouse(w, QEvent::MouseMove, from + (to - from) * k / 4.0, Qt::NoButton, Qt::LeftButton);
+    mouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+void wheel(QWidget *w, const QPointF &at, int delta)
+{
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+QString inWork(const QString &name)
+{
+    return QDir(TestEnvironment::instance()->workDir()).absoluteFilePath(name);
+}
+
+// A survey of n by n readings, distinct at each position: base + 10 v + h.
+bool writeSmallSurvey(const QString &path, int n, double base)
+{
+    std::vector<std::vector<double>> lines(static_cast<std::size_t>(n),
+                                           std::vector<double>(static_cast<std::size_t>(n)));
+    for (int v = 0; v < n; ++v)
+        for (int h = 0; h < n; ++h)
+            lines[std::size_t(v)][std::size_t(h)] = base + 10 * v + h;
+    return sitefixtures::writeSurvey(path, lines);
+}
+} // namespace
+
+class tst_SiteMosaicWindow : public QObject
+{
+    Q_OBJECT
+
+    RecordingDialogs m_dialogs;
+
+    // The next file dialog picks path and is accepted.
+    void pick(const QString &path)
+    {
+        m_dialogs.onExec([path](QDialog &d) {
+            auto &f = static_cast<QFileDialog &>(d);
+            f.selectFile(path);
+            return int(QDialog::Accepted);
+        });
+    }
+
+    static void click(QWidget &w, const char *button)
+    {
+        auto *b = w.findChild<QPushButton *>(QLatin1String(button));
+        QVERIFY2(b, button);
+        QVERIFY2(b->isEnabled(), button);
+        b->click();
+    }
+
+private slots:
+    void init()
+    {
+        m_dialogs.clear();
+        Global::setDialogs(&m_dialogs);
+    }
+
+    void cleanup() { QCOMPARE(m_dialogs.unexpected, 0); }
+
+    // Three surveys added through the file dialog and placed on the grid, one turned and one
+    // moved with the place fields; saved, opened again and drawn the same.
+    void buildSaveReopen()
+    {
+        QDir().mkpath(inWork(QStringLiteral("field")));
+        const QString a = inWork(QStringLiteral("field/a.txt")), b = inWork(QStringLiteral("field/b.txt")),
+                      c = inWork(QStringLiteral("field/c.txt"));
+        QVERIFY(writeSmallSurvey(a, 6, 100));
+        QVERIFY(writeSmallSurvey(b, 6, 200));
+        QVERIFY(writeSmallSurvey(c, 6, 300));
+
+        SiteMosaicWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const QString &file : {a, b, c}) {
+            pick(file);
+            click(w, "addButton");
+        }
+        QCOMPARE(m_dialogs.execWindows,
+                 QList<QString>({"addSurveysDialog", "addSurveysDialog", "addSurveysDialog"}));
+        QCOMPARE(int(w.site().tiles.size()), 3);
+        // The squares fill row by row over a grid about as wide as it is high.
+        QCOMPARE(w.site().tiles[0].file, QStringLiteral("a.txt"));
+        QCOMPARE(std::make_pair(w.site().tiles[1].row, w.site().tiles[1].column), std::make_pair(0, 1));
+        QCOMPARE(std::make_pair(w.site().tiles[2].row, w.site().tiles[2].column), std::make_pair(1, 0));
+
+        auto *list = w.findChild<QListWidget *>(QStringLiteral("tileList"));
+        list->setCurrentRow(1);
+        click(w, "rotateButton");
+        list->setCurrentRow(2);
+        w.findChild<QSpinBox *>(QStringLiteral("columnField"))->setValue(1);
+        QCOMPARE(std::make_pair(w.site().tiles[2].row, w.site().tiles[2].column), std::make_pair(1, 1));
+        QVERIFY(w.isModified());
+
+        // Assembled as placed: b turned a quarter clockwise, so its V 0, H 0 sits at the right
+        // end of its first row; c one square to the right of where it was added.
+        const Raster &r = w.assembly().raster;
+        QCOMPARE(r.width(), 256);
+        QCOMPARE(r.at(0, 0), 100.0);
+        QCOMPARE(r.at(0, 128 + 127), 200.0);
+        QCOMPARE(r.at(1, 128 + 127), 201.0);
+        QCOMPARE(r.at(128 + 2, 128 + 3), 323.0);
+        QCOMPARE(r.at(128, 0), 0.0);
+        QCOMPARE(w.picture().size(), QSize(256, 256));
+        QVERIFY(w.picture().pixelColor(0, 0) != w.picture().pixelColor(5, 5));
+        QCOMPARE(qAlpha(w.picture().pixel(0, 128)), 0); // an empty square stays empty
+
+        w.findChild<QDoubleSpinBox *>(QStringLiteral("eastingField"))->setValue(1000);
+        w.findChild<QDoubleSpinBox *>(QStringLiteral("cellVField"))->setValue(0.5);
+        w.findChild<QSpinBox *>(QStringLiteral("epsgField"))->setValue(32630);
+        QCOMPARE(w.assembly().raster.geoTransform(), (Raster::GeoTransform{1000, 1, 0, 0, 0, -0.5}));
+        QCOMPARE(w.assembly().raster.epsg(), 32630);
+
+        pick(inWork(QStringLiteral("field/site.qvsite")));
+        click(w, "saveButton");
+        QVERIFY(!w.isModified());
+        const SiteReadResult saved = readSiteFile(inWork(QStringLiteral("field/site.qvsite")));
+        QVERIFY2(saved.ok(), qPrintable(saved.problems.join('\n')));
+        QCOMPARE(saved.site.tiles[1].file, QStringLiteral("b.txt"));
+        QCOMPARE(saved.site.tiles[1].rotate, 90);
+        QCOMPARE(saved.site.tiles[2].column, 1);
+        QCOMPARE(saved.site.originEasting, 1000.0);
+        QCOMPARE(saved.site.cellV, 0.5);
+        QCOMPARE(saved.site.epsg, 32630);
+
+        const QImage drawn = w.picture().copy();
+        const Site site = w.site();
+        click(w, "newButton");
+        QVERIFY(w.site().tiles.empty());
+        QVERIFY(w.picture().isNull() || w.picture().size().isEmpty());
+
+        pick(inWork(QStringLiteral("field/site.qvsite")));
+        click(w, "openButton");
+        QCOMPARE(w.site(), site);
+        QCOMPARE(w.picture(), drawn);
+        QVERIFY(m_dialogs.messages.isEmpty());
+
+        w.findChild<QCheckBox *>(QStringLiteral("outlinesBox"))->setChecked(true);
+        const QStringList unfit = textsThatDoNotFit(w);
+        QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join('\n')));
+    }
+
+    // Dragging pans the view and the wheel zooms around the cursor; the read-out follows
+    // the point under the cursor. Dragging the chosen tile moves it.
+    void panZoomAndReadout()
+    {
+        QDir().mkpath(inWork(QStringLiteral("gen")));
+        const sitefixtures::GeneratedSite g =
+            sitefixtures::writeGeneratedSite(inWork(QStringLiteral("gen")), 2, 2, 16, 3u);
+        QVERIFY(!g.path.isEmpty());
+        SiteMosaicWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.openSiteFile(g.path));
+        SiteCanvas *canvas = w.canvas();
+        canvas->fitSite();
+        const SiteView before = canvas->view();
+        QVERIFY(before.scale() > 1);
+
+        // The centre of tile (0, 0)'s position V 2, H 5.
+        const QPointF at = before.toWindow(QPointF(5.5, 2.5));
+        hover(canvas, at);
+        const QString first = w.readout();
+        QVERIFY2(first.startsWith(QStringLiteral("Tile 1 r0c0.txt   H 5   V 2   E 5.5   N -2.5   Reading ")),
+                 qPrintable(first));
+        QVERIFY(qAbs(first.section(' ', -1).toDouble() - w.assembly().raster.at(2, 5)) <= 0.005);
+
+        const QImage shownBefore = canvas->grab().toImage();
+        drag(canvas, at, at + QPointF(before.scale() * 16, before.scale() * 16));
+        QCOMPARE(canvas->view().scale(), before.scale());
+        QCOMPARE(canvas->view().corner(),
+                 before.corner() + QPointF(before.scale() * 16, before.scale() * 16));
+        QVERIFY(canvas->grab().toImage() != shownBefore);
+        // The cursor carried the point along; where it started, tile (0, 0)'s neighbour shows.
+        QCOMPARE(w.readout(), first);
+        hover(canvas, at);
+        QVERIFY2(w.readout().startsWith(QStringLiteral("No tile")) || w.readout().isEmpty(),
+                 qPrintable(w.readout()));
+
+        // Zooming keeps the point under the cursor where it is.
+        const QPointF cursor = canvas->view().toWindow(QPointF(20.5, 18.5));
+        hover(canvas, cursor);
+        const QString under = w.readout();
+        QVERIFY2(under.startsWith(QStringLiteral("Tile 4 r1c1.txt   H 4   V 2")), qPrintable(under));
+        const double scale = canvas->view().scale();
+        wheel(canvas, cursor, 120);
+        QCOMPARE(canvas->view().scale(), scale * 1.25);
+        const QPointF still = canvas->view().toSite(cursor);
+        QVERIFY(qAbs(still.x() - 20.5) < 1e-9 && qAbs(still.y() - 18.5) < 1e-9);
+        QCOMPARE(w.readout(), under);
+        wheel(canvas, cursor, -240);
+        QVERIFY(qAbs(canvas->view().scale() - scale / 1.25) < 1e-9);
+        hover(canvas, cursor + QPointF(canvas->view().scale() * 3, 0));
+        QVERIFY2(w.readout().startsWith(QStringLiteral("Tile 4 r1c1.txt   H 7   V 2")),
+                 qPrintable(w.readout()));
+
+        // The chosen tile dragged onto another square changes places with the tile there.
+        w.findChild<QListWidget *>(QStringLiteral("tileList"))->setCurrentRow(0);
+        const SiteView v = canvas->view();
+        drag(canvas, v.toWindow(QPointF(8, 8)), v.toWindow(QPointF(24, 8)));
+        QCOMPARE(std::make_pair(w.site().tiles[0].row, w.site().tiles[0].column), std::make_pair(0, 1));
+        QCOMPARE(std::make_pair(w.site().tiles[1].row, w.site().tiles[1].column), std::make_pair(0, 0));
+        QCOMPARE(canvas->view().corner(), v.corner()); // not a pan
+    }
+
+    // "Balance levels" shows the offsets and stores them only when the user accepts.
+    void balanceLevels_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void balanceLevels()
+    {
+        QFETCH(bool, accept);
+        const QString folder = inWork(QStringLiteral("bal-%1").arg(accept));
+        QDir().mkpath(folder);
+        const sitefixtures::GeneratedSite g = sitefixtures::writeGeneratedSite(folder, 2, 3, 32, 9u);
+        QVERIFY(!g.path.isEmpty());
+        QFile f(g.path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+
+        SiteMosaicWindow w;
+        QVERIFY(w.openSiteFile(g.path));
+        QString shown;
+        m_dialogs.onExec([&](QDialog &d) {
+            shown = d.findChild<QPlainTextEdit *>(QStringLiteral("offsets"))->toPlainText();
+            return int(accept ? QDialog::Accepted : QDialog::Rejected);
+        });
+        click(w, "balanceButton");
+        QCOMPARE(m_dialogs.execWindows, QList<QString>{"balanceDialog"});
+        QCOMPARE(shown.count('\n'), 5);
+        QVERIFY2(shown.startsWith(QStringLiteral("Tile 1 r0c0.txt (row 0, column 0): 0\n")),
+                 qPrintable(shown));
+
+        const SiteReadResult read = readSiteFile(g.path);
+        QVERIFY(read.ok());
+        if (!accept) {
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+            QVERIFY(!w.isModified());
+            return;
+        }
+        QVERIFY(!w.isModified());
+        for (std::size_t i = 0; i < read.site.tiles.size(); ++i) {
+            QVERIFY(qAbs(read.site.tiles[i].offset + g.levels[i] - g.levels[0]) < 0.01);
+            QCOMPARE(w.site().tiles[i].offset, read.site.tiles[i].offset);
+        }
+    }
+
+    // A missing survey is reported once and its square drawn empty; the rest is drawn.
+    void missingSurvey()
+    {
+        const QString folder = inWork(QStringLiteral("miss"));
+        QDir().mkpath(folder);
+        const sitefixtures::GeneratedSite g = sitefixtures::writeGeneratedSite(folder, 1, 2, 8, 4u);
+        QVERIFY(QFile::remove(QDir(folder).filePath(QStringLiteral("r0c1.txt"))));
+        m_dialogs.answer(UserDialogs::Ok);
+        SiteMosaicWindow w;
+        QVERIFY(w.openSiteFile(g.path));
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY(m_dialogs.messages[0].text.contains(QLatin1String("r0c1.txt")));
+        QCOMPARE(w.picture().size(), QSize(16, 8));
+        QVERIFY(qAlpha(w.picture().pixel(2, 2)) == 255);
+        QCOMPARE(qAlpha(w.picture().pixel(10, 2)), 0);
+    }
+};
+
+QUORVANE_TEST_MAIN(tst_SiteMosaicWindow)
+#include "tst_sitemosaicwindow.moc"

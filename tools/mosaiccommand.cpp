@@ -1,0 +1,180 @@
+#include "commands.h"
+
+#include "numberconv.h"
+#include "siteassembly.h"
+#include "sitebalance.h"
+#include "siteexporter.h"
+#include "sitefile.h"
+#include "surveyexporter.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cmath>
+#include <optional>
+
+const char kMosaicHelp[] =
+    "Usage: quorvane-cli mosaic SITE -o OUT [--format NAME] [--balance] [OPTION]...\n"
+    "Assemble the surveys of the site file SITE (.qvsite) into one grid and write it to OUT,\n"
+    "placed by the site's origin, cell size and EPSG code. A missing survey is reported and\n"
+    "its square left without readings.\n"
+    "\n"
+    "The format follows OUT's extension (.tif GeoTIFF, .asc, .grd, .xyz, .csv, .png picture)\n"
+    "or --format NAME: GTiff, AAIGrid, GSAG, GS7BG, XYZ, csv, png, or picture (the coloured\n"
+    "site as .png, or as an RGBA GeoTIFF .tif). No reading is written as -9999.\n"
+    "\n"
+    "Options:\n"
+    "  --balance          level the tiles first: each tile's offset is set so that the\n"
+    "                     readings agree across shared edges (the first tile kept fixed);\n"
+    "                     the offsets are printed, one line per tile\n"
+    "                     ('tile ROW COLUMN OFFSET FILE'); SITE itself is not changed\n"
+    "  --scale N          colour table of a picture: 0 grey ramp, 1 colour bands, 2 shade\n"
+    "                     ramp (default 2)\n"
+    "  --clip LOW HIGH    percentiles of the readings at the first and last colour\n"
+    "                     (default 2 98)\n"
+    "  --reverse          high readings take the first colour (magnetometer surveys)\n"
+    "  --pixels N         pixels per position along each side of a picture, 1 to 16\n"
+    "\n"
+    "Exit status: 0 when OUT was written; 2 on a usage error, a refused site file, an unknown\n"
+    "format or EPSG code, or an OUT that cannot be written (nothing of it is left).\n";
+
+namespace {
+
+int fail(QTextStream &err, const QString &message)
+{
+    err << "quorvane-cli mosaic: " << message << "\n";
+    err.flush();
+    return 2;
+}
+
+struct MosaicOptions
+{
+    QString site;
+    QString output;
+    QString format;
+    bool balance = false;
+    SitePictureSettings picture;
+
+    std::optional<QString> parse(const QStringList &args)
+    {
+        auto number = [&](int &i, const QString &name, double lo, double hi, double &into) -> bool {
+            bool ok = false;
+            const double value = i + 1 < args.size() ? args[++i].toDouble(&ok) : 0;
+            if (!ok || !std::isfinite(value) || value < lo || value > hi)
+                return false;
+            into = value;
+            Q_UNUSED(name);
+            return true;
+        };
+        for (int i = 0; i < args.size(); ++i) {
+            const QString &a = args[i];
+            if (a == QLatin1String("-o")) {
+                if (i + 1 >= args.size())
+                    return QStringLiteral("-o needs a file name");
+                output = args[++i];
+            } else if (a == QLatin1String("--format")) {
+                if (i + 1 >= args.size())
+                    return QStringLiteral("--format needs a name");
+                format = args[++i];
+            } else if (a == QLatin1String("--balance")) {
+                balance = true;
+            } else if (a == QLatin1String("--reverse")) {
+                picture.reversed = true;
+            } else if (a == QLatin1String("--scale")) {
+                double s = 0;
+                if (!number(i, a, 0, 2, s) || s != std::floor(s))
+                    return QStringLiteral("--scale takes 0, 1 or 2");
+                picture.scale = int(s);
+            } else if (a == QLatin1String("--pixels")) {
+                double n = 0;
+                if (!number(i, a, 1, 16, n) || n != std::floor(n))
+                    return QStringLiteral("--pixels takes a whole number from 1 to 16");
+                picture.pixelsPerCell = int(n);
+            } else if (a == QLatin1String("--clip")) {
+                if (!number(i, a, 0, 100, picture.lowPercentile) ||
+                    !number(i, a, 0, 100, picture.highPercentile) ||
+                    picture.lowPercentile >= picture.highPercentile)
+                    return QStringLiteral("--clip takes two percentiles, LOW below HIGH, from 0 to 100");
+            } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+                return QStringLiteral("unknown option %1").arg(a);
+            } else if (site.isEmpty()) {
+                site = a;
+            } else {
+                return QStringLiteral("only one site file, please");
+            }
+        }
+        if (site.isEmpty())
+            return QStringLiteral("no site file given");
+        if (output.isEmpty())
+            return QStringLiteral("no output given (-o OUT)");
+        return std::nullopt;
+    }
+};
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo x(a), y(b);
+    return x.absoluteFilePath() == y.absoluteFilePath() ||
+           (x.exists() && y.exists() && x.canonicalFilePath() == y.canonicalFilePath());
+}
+} // namespace
+
+int runMosaic(const QStringList &args)
+{
+    QTextStream out(stdout), err(stderr);
+    MosaicOptions o;
+    if (const std::optional<QString> problem = o.parse(args)) {
+        err << "quorvane-cli mosaic: " << *problem << "\n\n" << kMosaicHelp;
+        return 2;
+    }
+    const std::optional<ExportFormat> format = o.format.isEmpty()
+                                                   ? SurveyExporter::formatForPath(o.output)
+                                                   : SurveyExporter::formatNamed(o.format, o.output);
+    if (!format)
+        return fail(
+            err,
+            o.format.isEmpty()
+                ? QStringLiteral("cannot tell the format from the name %1; give --format NAME").arg(o.output)
+                : QStringLiteral("unknown format %1 for %2 (GTiff, AAIGrid, GSAG, GS7BG, XYZ, csv, png, "
+                                 "picture with .png or .tif)")
+                      .arg(o.format, o.output));
+
+    const SiteReadResult read = readSiteFile(o.site);
+    if (!read.ok()) {
+        for (const QString &problem : read.problems)
+            err << "quorvane-cli mosaic: " << problem << "\n";
+        return 2;
+    }
+    Site site = read.site;
+    const QString folder = QFileInfo(o.site).absolutePath();
+    // Neither the site file nor one of its surveys is ever written over.
+    if (sameFile(o.output, o.site))
+        return fail(err, QStringLiteral("%1 is the site file; choose another name").arg(o.output));
+    for (const SiteTile &tile : site.tiles)
+        if (sameFile(o.output, tileFilePath(folder, tile.file)))
+            return fail(err, QStringLiteral("%1 is a survey of the site; choose another name").arg(o.output));
+
+    SiteAssembly assembly = assembleSite(site, folder);
+    for (const QString &problem : assembly.problems)
+        err << "quorvane-cli mosaic: " << problem << "\n";
+
+    if (o.balance) {
+        const SiteBalance balance = balanceSite(site, assembly);
+        for (std::size_t i = 0; i < site.tiles.size(); ++i) {
+            SiteTile &tile = site.tiles[i];
+            tile.offset = balance.offsets[i];
+            out << "tile " << tile.row << ' ' << tile.column << ' ' << numberText(tile.offset) << ' '
+                << tile.file << "\n";
+        }
+        out.flush();
+        assembly = assembleSite(site, folder);
+    }
+
+    SiteExporter exporter;
+    const bool written = exporter.write(assembly.raster, site.name, o.picture, *format, o.output);
+    for (const QString &warning : exporter.warnings())
+        err << "quorvane-cli mosaic: GDAL: " << warning << "\n";
+    if (!written)
+        return fail(err, exporter.error());
+    return 0;
+}
