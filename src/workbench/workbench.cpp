@@ -87,6 +87,8 @@ ExportWindow *Workbench::exportWindow() const
 ReportWindow *Workbench::reportWindow() const
 {
     return m_report;
+}
+
 void Workbench::openSiteMosaic()
 {
     if (!m_siteMosaic)
