@@ -416,8 +416,12 @@ private slots:
         QStringList painted;
         PaintRecorder recorder(painted);
         port.onRead = [&](int read) {
-            if (read == 1)
+            if (read == 1) {
                 poller.window()->RecordingText->installEventFilter(&recorder);
+                // The window was shown just before the first read; its first paint waits for
+                // the X server, which may answer only after a fast download has ended.
+                (void)QTest::qWaitForWindowExposed(poller.window());
+            }
         };
         // The first download creates the window; record the texts of a second one.
         poller.tmrScanForData_Timer();
