@@ -8,6 +8,7 @@
 #include "streamframing.h"
 #include "surveygrid.h"
 #include "surveyreader.h"
+#include "writeguard.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -254,6 +255,11 @@ int encode(const QStringList &args, QTextStream &, QTextStream &err)
     if (target.isEmpty())
         return usageError(err, QStringLiteral("-o STREAM is missing"));
 
+    const QString refusal = WriteGuard::refusal(target, WriteGuard::Writes::Export, {a.positional});
+    if (!refusal.isEmpty()) {
+        err << "quorvane-cli: " << refusal << "\n";
+        return 2;
+    }
     SurveyGrid grid;
     SurveyReader reader(grid, 1);
     if (reader.readAll(a.positional) != SurveyReader::Status::Finished) {
@@ -267,10 +273,9 @@ int encode(const QStringList &args, QTextStream &, QTextStream &err)
         err << "quorvane-cli: " << a.positional << ": " << reason << "\n";
         return 2;
     }
-    QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(stream) != stream.size() ||
-        !file.flush()) {
-        err << "quorvane-cli: cannot write " << target << ": " << file.errorString() << "\n";
+    const AppError written = SafeFile::write(target, stream);
+    if (written.isError()) {
+        err << "quorvane-cli: cannot write " << target << ": " << written.description << "\n";
         return 2;
     }
     return 0;

@@ -123,7 +123,9 @@ Georeference ExchangeOptions::georeference(Georeference g) const
 
 // The options that export and report share, in both help texts.
 #define EXCHANGE_OPTIONS                                                                                     \
-    "  --slot N          read FILE as into slot N, 0 to 3 (default 1); slot 0 unpacks\n"                     \
+    "  --slot N          read FILE as into slot N, 0 to 3 (default 0, the slot the program\n"                \
+    "                    starts in: it unpacks a download's survey; a survey with\n"                         \
+    "                    NAME.recipe.txt beside it is read as plain numbers in every slot)\n"                \
     "  --origin E N      easting and northing of the outer corner of V 0, H 0 (metres)\n"                    \
     "  --cell DH DV      cell size along H (east) and along V (south) in metres\n"                           \
     "  --epsg CODE       the coordinate system, by its EPSG code\n"                                          \
@@ -145,8 +147,13 @@ const char kExportHelp[] =
     "or --format NAME: GTiff, AAIGrid, GSAG, GS7BG (Surfer binary grid), XYZ, csv, png, or\n"
     "picture (the coloured survey as .png, or as an RGBA GeoTIFF .tif).\n"
     "\n" EXCHANGE_OPTIONS "\n"
+    "OUT and the files written beside it (.pgw, .prj, .aux.xml) never replace FILE or its side\n"
+    "files, a survey, a processed survey, a recipe, site or georeference file, a folder, a FIFO,\n"
+    "a device or a symbolic link.\n"
+    "\n"
     "Exit status: 0 when OUT was written; 2 on a usage error, an unreadable survey, an\n"
-    "unknown format or EPSG code, or an OUT that cannot be written (nothing of it is left).\n";
+    "unknown format or EPSG code, a refused OUT, or an OUT that cannot be written (nothing of\n"
+    "it is left).\n";
 
 const char kReportHelp[] =
     "Usage: quorvane-cli report FILE -o OUT.pdf [OPTION]...\n"
@@ -154,5 +161,9 @@ const char kReportHelp[] =
     "its colour bar, statistics and histogram, its georeference and, for a processed survey,\n"
     "its recipe (NAME.recipe.txt beside FILE).\n"
     "\n" EXCHANGE_OPTIONS "\n"
+    "OUT.pdf never replaces FILE or its side files, a survey, a processed survey, a recipe, site\n"
+    "or georeference file, a folder, a FIFO, a device or a symbolic link.\n"
+    "\n"
     "Exit status: 0 when OUT.pdf was written; 2 on a usage error, an unreadable survey, an\n"
-    "unknown EPSG code, or an OUT.pdf that cannot be written (the file that was there is kept).\n";
+    "unknown EPSG code, a refused OUT.pdf, or an OUT.pdf that cannot be written (the file that\n"
+    "was there is kept).\n";

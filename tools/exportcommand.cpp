@@ -3,6 +3,7 @@
 
 #include "surveyexporter.h"
 #include "surveysource.h"
+#include "writeguard.h"
 
 #include <QTextStream>
 
@@ -42,6 +43,11 @@ int runExport(const QStringList &args)
                       .arg(o.format, o.output));
     }
 
+    // Refused before anything is read or computed.
+    const QString refusal = WriteGuard::refusal(o.output, WriteGuard::Writes::Export, {o.file});
+    if (!refusal.isEmpty())
+        return fail(err, refusal);
+
     SurveySource survey;
     if (!survey.load(o.file, o.slot)) {
         err << survey.error() << "\n";
@@ -49,10 +55,6 @@ int runExport(const QStringList &args)
     }
     for (const QString &warning : survey.warnings())
         err << "quorvane-cli export: " << warning << "\n";
-    if (survey.isOwnFile(o.output))
-        return fail(
-            err,
-            QStringLiteral("%1 is the survey or one of its side files; choose another name").arg(o.output));
 
     SurveyExporter exporter;
     const bool written = exporter.write(survey.exportSource(o.georeference(survey.georeference()), o.picture),

@@ -6,6 +6,7 @@
 #include "siteexporter.h"
 #include "sitefile.h"
 #include "surveyexporter.h"
+#include "writeguard.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -111,12 +112,6 @@ struct MosaicOptions
     }
 };
 
-bool sameFile(const QString &a, const QString &b)
-{
-    const QFileInfo x(a), y(b);
-    return x.absoluteFilePath() == y.absoluteFilePath() ||
-           (x.exists() && y.exists() && x.canonicalFilePath() == y.canonicalFilePath());
-}
 } // namespace
 
 int runMosaic(const QStringList &args)
@@ -139,6 +134,11 @@ int runMosaic(const QStringList &args)
                                  "picture with .png or .tif)")
                       .arg(o.format, o.output));
 
+    // The site's own tiles are surveys and so refused by their content, as the site file is.
+    const QString refusal = WriteGuard::refusal(o.output, WriteGuard::Writes::Export, {o.site});
+    if (!refusal.isEmpty())
+        return fail(err, refusal);
+
     const SiteReadResult read = readSiteFile(o.site);
     if (!read.ok()) {
         for (const QString &problem : read.problems)
@@ -147,12 +147,13 @@ int runMosaic(const QStringList &args)
     }
     Site site = read.site;
     const QString folder = QFileInfo(o.site).absolutePath();
-    // Neither the site file nor one of its surveys is ever written over.
-    if (sameFile(o.output, o.site))
-        return fail(err, QStringLiteral("%1 is the site file; choose another name").arg(o.output));
+    // Nor one of its surveys, whatever it holds.
+    QStringList inputs{o.site};
     for (const SiteTile &tile : site.tiles)
-        if (sameFile(o.output, tileFilePath(folder, tile.file)))
-            return fail(err, QStringLiteral("%1 is a survey of the site; choose another name").arg(o.output));
+        inputs << tileFilePath(folder, tile.file);
+    const QString tileRefusal = WriteGuard::refusal(o.output, WriteGuard::Writes::Export, inputs);
+    if (!tileRefusal.isEmpty())
+        return fail(err, tileRefusal);
 
     SiteAssembly assembly = assembleSite(site, folder);
     for (const QString &problem : assembly.problems)

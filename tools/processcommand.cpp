@@ -12,10 +12,13 @@ namespace {
 const char kProcessHelp[] =
     "usage: quorvane-cli process FILE -o OUT [--slot N] [--step \"TEXT\"]... [--recipe RECIPE]\n"
     "\n"
-    "Reads the survey file FILE as the program reads it into slot N (0 to 3, default 1), applies\n"
+    "Reads the survey file FILE as the program reads it into slot N (0 to 3; default 0, the slot\n"
+    "the program starts in: a download's survey is unpacked, a processed survey, one with\n"
+    "NAME.recipe.txt beside it, is read as plain numbers in every slot), applies\n"
     "the steps of the recipe file RECIPE and then each --step in the order given, prints one\n"
     "report line per step and writes the processed survey to OUT, with the recipe that made it\n"
-    "beside it as OUT's name with the suffix .recipe.txt. Steps:\n"
+    "beside it as OUT's name with the suffix .recipe.txt. When FILE is itself a processed survey,\n"
+    "that recipe holds FILE's recipe first, then the new steps. Steps:\n"
     "  clip LOW HIGH                      readings below LOW become LOW, above HIGH become HIGH\n"
     "  clip-percentile P                  clip to the P-th and (100 - P)-th percentiles (0 < P < 50)\n"
     "  despike R K                        a reading more than K x 1.4826 x the median absolute\n"
@@ -28,9 +31,11 @@ const char kProcessHelp[] =
     "A window is the (2R + 1) by (2R + 1) positions around a reading (R from 1 to 10). A recipe\n"
     "file holds one step per line; blank lines and lines starting with # are ignored.\n"
     "\n"
-    "OUT is written in the layout of a downloaded survey file (slot 0: whole readings from 1 to\n"
-    "511), in full or not at all. OUT may not be FILE, nor an existing file without a recipe\n"
-    "beside it (a survey from the instrument is never written over).\n"
+    "OUT is written in the layout of a downloaded survey file with every reading as its number,\n"
+    "in full or not at all, together with its recipe: of two runs writing the same OUT, each\n"
+    "pair written is one run's whole. OUT may replace only a processed survey: never FILE or\n"
+    "its side files, a survey from the instrument, a recipe, site or georeference file, a\n"
+    "folder, a FIFO, a device or a symbolic link.\n"
     "\n"
     "A bad step, an unreadable file or a failed write prints its message to standard error,\n"
     "writes nothing and exits with status 2.\n";
@@ -52,7 +57,7 @@ int failure(const QString &message)
 int runProcess(const QStringList &args)
 {
     QString path, outPath, recipePath;
-    int slot = 1;
+    int slot = 0;
     QStringList stepTexts;
     bool havePath = false, haveOut = false, haveRecipe = false;
     for (int i = 0; i < args.size(); ++i) {
@@ -99,8 +104,10 @@ int runProcess(const QStringList &args)
         return usageError(QStringLiteral("no -o OUT given"));
 
     // Everything that can be refused is refused before the survey is read or anything written.
+    QString message = ProcessedSurvey::refusal(outPath, path);
+    if (!message.isEmpty())
+        return failure(message);
     Recipe recipe;
-    QString message;
     if (haveRecipe) {
         const std::optional<Recipe> loaded = Recipe::load(recipePath, &message);
         if (!loaded)
@@ -113,9 +120,6 @@ int runProcess(const QStringList &args)
             return failure(message);
         recipe.append(*step);
     }
-    message = ProcessedSurvey::refusal(outPath, path);
-    if (!message.isEmpty())
-        return failure(message);
 
     SurveyGrid grid;
     if (!readSurveyFile(path, slot, grid, &message))
@@ -131,13 +135,15 @@ int runProcess(const QStringList &args)
     }
 
     const ProcessedSurvey processed(outcome.grid, slot, recipe, path);
+    if (!processed.historyError().isEmpty()) {
+        out.flush();
+        return failure(processed.historyError());
+    }
     const ProcessedSurvey::Outcome written = processed.write(outPath);
     if (!written.ok()) {
         out.flush();
         return failure(written.message);
     }
-    if (!processed.adjustmentReport().isEmpty())
-        out << processed.adjustmentReport() << '\n';
     out << "wrote " << outPath << " and " << sideFilePath(outPath, recipeSuffix()) << '\n';
     out.flush();
     return out.status() == QTextStream::Ok ? 0 : 2;

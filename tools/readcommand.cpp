@@ -11,8 +11,10 @@
 const char kReadHelp[] = "Usage: quorvane-cli read FILE [--slot N]\n"
                          "Print the readings of the survey file FILE exactly as the program reads them.\n"
                          "\n"
-                         "  --slot N   read as into slot N, 0 to 3 (default 1); slot 0 files carry packed\n"
-                         "             readings, which are unpacked\n"
+                         "  --slot N   read as into slot N, 0 to 3 (default 0, the slot the program starts\n"
+                         "             in); slot 0 files carry packed readings, which are unpacked, except\n"
+                         "             a processed survey (NAME.recipe.txt beside it): plain numbers in\n"
+                         "             every slot\n"
                          "\n"
                          "The output is the line\n"
                          "  extent H <dataMinHz> <dataMaxHz> V <dataMinVt> <dataMaxVt>\n"
@@ -35,7 +37,7 @@ int usageError(const QString &message)
 int runRead(const QStringList &args)
 {
     QString path;
-    int slot = 1;
+    int slot = 0;
     bool havePath = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);

@@ -5,10 +5,13 @@
 #include "mainmapmodel.h"
 #include "mainmappainter.h"
 #include "mapcells.h"
+#include "safefile.h"
 #include "surveygrid.h"
 #include "surveyreader.h"
 #include "widgetdialogs.h"
+#include "writeguard.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
@@ -22,7 +25,7 @@ struct RenderOptions
 {
     QString file;
     QString output;
-    int slot = 1;
+    int slot = 0; // as the program starts
     bool grid = false;
     MainMapInputs inputs;
 };
@@ -119,7 +122,9 @@ const char kRenderHelp[] = "Usage: quorvane-cli render FILE -o OUT.png [--slot N
                            "(321 by 321 pixels) and print the raw range, filter range and location lines.\n"
                            "\n"
                            "  -o OUT.png          the picture to write\n"
-                           "  --slot N            read as into slot N, 0 to 3 (default 1)\n"
+                           "  --slot N            read as into slot N, 0 to 3 (default 0, the slot the\n"
+                           "                      program starts in; a processed survey is read as plain\n"
+                           "                      numbers in every slot)\n"
                            "  --h0 N, --v0 N      first column and row of the window, 0 to 108\n"
                            "  --scale 0|1|2       grey, colour bands or shades (default 2)\n"
                            "  --correction TEXT   subtracted from every reading first\n"
@@ -162,6 +167,14 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     }
 
+    // The one write rule: refused before anything is read, with status 2 as in every command.
+    const QString refusal = WriteGuard::refusal(o.output, WriteGuard::Writes::Export, {o.file});
+    if (!refusal.isEmpty()) {
+        err << "quorvane-cli render: " << refusal << "\n";
+        err.flush();
+        return 2;
+    }
+
     SurveyGrid grid;
     SurveyReader reader(grid, o.slot);
     const SurveyReader::Status status = reader.readAll(o.file);
@@ -191,8 +204,15 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     cells.setBorders(o.grid);
     const QImage image = MainMapPainter::render(cells, designFont(QStringLiteral("MS Sans Serif"), 8.25),
                                                 palette.color(QPalette::WindowText));
-    if (!image.save(o.output, "PNG")) {
-        err << "quorvane-cli render: cannot write " << o.output << "\n";
+    QByteArray png;
+    QBuffer buffer(&png);
+    AppError written{};
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        written = makeError(DeviceIOError);
+    else
+        written = SafeFile::write(o.output, png);
+    if (written.isError()) {
+        err << "quorvane-cli render: cannot write " << o.output << ": " << written.description << "\n";
         err.flush();
         return 1;
     }

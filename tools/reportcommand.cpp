@@ -3,6 +3,7 @@
 
 #include "surveyreport.h"
 #include "surveysource.h"
+#include "writeguard.h"
 
 #include <QDate>
 #include <QGuiApplication>
@@ -46,6 +47,11 @@ int runReport(const QStringList &args)
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return fail(err, QStringLiteral("needs a GUI application object for its fonts"));
 
+    // Refused before anything is read or computed.
+    const QString refusal = WriteGuard::refusal(o.output, WriteGuard::Writes::Report, {o.file});
+    if (!refusal.isEmpty())
+        return fail(err, refusal);
+
     SurveySource survey;
     if (!survey.load(o.file, o.slot)) {
         err << survey.error() << "\n";
@@ -53,10 +59,6 @@ int runReport(const QStringList &args)
     }
     for (const QString &warning : survey.warnings())
         err << "quorvane-cli report: " << warning << "\n";
-    if (survey.isOwnFile(o.output))
-        return fail(
-            err,
-            QStringLiteral("%1 is the survey or one of its side files; choose another name").arg(o.output));
 
     ReportInput input;
     input.grid = &survey.grid();

@@ -16,7 +16,9 @@ constexpr int MaxBins = 10000;
 const char kStatsHelp[] =
     "usage: quorvane-cli stats FILE [--slot N] [--bins K]\n"
     "\n"
-    "Reads the survey file FILE as the program reads it into slot N (0 to 3, default 1)\n"
+    "Reads the survey file FILE as the program reads it into slot N (0 to 3; default 0, the\n"
+    "slot the program starts in, which unpacks a download's survey; a processed survey, one\n"
+    "with NAME.recipe.txt beside it, is read as plain numbers in every slot)\n"
     "and prints the statistics of its readings (positions V and H 0 to 127 whose value\n"
     "is not 0), one per line:\n"
     "  readings N\n"
@@ -40,7 +42,7 @@ int usageError(const QString &message)
 int runStats(const QStringList &args)
 {
     QString path;
-    int slot = 1;
+    int slot = 0;
     int bins = DefaultBins;
     bool havePath = false;
     for (int i = 0; i < args.size(); ++i) {

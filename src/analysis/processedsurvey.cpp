@@ -1,18 +1,29 @@
 #include "processedsurvey.h"
 
-#include "atomicfile.h"
 #include "numberconv.h"
 #include "sidefiles.h"
 
-#include <QFileInfo>
+#include "safefile.h"
+#include "writeguard.h"
 
-#include <cmath>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace {
 constexpr int Side = 128;
 constexpr int FieldWidth = 6; // as the download writes them, with at least one blank before
-constexpr double PackedLow = 1;
-constexpr double PackedHigh = 511;
 
 void appendField(QByteArray &line, const QByteArray &text)
 {
@@ -37,42 +48,114 @@ QByteArray labelLine()
     return line;
 }
 
-// Equal when both name the same existing file (through links and relative parts too).
-bool sameFile(const QString &a, const QString &b)
+// The history of a source that was itself processed: the comment lines and steps of its recipe.
+bool readHistory(const QString &sourcePath, QStringList &comments, Recipe &steps, QString &error)
 {
-    const QFileInfo fa(a), fb(b);
-    if (!fa.exists() || !fb.exists())
+    if (sourcePath.isEmpty() || !WriteGuard::hasRecipeBeside(sourcePath))
+        return true;
+    const QString path = sideFilePath(sourcePath, recipeSuffix());
+    QByteArray bytes;
+    const AppError e = SafeFile::readAll(path, bytes, Recipe::MaxFileSize);
+    if (e.isError()) {
+        error = e.description + QStringLiteral(": ") + path;
         return false;
-    return fa.canonicalFilePath() == fb.canonicalFilePath();
+    }
+    const QString text = QString::fromUtf8(bytes);
+    QString why;
+    const std::optional<Recipe> earlier = Recipe::parse(text, &why);
+    if (!earlier) {
+        error = path + QStringLiteral(", ") + why;
+        return false;
+    }
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    for (const QString &line : text.split(lineEnd))
+        if (line.trimmed().startsWith(QLatin1Char('#')))
+            comments << line.trimmed();
+    steps = *earlier;
+    return true;
+}
+
+// Serialises the last step of every pair write into one folder among the program's runs.
+class FolderLock
+{
+public:
+    explicit FolderLock(const QString &folder)
+    {
+#ifdef Q_OS_UNIX
+        m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+#else
+        Q_UNUSED(folder);
+#endif
+    }
+    ~FolderLock()
+    {
+#ifdef Q_OS_UNIX
+        if (m_fd >= 0)
+            ::close(m_fd); // closing releases the lock
+#endif
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+bool writeSynced(const QString &path, const QByteArray &bytes, AppError &error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()) {
+        error = errorFromWrite(file);
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    if (::fsync(file.handle()) != 0) {
+        error = errorFromErrno(errno);
+        return false;
+    }
+#endif
+    return true;
+}
+
+// A second name for an existing file, where the system has them.
+bool linkTo(const QString &existing, const QString &name)
+{
+#ifdef Q_OS_UNIX
+    return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(name).constData()) == 0;
+#else
+    return QFile::copy(existing, name);
+#endif
+}
+
+bool renameOver(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    if (QFileInfo::exists(to) && !QFile::remove(to))
+        return false;
+#endif
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 } // namespace
 
 ProcessedSurvey::ProcessedSurvey(const SurveyGrid &grid, int slot, const Recipe &recipe,
                                  const QString &sourcePath)
-    : m_grid(grid), m_slot(slot), m_recipe(recipe), m_sourcePath(sourcePath)
+    : m_grid(grid), m_slot(slot), m_sourcePath(sourcePath)
 {
-    if (m_slot != 0)
-        return;
-    for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h) {
-            const double x = m_grid.at(v, h);
-            if (x == 0)
-                continue;
-            const double r = std::nearbyint(x);
-            if (r < PackedLow || r > PackedHigh)
-                ++m_keptInRange;
-            else if (r != x)
-                ++m_rounded;
-        }
-}
-
-double ProcessedSurvey::written(double reading) const
-{
-    if (reading == 0)
-        return 0;
-    if (m_slot == 0)
-        return std::clamp(std::nearbyint(reading), PackedLow, PackedHigh); // halves to even
-    return leadingNumberValue(numberText(reading));
+    readHistory(sourcePath, m_comments, m_fullRecipe, m_historyError);
+    if (!sourcePath.isEmpty()) {
+        const QString name = QFileInfo(sourcePath).fileName();
+        m_comments << (m_fullRecipe.isEmpty()
+                           ? QStringLiteral("Processed from %1 in slot %2").arg(name).arg(slot)
+                           : QStringLiteral("Then processed from %1 in slot %2: steps %3 to %4")
+                                 .arg(name)
+                                 .arg(slot)
+                                 .arg(m_fullRecipe.size() + 1)
+                                 .arg(m_fullRecipe.size() + recipe.size()));
+    }
+    m_fullRecipe.append(recipe);
 }
 
 QByteArray ProcessedSurvey::surveyBytes() const
@@ -83,10 +166,7 @@ QByteArray ProcessedSurvey::surveyBytes() const
         QByteArray line;
         for (int h = 0; h < Side; ++h) {
             const double x = m_grid.at(v, h);
-            if (m_slot == 0 || x == 0)
-                appendField(line, QByteArray::number(qint64(written(x))));
-            else
-                appendField(line, numberText(x).toLatin1());
+            appendField(line, x == 0 ? QByteArray("0") : numberText(x).toLatin1());
         }
         bytes += line + " Row " + QByteArray::number(v) + "\r\n";
     }
@@ -96,31 +176,17 @@ QByteArray ProcessedSurvey::surveyBytes() const
 
 QByteArray ProcessedSurvey::recipeBytes() const
 {
-    QStringList comments;
-    if (!m_sourcePath.isEmpty())
-        comments << QStringLiteral("Processed from %1 in slot %2")
-                        .arg(QFileInfo(m_sourcePath).fileName())
-                        .arg(m_slot);
-    return m_recipe.fileBytes(comments);
-}
-
-QString ProcessedSurvey::adjustmentReport() const
-{
-    if (m_rounded == 0 && m_keptInRange == 0)
-        return QString();
-    auto readings = [](int n) {
-        return n == 1 ? QStringLiteral("1 reading") : QStringLiteral("%1 readings").arg(n);
-    };
-    return QStringLiteral("slot 0 holds whole readings from 1 to 511: %1 rounded, %2 kept within the range")
-        .arg(readings(m_rounded), readings(m_keptInRange));
+    return m_fullRecipe.fileBytes(m_comments);
 }
 
 SurveyGrid ProcessedSurvey::readBack() const
 {
     SurveyGrid g;
     for (int v = 0; v < Side; ++v)
-        for (int h = 0; h < Side; ++h)
-            g.set(v, h, written(m_grid.at(v, h)));
+        for (int h = 0; h < Side; ++h) {
+            const double x = m_grid.at(v, h);
+            g.set(v, h, x == 0 ? 0 : leadingNumberValue(numberText(x)));
+        }
     return g;
 }
 
@@ -128,52 +194,63 @@ QString ProcessedSurvey::refusal(const QString &outputPath, const QString &sourc
 {
     if (outputPath.isEmpty())
         return QStringLiteral("No output file given");
-    if (sameFile(outputPath, sourcePath) ||
-        QFileInfo(outputPath).absoluteFilePath() == QFileInfo(sourcePath).absoluteFilePath())
-        return QStringLiteral("%1 is the survey being processed: write the processed survey to another file")
-            .arg(outputPath);
-    const QString recipePath = sideFilePath(outputPath, recipeSuffix());
-    if (sameFile(recipePath, sourcePath))
-        return QStringLiteral(
-                   "The recipe of %1 would be written over the survey being processed (%2): choose "
-                   "another name")
-            .arg(outputPath, recipePath);
-    const QFileInfo out(outputPath);
-    if (out.exists() && !out.isDir() && !QFileInfo::exists(recipePath))
-        return QStringLiteral(
-                   "%1 already exists and is not a processed survey (there is no %2 beside it): choose "
-                   "another name")
-            .arg(outputPath, QFileInfo(recipePath).fileName());
-    return QString();
+    const QStringList inputs{sourcePath};
+    QString why = WriteGuard::refusal(outputPath, WriteGuard::Writes::ProcessedSurvey, inputs);
+    if (why.isEmpty())
+        why = WriteGuard::refusal(sideFilePath(outputPath, recipeSuffix()), WriteGuard::Writes::Recipe, inputs);
+    return why;
 }
 
 ProcessedSurvey::Outcome ProcessedSurvey::write(const QString &outputPath) const
 {
     Outcome outcome;
     outcome.message = refusal(outputPath, m_sourcePath);
+    if (outcome.ok())
+        outcome.message = m_historyError;
     if (!outcome.ok())
         return outcome;
-
-    // Both files are written out and flushed before either replaces anything, so that a full
-    // disk or a missing folder leaves the old pair as it was.
-    AtomicFile survey(outputPath);
-    AtomicFile recipe(sideFilePath(outputPath, recipeSuffix()));
-    for (AtomicFile *file : {&survey, &recipe}) {
-        if (!file->prepare(file == &survey ? surveyBytes() : recipeBytes())) {
-            outcome.error = file->error();
-            outcome.message = file->error().description + QStringLiteral(": ") + file->path();
-            return outcome;
-        }
-    }
-    if (!survey.commit()) {
-        outcome.error = survey.error();
-        outcome.message = survey.error().description + QStringLiteral(": ") + survey.path();
+    auto fail = [&](const AppError &e, const QString &path) {
+        outcome.error = e.isError() ? e : makeError(DeviceIOError);
+        outcome.message = outcome.error.description + QStringLiteral(": ") + path;
         return outcome;
-    }
-    if (!recipe.commit()) {
-        outcome.error = recipe.error();
-        outcome.message = recipe.error().description + QStringLiteral(": ") + recipe.path() +
-                          QStringLiteral(" (the processed survey was written without its recipe)");
+    };
+
+    const QFileInfo out(QFileInfo(outputPath).absoluteFilePath());
+    const QString recipePath = sideFilePath(out.filePath(), recipeSuffix());
+    if (!out.dir().exists())
+        return fail(makeError(PathNotFound), outputPath);
+    // Both files are written out and flushed in a hidden folder beside them before either
+    // replaces anything, so that a full disk leaves the old pair as it was.
+    QTemporaryDir staging(out.dir().filePath(QStringLiteral(".quorvane-XXXXXX")));
+    if (!staging.isValid())
+        return fail(out.dir().exists() && !QFileInfo(out.path()).isWritable() ? makeError(PermissionDenied)
+                                                                                 : errorFromErrno(errno),
+                    outputPath);
+    const QString stagedSurvey = staging.filePath(QStringLiteral("survey"));
+    const QString stagedRecipe = staging.filePath(QStringLiteral("recipe"));
+    AppError e;
+    if (!writeSynced(stagedSurvey, surveyBytes(), e))
+        return fail(e, outputPath);
+    if (!writeSynced(stagedRecipe, recipeBytes(), e))
+        return fail(e, recipePath);
+
+    // Two runs writing the same pair take turns here, so each pair is one run's whole; the
+    // targets are looked at again, as another program may have put something there meanwhile.
+    const FolderLock lock(out.path());
+    outcome.message = refusal(outputPath, m_sourcePath);
+    if (!outcome.ok())
+        return outcome;
+    // The recipe first: a recipe alone misleads no one, a survey alone looks like a raw one.
+    // The old recipe is kept aside until the survey is in place, to go back on a failure.
+    const QString oldRecipe = staging.filePath(QStringLiteral("old recipe"));
+    const bool keptOld = linkTo(recipePath, oldRecipe);
+    if (!renameOver(stagedRecipe, recipePath))
+        return fail(errorFromErrno(errno), recipePath);
+    if (!renameOver(stagedSurvey, out.filePath())) {
+        const Outcome failed = fail(errorFromErrno(errno), outputPath);
+        if (!keptOld || !renameOver(oldRecipe, recipePath))
+            QFile::remove(recipePath);
+        return failed;
     }
     return outcome;
 }

@@ -6,16 +6,17 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // A processed survey, written in the layout of the survey file that a download writes: 128
 // lines (V 0..127) of 128 right-aligned fields (H 0..127), each line ending with its row
-// label, then the column label line, every line ended by CR LF. Each reading is written so
-// that the file reads back into the same slot as the same reading:
-//   slot 0 (packed): the whole number nearest to it (halves to even) kept within 1..511, with
-//   current code 0; the readings this changes are counted;
-//   slots 1 to 3: its number text (15 significant digits).
+// label, then the column label line, every line ended by CR LF. Each reading is written as its
+// number text (15 significant digits) whatever slot the source was read in: the program reads
+// a survey with a recipe beside it unpacked in every slot, so nothing is rounded.
 // The recipe that made it goes beside it as "<name>.recipe.txt", which is also how a
-// processed survey is told from one that the instrument sent.
+// processed survey is told from one that the instrument sent. When the source was itself a
+// processed survey, that recipe holds the whole history: the source's recipe, then the new
+// steps, with a comment line naming each source.
 class ProcessedSurvey
 {
 public:
@@ -32,32 +33,30 @@ public:
     QByteArray surveyBytes() const;
     QByteArray recipeBytes() const;
 
-    // Slot 0: readings that were not whole numbers (rounded) or fell outside 1..511 (kept
-    // within it); always 0 in the other slots.
-    int roundedCount() const { return m_rounded; }
-    int keptInRangeCount() const { return m_keptInRange; }
-    // One line about them, or empty when there are none.
-    QString adjustmentReport() const;
+    // Why the history cannot be written (the source's recipe is damaged), or empty.
+    QString historyError() const { return m_historyError; }
+    // The recipe written beside the survey: the source's recipe, if any, then the new steps.
+    const Recipe &fullRecipe() const { return m_fullRecipe; }
 
-    // The readings as the written file reads back in the same slot.
+    // The readings as the written file reads back.
     SurveyGrid readBack() const;
 
-    // Why outputPath may not be written, or empty: it is the source survey (or its recipe
-    // file would be), or it is an existing file without a recipe beside it, that is a
-    // survey the instrument sent or some other file that is not ours to replace.
+    // Why outputPath (or its recipe beside it) may not be written, or empty: the source survey
+    // or its side files, a survey the instrument sent, any other file that is not a processed
+    // survey, a link, a folder or a special file.
     static QString refusal(const QString &outputPath, const QString &sourcePath);
 
-    // Writes the survey to outputPath and the recipe beside it, each atomically: on any
-    // failure the files that were there are kept.
+    // Writes the survey to outputPath and the recipe beside it as one pair: both are written
+    // out in a hidden folder beside them and put in place together while no other write of
+    // the program replaces them, the recipe first. On any failure the files that were there
+    // are kept.
     Outcome write(const QString &outputPath) const;
 
 private:
-    double written(double reading) const; // the value a reading is written as
-
     SurveyGrid m_grid;
     int m_slot;
-    Recipe m_recipe;
+    Recipe m_fullRecipe;
+    QStringList m_comments;
     QString m_sourcePath;
-    int m_rounded = 0;
-    int m_keptInRange = 0;
+    QString m_historyError;
 };

@@ -1,8 +1,10 @@
 #include "recipe.h"
 
 #include "atomicfile.h"
+#include "safefile.h"
+#include "writeguard.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <memory>
@@ -30,19 +32,18 @@ std::optional<Recipe> Recipe::parse(const QString &text, QString *error)
 
 std::optional<Recipe> Recipe::load(const QString &path, QString *error)
 {
-    QFile file(path);
     auto refuse = [&](const QString &why) -> std::optional<Recipe> {
         if (error)
             *error = why;
         return std::nullopt;
     };
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(errorFromFile(file).description + QStringLiteral(": ") + path);
-    const QByteArray bytes = file.read(MaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        return refuse(errorFromFile(file).description + QStringLiteral(": ") + path);
-    if (bytes.size() > MaxFileSize)
-        return refuse(path + QStringLiteral(": too large for a recipe (more than 1 MiB)"));
+    // Only a regular file: a FIFO or an endless device named as a recipe is refused at once.
+    QByteArray bytes;
+    const AppError e = SafeFile::readAll(path, bytes, MaxFileSize);
+    if (e.isError())
+        return refuse(QFileInfo(path).isFile() && QFileInfo(path).size() > MaxFileSize
+                          ? path + QStringLiteral(": too large for a recipe (more than 1 MiB)")
+                          : e.description + QStringLiteral(": ") + path);
     QString why;
     std::optional<Recipe> recipe = parse(QString::fromUtf8(bytes), &why);
     if (!recipe)
@@ -75,6 +76,9 @@ QByteArray Recipe::fileBytes(const QStringList &comments) const
 
 AppError Recipe::save(const QString &path, const QStringList &comments) const
 {
+    const QString why = WriteGuard::refusal(path, WriteGuard::Writes::Recipe);
+    if (!why.isEmpty())
+        return AppError{PathFileAccessError, why};
     return AtomicFile::write(path, fileBytes(comments));
 }
 

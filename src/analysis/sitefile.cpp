@@ -1,6 +1,8 @@
 #include "sitefile.h"
 
 #include "errorcodes.h"
+#include "safefile.h"
+#include "writeguard.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -12,6 +14,8 @@
 #include <cmath>
 
 namespace {
+// A site file of a laptop-sized site (some hundred thousand tiles).
+constexpr qint64 kMaxSiteFileBytes = 64LL * 1024 * 1024;
 
 // Reads the keys of one JSON object, reporting each fault with the owner's name and the key.
 class KeyReader
@@ -205,14 +209,15 @@ SiteReadResult parseSite(const QByteArray &json)
 
 SiteReadResult readSiteFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file of a site's size: a FIFO or an endless device is refused at once.
+    QByteArray bytes;
+    const AppError e = SafeFile::readAll(path, bytes, kMaxSiteFileBytes);
+    if (e.isError()) {
         SiteReadResult result;
-        result.problems << QStringLiteral("The site file %1 cannot be opened: %2.")
-                               .arg(path, errorFromFile(file).description);
+        result.problems << QStringLiteral("The site file %1 cannot be opened: %2.").arg(path, e.description);
         return result;
     }
-    return parseSite(file.readAll());
+    return parseSite(bytes);
 }
 
 QByteArray siteToJson(const Site &site)
@@ -248,6 +253,12 @@ bool writeSiteFile(const QString &path, const Site &site, QString *error)
     if (!problems.isEmpty()) {
         if (error)
             *error = problems.join(QLatin1Char('\n'));
+        return false;
+    }
+    const QString why = WriteGuard::refusal(path, WriteGuard::Writes::Site);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
         return false;
     }
     QSaveFile file(path);

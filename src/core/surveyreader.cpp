@@ -2,6 +2,7 @@
 
 #include "numberconv.h"
 #include "safefile.h"
+#include "writeguard.h"
 
 #include <cmath>
 #include <cstdint>
@@ -15,7 +16,10 @@ constexpr double kPackedUpper = 32768.0 * 512.0;  // 16,777,216 and above overfl
 constexpr double kPackedLower = -32769.0 * 512.0; // -16,777,728 and below overflow
 } // namespace
 
-SurveyReader::SurveyReader(SurveyGrid &grid, int activeSlot) : m_grid(grid), m_activeSlot(activeSlot) {}
+SurveyReader::SurveyReader(SurveyGrid &grid, int activeSlot)
+    : m_grid(grid), m_activeSlot(activeSlot), m_packed(activeSlot == 0)
+{
+}
 
 SurveyReader::~SurveyReader()
 {
@@ -40,6 +44,8 @@ void SurveyReader::restart()
 SurveyReader::Status SurveyReader::open(const QString &path)
 {
     restart();
+    // A processed survey holds its readings as plain numbers whatever slot it is read in.
+    m_packed = m_activeSlot == 0 && !WriteGuard::hasRecipeBeside(path);
     // Only a regular file: a FIFO without a writer or an endless device would hang the read.
     m_error = SafeFile::openForReading(m_file, path, QIODevice::Unbuffered);
     if (m_error.isError())
@@ -51,6 +57,7 @@ SurveyReader::Status SurveyReader::open(const QString &path)
 SurveyReader::Status SurveyReader::open(QIODevice *device)
 {
     restart();
+    m_packed = m_activeSlot == 0;
     if (!device || !device->isReadable()) {
         m_error = makeError(PathFileAccessError);
         return Status::Failed;
@@ -89,7 +96,7 @@ SurveyReader::FieldResult SurveyReader::takeField(const char *begin, const char 
         return FieldResult::Overflow;
     }
     double reading = n.value;
-    if (m_activeSlot == 0) {
+    if (m_packed) {
         const double r = std::nearbyint(n.value); // halves go to the even neighbour
         if (r >= kPackedUpper || r <= kPackedLower) {
             m_overflowMessage = overflowText(numberText(n.value));

@@ -39,7 +39,8 @@ public:
     SurveyReader(const SurveyReader &) = delete;
     SurveyReader &operator=(const SurveyReader &) = delete;
 
-    // Opens the file; on Failed it may be called again (Retry).
+    // Opens the file; on Failed it may be called again (Retry). In slot 0 a survey with
+    // NAME.recipe.txt beside it is read as plain numbers, as every other slot reads.
     Status open(const QString &path);
     // Reads from a device that the caller has opened and keeps until the reader is done
     // (a buffer in memory, for tests and fuzzing). A failed read of it is code 57.
@@ -77,6 +78,7 @@ private:
 
     SurveyGrid &m_grid;
     const int m_activeSlot;
+    bool m_packed; // slot 0 unpacks, except a processed survey (a recipe beside it)
     QFile m_file;
     QIODevice *m_source = nullptr; // m_file or the caller's device while one is open
     AppError m_error;

@@ -1,15 +1,20 @@
 #include "georeferencefile.h"
 
 #include "atomicfile.h"
+#include "safefile.h"
+#include "writeguard.h"
 #include "errorcodes.h"
 #include "numberconv.h"
 #include "sidefiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 
 namespace {
+// Three short lines, with room for comments.
+constexpr qint64 kMaxFileBytes = 64 * 1024;
 // Two finite numbers after the key, or nothing.
 bool twoNumbers(const QList<QByteArray> &words, double &a, double &b)
 {
@@ -36,14 +41,13 @@ GeoreferenceFile::Status GeoreferenceFile::refuse(const QString &message)
 GeoreferenceFile::Status GeoreferenceFile::read(const QString &path, Georeference &geo)
 {
     m_error.clear();
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
         return Status::Missing;
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(QStringLiteral("%1: %2").arg(path, errorFromFile(file).description));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return refuse(QStringLiteral("%1: %2").arg(path, errorFromFile(file).description));
+    // A few short lines: a FIFO, a device or a huge file in its place is refused at once.
+    QByteArray bytes;
+    const AppError e = SafeFile::readAll(path, bytes, kMaxFileBytes);
+    if (e.isError())
+        return refuse(QStringLiteral("%1: %2").arg(path, e.description));
 
     Georeference read = geo;
     bool seenOrigin = false, seenCell = false, seenEpsg = false;
@@ -96,7 +100,9 @@ QByteArray GeoreferenceFile::text(const Georeference &geo)
 
 bool GeoreferenceFile::write(const QString &path, const Georeference &geo)
 {
-    m_error.clear();
+    m_error = WriteGuard::refusal(path, WriteGuard::Writes::Georeference);
+    if (!m_error.isEmpty())
+        return false;
     const AppError failure = AtomicFile::write(path, text(geo));
     if (failure.isError())
         m_error = QStringLiteral("%1: %2").arg(path, failure.description);

@@ -1,6 +1,7 @@
 #include "siteexporter.h"
 
 #include "atomicfile.h"
+#include "writeguard.h"
 #include "coordinatesystem.h"
 #include "gdalcontext.h"
 #include "numberconv.h"
@@ -74,7 +75,9 @@ SiteReport::SiteReport(const Raster &raster, const QString &siteName, int tiles,
 
 bool SiteReport::write(const QString &path)
 {
-    m_error.clear();
+    m_error = WriteGuard::refusal(path, WriteGuard::Writes::Report);
+    if (!m_error.isEmpty())
+        return false;
     QString crsName;
     if (m_raster.epsg() > 0) {
         GdalContext gdal;

@@ -1,6 +1,7 @@
 #include "stagedoutput.h"
 
 #include "errorcodes.h"
+#include "writeguard.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,10 +25,9 @@ bool replaceFile(const QString &from, const QString &to)
 StagedOutput::StagedOutput(const QString &target) : m_target(QFileInfo(target).absoluteFilePath())
 {
     const QFileInfo info(m_target);
-    if (info.isDir()) {
-        m_error = QStringLiteral("%1: %2").arg(target, errorDescription(PathFileAccessError));
+    m_error = WriteGuard::refusal(target, WriteGuard::Writes::Export);
+    if (!m_error.isEmpty())
         return;
-    }
     const QDir folder = info.dir();
     if (!folder.exists()) {
         m_error = QStringLiteral("%1: %2").arg(target, errorDescription(PathNotFound));
@@ -67,6 +67,13 @@ bool StagedOutput::commit()
     names.append(mainName);
 
     const QDir folder = QFileInfo(m_target).dir();
+    // The side files a format adds (a world file, a .prj, an .aux.xml) obey the same rule as
+    // the output itself: none replaces a survey or any file not ours to replace.
+    for (const QString &name : names) {
+        m_error = WriteGuard::refusal(folder.filePath(name), WriteGuard::Writes::Export);
+        if (!m_error.isEmpty())
+            return false;
+    }
     QStringList moved;
     for (const QString &name : names) {
         if (!replaceFile(staging.filePath(name), folder.filePath(name))) {

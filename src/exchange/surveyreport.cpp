@@ -1,6 +1,7 @@
 #include "surveyreport.h"
 
 #include "atomicfile.h"
+#include "writeguard.h"
 #include "coordinatesystem.h"
 #include "numberconv.h"
 #include "surveygrid.h"
@@ -162,6 +163,9 @@ QByteArray SurveyReport::pdf()
 
 bool SurveyReport::write(const QString &path)
 {
+    m_error = WriteGuard::refusal(path, WriteGuard::Writes::Report);
+    if (!m_error.isEmpty())
+        return false;
     const QByteArray bytes = pdf();
     if (bytes.isEmpty())
         return false;
