@@ -14,7 +14,7 @@ struct ExchangeOptions
 {
     QString file;
     QString output;
-    int slot = 0; // as the program starts
+    int slot = 0;   // as the program starts
     QString format; // --format, export only
     PictureSettings picture;
     std::optional<std::pair<double, double>> origin;

@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
-#include <cstdio>
+#include <charconv>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -24,6 +24,17 @@
 namespace {
 constexpr int Side = 128;
 constexpr int FieldWidth = 6; // as the download writes them, with at least one blank before
+
+// The shortest text that reads back as the same double: the file keeps every reading exactly,
+// so processing a processed survey gives what the whole recipe gives on the original.
+QByteArray readingText(double x)
+{
+    if (x == 0)
+        return QByteArrayLiteral("0");
+    char text[40];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, x, std::chars_format::general);
+    return QByteArray(text, r.ptr - text);
+}
 
 void appendField(QByteArray &line, const QByteArray &text)
 {
@@ -130,14 +141,6 @@ bool linkTo(const QString &existing, const QString &name)
 #endif
 }
 
-bool renameOver(const QString &from, const QString &to)
-{
-#ifdef Q_OS_WIN
-    if (QFileInfo::exists(to) && !QFile::remove(to))
-        return false;
-#endif
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
 } // namespace
 
 ProcessedSurvey::ProcessedSurvey(const SurveyGrid &grid, int slot, const Recipe &recipe,
@@ -166,7 +169,7 @@ QByteArray ProcessedSurvey::surveyBytes() const
         QByteArray line;
         for (int h = 0; h < Side; ++h) {
             const double x = m_grid.at(v, h);
-            appendField(line, x == 0 ? QByteArray("0") : numberText(x).toLatin1());
+            appendField(line, readingText(x));
         }
         bytes += line + " Row " + QByteArray::number(v) + "\r\n";
     }
@@ -185,7 +188,7 @@ SurveyGrid ProcessedSurvey::readBack() const
     for (int v = 0; v < Side; ++v)
         for (int h = 0; h < Side; ++h) {
             const double x = m_grid.at(v, h);
-            g.set(v, h, x == 0 ? 0 : leadingNumberValue(numberText(x)));
+            g.set(v, h, leadingNumber(readingText(x)).value);
         }
     return g;
 }
@@ -197,7 +200,8 @@ QString ProcessedSurvey::refusal(const QString &outputPath, const QString &sourc
     const QStringList inputs{sourcePath};
     QString why = WriteGuard::refusal(outputPath, WriteGuard::Writes::ProcessedSurvey, inputs);
     if (why.isEmpty())
-        why = WriteGuard::refusal(sideFilePath(outputPath, recipeSuffix()), WriteGuard::Writes::Recipe, inputs);
+        why =
+            WriteGuard::refusal(sideFilePath(outputPath, recipeSuffix()), WriteGuard::Writes::Recipe, inputs);
     return why;
 }
 
@@ -224,7 +228,7 @@ ProcessedSurvey::Outcome ProcessedSurvey::write(const QString &outputPath) const
     QTemporaryDir staging(out.dir().filePath(QStringLiteral(".quorvane-XXXXXX")));
     if (!staging.isValid())
         return fail(out.dir().exists() && !QFileInfo(out.path()).isWritable() ? makeError(PermissionDenied)
-                                                                                 : errorFromErrno(errno),
+                                                                              : errorFromErrno(errno),
                     outputPath);
     const QString stagedSurvey = staging.filePath(QStringLiteral("survey"));
     const QString stagedRecipe = staging.filePath(QStringLiteral("recipe"));
@@ -244,11 +248,11 @@ ProcessedSurvey::Outcome ProcessedSurvey::write(const QString &outputPath) const
     // The old recipe is kept aside until the survey is in place, to go back on a failure.
     const QString oldRecipe = staging.filePath(QStringLiteral("old recipe"));
     const bool keptOld = linkTo(recipePath, oldRecipe);
-    if (!renameOver(stagedRecipe, recipePath))
+    if (!SafeFile::renameOver(stagedRecipe, recipePath))
         return fail(errorFromErrno(errno), recipePath);
-    if (!renameOver(stagedSurvey, out.filePath())) {
+    if (!SafeFile::renameOver(stagedSurvey, out.filePath())) {
         const Outcome failed = fail(errorFromErrno(errno), outputPath);
-        if (!keptOld || !renameOver(oldRecipe, recipePath))
+        if (!keptOld || !SafeFile::renameOver(oldRecipe, recipePath))
             QFile::remove(recipePath);
         return failed;
     }

@@ -10,8 +10,9 @@
 
 // A processed survey, written in the layout of the survey file that a download writes: 128
 // lines (V 0..127) of 128 right-aligned fields (H 0..127), each line ending with its row
-// label, then the column label line, every line ended by CR LF. Each reading is written as its
-// number text (15 significant digits) whatever slot the source was read in: the program reads
+// label, then the column label line, every line ended by CR LF. Each reading is written as the
+// shortest number text that reads back as the same value, whatever slot the source was read
+// in: the program reads
 // a survey with a recipe beside it unpacked in every slot, so nothing is rounded.
 // The recipe that made it goes beside it as "<name>.recipe.txt", which is also how a
 // processed survey is told from one that the instrument sent. When the source was itself a

@@ -4,6 +4,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdio>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -129,6 +130,16 @@ AppError readAll(const QString &path, QByteArray &bytes, qint64 maxBytes)
     if (bytes.size() > maxBytes)
         return tooLarge();
     return AppError{};
+}
+
+bool renameOver(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    // No replacing rename there: clear the way first.
+    if (QFileInfo::exists(to) && !QFile::remove(to))
+        return false;
+#endif
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 AppError write(const QString &path, const QByteArray &bytes)

@@ -28,4 +28,8 @@ AppError readAll(const QString &path, QByteArray &bytes, qint64 maxBytes);
 // too) is never written: replacing a device or a FIFO is not ours to do.
 AppError write(const QString &path, const QByteArray &bytes);
 
+// Renames from over to, replacing what is there, as one atomic step where the system has one
+// (both in the same folder); false with errno set on a failure.
+bool renameOver(const QString &from, const QString &to);
+
 } // namespace SafeFile

@@ -16,10 +16,22 @@ namespace {
 const QLatin1String kRecipeSuffix(".recipe.txt");
 const QLatin1String kGeoSuffix(".geo.txt");
 const QLatin1String kSiteSuffix(".qvsite");
+// The program's own files, each replaced only by the writer that makes them.
+struct OwnKind
+{
+    Found found;
+    Writes writer;
+    const char *what;
+};
+const OwnKind kOwnKinds[] = {
+    {Found::ProcessedSurvey, Writes::ProcessedSurvey, "a processed survey (its recipe is beside it)"},
+    {Found::Recipe, Writes::Recipe, "a recipe file"},
+    {Found::Georeference, Writes::Georeference, "a survey's georeference file"},
+    {Found::Site, Writes::Site, "a site file"},
+};
+
 // Enough of a file to see its first line of readings.
 constexpr qint64 kSniffBytes = 64 * 1024;
-// A line of survey readings has far more number fields than a CSV export's five.
-constexpr int kSurveyFields = 8;
 
 QString beside(const QString &path, const QString &suffix)
 {
@@ -42,8 +54,9 @@ bool startsWithNumber(const QByteArray &field)
     return i < field.size() && field[i] >= '0' && field[i] <= '9';
 }
 
-// A survey is known by its content: a first line of comma-separated readings, as a download,
-// the processing and the instrument's own files all write them.
+// A survey is known by its content: a first line of comma-separated readings (and perhaps a
+// row label), as a download, the processing and the instrument's own files all write them.
+// The program's exports start with a header or hold no commas.
 bool holdsReadings(const QString &path)
 {
     QFile file;
@@ -55,11 +68,14 @@ bool holdsReadings(const QString &path)
     if (end < 0 || (cr >= 0 && cr < end))
         end = cr;
     const QByteArray firstLine = end < 0 ? head : head.left(end);
-    int numbers = 0;
-    for (const QByteArray &field : firstLine.split(','))
-        if (startsWithNumber(field) && ++numbers >= kSurveyFields)
-            return true;
-    return false;
+    int numbers = 0, others = 0;
+    for (const QByteArray &field : firstLine.split(',')) {
+        if (startsWithNumber(field))
+            ++numbers;
+        else if (!field.trimmed().isEmpty())
+            ++others;
+    }
+    return numbers >= 2 && others <= 1;
 }
 
 // The path with its folder resolved (links and ".." in the folder), its last name as given.
@@ -143,12 +159,14 @@ QString refusal(const QString &path, Writes kind, const QStringList &inputs)
     const Found found = inspect(path);
     switch (found) {
     case Found::Link:
-        return QStringLiteral("%1 is a symbolic link to %2: a link is never written through; name the file itself")
+        return QStringLiteral(
+                   "%1 is a symbolic link to %2: a link is never written through; name the file itself")
             .arg(path, linkTarget(path));
     case Found::Folder:
         return QStringLiteral("%1 is a folder: name a file").arg(path);
     case Found::Special:
-        return QStringLiteral("%1 is not a regular file (a FIFO, a device or a socket): nothing is written to it")
+        return QStringLiteral(
+                   "%1 is not a regular file (a FIFO, a device or a socket): nothing is written to it")
             .arg(path);
     default:
         break;
@@ -169,31 +187,21 @@ QString refusal(const QString &path, Writes kind, const QStringList &inputs)
                 .arg(path, input);
     }
 
+    for (const OwnKind &own : kOwnKinds)
+        if (own.found == found)
+            return kind == own.writer
+                       ? QString()
+                       : QStringLiteral("%1 is %2: choose another name").arg(path, QLatin1String(own.what));
     switch (found) {
     case Found::RawSurvey:
         return QStringLiteral("%1 is a survey (it holds readings and has no recipe beside it): a survey "
                               "from the instrument is never written over; choose another name")
             .arg(path);
-    case Found::ProcessedSurvey:
-        if (kind == Writes::ProcessedSurvey)
-            return QString();
-        return QStringLiteral("%1 is a processed survey (its recipe is beside it): choose another name").arg(path);
-    case Found::Recipe:
-        if (kind == Writes::Recipe)
-            return QString();
-        return QStringLiteral("%1 is a recipe file: choose another name").arg(path);
-    case Found::Georeference:
-        if (kind == Writes::Georeference)
-            return QString();
-        return QStringLiteral("%1 is a survey's georeference file: choose another name").arg(path);
-    case Found::Site:
-        if (kind == Writes::Site)
-            return QString();
-        return QStringLiteral("%1 is a site file: choose another name").arg(path);
     case Found::OrdinaryFile:
         if (kind == Writes::ProcessedSurvey)
-            return QStringLiteral("%1 already exists and is not a processed survey (there is no %2 beside it): "
-                                  "choose another name")
+            return QStringLiteral(
+                       "%1 already exists and is not a processed survey (there is no %2 beside it): "
+                       "choose another name")
                 .arg(path, QFileInfo(beside(path, kRecipeSuffix)).fileName());
         return QString();
     default:

@@ -1,11 +1,11 @@
 #include "georeferencefile.h"
 
 #include "atomicfile.h"
-#include "safefile.h"
-#include "writeguard.h"
 #include "errorcodes.h"
 #include "numberconv.h"
+#include "safefile.h"
 #include "sidefiles.h"
+#include "writeguard.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 #include "siteexporter.h"
 
 #include "atomicfile.h"
-#include "writeguard.h"
 #include "coordinatesystem.h"
 #include "gdalcontext.h"
 #include "numberconv.h"
 #include "raster.h"
 #include "surveystatistics.h"
+#include "writeguard.h"
 
 #include <QBuffer>
 #include <QDate>

@@ -1,26 +1,13 @@
 #include "stagedoutput.h"
 
 #include "errorcodes.h"
+#include "safefile.h"
 #include "writeguard.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
-
-namespace {
-// A rename that replaces the file it lands on, as an atomic step where the system has one.
-bool replaceFile(const QString &from, const QString &to)
-{
-#ifdef Q_OS_WIN
-    // No replacing rename there: clear the way first.
-    if (QFileInfo::exists(to) && !QFile::remove(to))
-        return false;
-#endif
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-} // namespace
 
 StagedOutput::StagedOutput(const QString &target) : m_target(QFileInfo(target).absoluteFilePath())
 {
@@ -76,7 +63,7 @@ bool StagedOutput::commit()
     }
     QStringList moved;
     for (const QString &name : names) {
-        if (!replaceFile(staging.filePath(name), folder.filePath(name))) {
+        if (!SafeFile::renameOver(staging.filePath(name), folder.filePath(name))) {
             m_error = QStringLiteral("%1: %2").arg(folder.filePath(name), errorFromErrno(errno).description);
             // A side file without its main file would mislead; the old files are gone already.
             for (const QString &done : moved)

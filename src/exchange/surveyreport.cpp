@@ -1,11 +1,11 @@
 #include "surveyreport.h"
 
 #include "atomicfile.h"
-#include "writeguard.h"
 #include "coordinatesystem.h"
 #include "numberconv.h"
 #include "surveygrid.h"
 #include "surveystatistics.h"
+#include "writeguard.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>

@@ -41,8 +41,14 @@ bool SurveySource::load(const QString &path, int slot)
     }
 
     GeoreferenceFile side;
-    if (side.read(GeoreferenceFile::pathFor(path), m_geo) == GeoreferenceFile::Status::Refused)
+    if (side.read(GeoreferenceFile::pathFor(path), m_geo) == GeoreferenceFile::Status::Refused) {
+        // A FIFO, a device or a folder in the side file's place is no georeference at all.
+        if (!QFileInfo(GeoreferenceFile::pathFor(path)).isFile()) {
+            m_error = side.error();
+            return false;
+        }
         m_warnings.append(side.error() + QStringLiteral("; the georeference keeps its defaults"));
+    }
 
     // A processed survey is known by its recipe beside it.
     if (QFileInfo::exists(recipePath(path))) {
@@ -58,18 +64,6 @@ bool SurveySource::load(const QString &path, int slot)
 QString SurveySource::fileName() const
 {
     return QFileInfo(m_path).fileName();
-}
-
-bool SurveySource::isOwnFile(const QString &path) const
-{
-    const QString target = QFileInfo(path).absoluteFilePath();
-    for (const QString &own : {m_path, GeoreferenceFile::pathFor(m_path), recipePath(m_path)}) {
-        const QFileInfo info(own);
-        if (info.absoluteFilePath() == target ||
-            (info.exists() && info.canonicalFilePath() == QFileInfo(path).canonicalFilePath()))
-            return true;
-    }
-    return false;
 }
 
 ExportSource SurveySource::exportSource(const Georeference &geo, const PictureSettings &picture) const

@@ -32,9 +32,6 @@ public:
     // The recipe text of a processed survey, or empty.
     QString recipe() const { return m_recipe; }
 
-    // True when writing to path would replace the survey or one of its side files.
-    bool isOwnFile(const QString &path) const;
-
     ExportSource exportSource(const Georeference &geo, const PictureSettings &picture) const;
 
 private:

@@ -152,6 +152,20 @@ ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent)
     setSurvey(SurveyGrid{}, QString());
 }
 
+QString ExportWindow::formatExtension(const QString &name) const
+{
+    for (const FormatEntry &entry : kFormats)
+        if (entry.format == format()) {
+            const QString extension = QLatin1String(entry.extension);
+            // ".tiff" is a GeoTIFF's name too.
+            if (extension == QLatin1String(".tif") &&
+                name.endsWith(QLatin1String(".tiff"), Qt::CaseInsensitive))
+                return QString();
+            return extension;
+        }
+    return QString();
+}
+
 ExportFormat ExportWindow::format() const
 {
     return ExportFormat(m_format->currentData().toInt());
@@ -286,18 +300,16 @@ void ExportWindow::exportSurvey()
 {
     if (!m_haveSurvey)
         return;
-    const QString target = targetPath();
-    const QString what = QStringLiteral("The export to %1 was not written.").arg(target);
-    if (target.isEmpty()) {
+    if (targetPath().isEmpty()) {
         showFailure(this, kTitle, QStringLiteral("Nothing was exported."),
                     QStringLiteral("Give a file name."));
         return;
     }
-    if (isSurveyOwnFile(m_path, target)) {
-        showFailure(this, kTitle, what,
-                    QStringLiteral("That is the survey or one of its side files; choose another name."));
+    const QString target = FileChooser::writableName(
+        this, kTitle, targetPath(), formatExtension(targetPath()), WriteGuard::Writes::Export, {m_path});
+    if (target.isEmpty())
         return;
-    }
+    const QString what = QStringLiteral("The export to %1 was not written.").arg(target);
 
     ExportSource source;
     source.grid = &m_grid;

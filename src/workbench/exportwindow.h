@@ -47,6 +47,8 @@ private:
     void formatChanged();
     void showPictureNote();
     QString targetPath() const;
+    // The extension of the chosen format that a typed name lacks, or empty.
+    QString formatExtension(const QString &name) const;
 
     WorkbenchHost &m_host;
     SurveyGrid m_grid;

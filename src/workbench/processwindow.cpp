@@ -9,6 +9,7 @@
 #include "numberconv.h"
 #include "ownfiles.h"
 #include "processedsurvey.h"
+#include "sidefiles.h"
 #include "stepfields.h"
 #include "userdialogs.h"
 #include "workbenchhost.h"
@@ -399,16 +400,12 @@ void ProcessWindow::loadRecipe()
 void ProcessWindow::saveRecipe()
 {
     const QString path =
-        FileChooser::choose(this, FileChooser::Mode::Save, QStringLiteral("Save recipe"),
-                            besideSurvey(m_path, QStringLiteral(" recipe.txt")), kRecipeFilter);
+        FileChooser::chooseWritable(this, kTitle, QStringLiteral("Save recipe"),
+                                    besideSurvey(m_path, QStringLiteral(" steps") + recipeSuffix()),
+                                    kRecipeFilter, recipeSuffix(), WriteGuard::Writes::Recipe, {m_path});
     if (path.isEmpty())
         return;
     const QString what = QStringLiteral("The recipe was not saved to %1.").arg(path);
-    if (isSurveyOwnFile(m_path, path)) {
-        showFailure(this, kTitle, what,
-                    QStringLiteral("That is the survey or one of its side files; choose another name."));
-        return;
-    }
     const AppError e =
         m_draft.recipe().save(path, {QStringLiteral("Recipe made on ") + QFileInfo(m_path).fileName()});
     if (e.isError())
@@ -419,18 +416,18 @@ void ProcessWindow::saveAs()
 {
     if (!m_haveSurvey || !m_preview.outcome().ok())
         return;
-    const QString target =
+    // The rule for the survey and for the recipe beside it.
+    const QString chosen =
         FileChooser::choose(this, FileChooser::Mode::Save, QStringLiteral("Save processed survey as"),
                             besideSurvey(m_path, QStringLiteral(" processed.txt")),
                             QStringLiteral("Survey files (*.txt);;All files (*)"));
-    if (target.isEmpty())
+    if (chosen.isEmpty() || FileChooser::refused(this, kTitle, ProcessedSurvey::refusal(chosen, m_path)))
+        return;
+    const QString target = WriteGuard::withSuffix(chosen, QStringLiteral(".txt"));
+    if (FileChooser::refused(this, kTitle, ProcessedSurvey::refusal(target, m_path)) ||
+        !FileChooser::confirmReplace(this, kTitle, target))
         return;
     const QString what = QStringLiteral("The processed survey was not written to %1.").arg(target);
-    const QString refusal = ProcessedSurvey::refusal(target, m_path);
-    if (!refusal.isEmpty()) {
-        showFailure(this, kTitle, what, refusal);
-        return;
-    }
     const ProcessedSurvey survey(m_preview.outcome().grid, m_host.shownSurveySlot(), m_draft.recipe(),
                                  m_path);
     ProcessedSurvey::Outcome outcome;
@@ -444,11 +441,17 @@ void ProcessWindow::saveAs()
     }
     QString text =
         QStringLiteral("The processed survey was written to %1, its recipe beside it.").arg(target);
-    const QString adjusted = survey.adjustmentReport();
-    if (!adjusted.isEmpty())
-        text += QStringLiteral("\n") + adjusted;
     text += QStringLiteral("\n\nOpen it in the main window?");
     if (Global::dialogs().message(this, kTitle, text, UserDialogs::Icon::Question,
-                                  UserDialogs::Yes | UserDialogs::No) == UserDialogs::Yes)
-        m_host.openSurvey(target);
+                                  UserDialogs::Yes | UserDialogs::No) != UserDialogs::Yes)
+        return;
+    m_host.openSurvey(target);
+    // The new survey already holds these steps (and its recipe records them): start afresh,
+    // so that nothing is applied twice.
+    if (QFileInfo(m_host.shownSurveyPath()).absoluteFilePath() == QFileInfo(target).absoluteFilePath()) {
+        m_draft = RecipeDraft();
+        showSteps();
+        refresh();
+        updatePreview();
+    }
 }

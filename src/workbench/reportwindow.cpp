@@ -182,18 +182,16 @@ void ReportWindow::writeReport()
     if (!m_haveSurvey)
         return;
     showSummary();
-    const QString target = targetPath();
-    const QString what = QStringLiteral("The report %1 was not written.").arg(target);
-    if (target.isEmpty()) {
+    if (targetPath().isEmpty()) {
         showFailure(this, kTitle, QStringLiteral("No report was written."),
                     QStringLiteral("Give a file name."));
         return;
     }
-    if (isSurveyOwnFile(m_path, target)) {
-        showFailure(this, kTitle, what,
-                    QStringLiteral("That is the survey or one of its side files; choose another name."));
+    const QString target = FileChooser::writableName(this, kTitle, targetPath(), QStringLiteral(".pdf"),
+                                                     WriteGuard::Writes::Report, {m_path});
+    if (target.isEmpty())
         return;
-    }
+    const QString what = QStringLiteral("The report %1 was not written.").arg(target);
     ReportInput input;
     input.grid = &m_grid;
     input.fileName = QFileInfo(m_path).fileName();

@@ -2,6 +2,7 @@
 
 #include "appicons.h"
 #include "designfont.h"
+#include "filechooser.h"
 #include "global.h"
 #include "numberconv.h"
 #include "sitebalance.h"
@@ -45,12 +46,6 @@ QString figure(double x)
     return numberText(std::round(x * 100) / 100);
 }
 
-bool sameFile(const QString &a, const QString &b)
-{
-    const QFileInfo x(a), y(b);
-    return x.absoluteFilePath() == y.absoluteFilePath() ||
-           (x.exists() && y.exists() && x.canonicalFilePath() == y.canonicalFilePath());
-}
 } // namespace
 
 SiteMosaicWindow::SiteMosaicWindow(QWidget *parent)
@@ -421,9 +416,37 @@ QStringList SiteMosaicWindow::runFileDialog(QFileDialog &dialog)
 {
     // Qt's own dialog, so that it behaves alike on every desktop and tests can fill it in.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The write rule decides what may be replaced; only then is the user asked.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (Global::dialogs().exec(dialog) != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
+}
+
+QStringList SiteMosaicWindow::siteFiles() const
+{
+    QStringList files;
+    if (!m_path.isEmpty())
+        files << m_path;
+    for (const SiteTile &t : m_site.tiles)
+        files << tileFilePath(m_folder, t.file);
+    return files;
+}
+
+QString SiteMosaicWindow::chosenTarget(QFileDialog &dialog, WriteGuard::Writes kind)
+{
+    const QStringList files = runFileDialog(dialog);
+    if (files.isEmpty())
+        return QString();
+    const QString path = files.first();
+    // A site's Save may replace its own site file, never one of its surveys.
+    QStringList inputs = siteFiles();
+    if (kind == WriteGuard::Writes::Site)
+        inputs.removeAll(m_path);
+    if (FileChooser::refused(this, kTitle, WriteGuard::refusal(path, kind, inputs)) ||
+        !FileChooser::confirmReplace(this, kTitle, path))
+        return QString();
+    return path;
 }
 
 QString SiteMosaicWindow::surveyFolder() const
@@ -507,6 +530,10 @@ bool SiteMosaicWindow::writeTo(const QString &path)
     }
     if (site.name.isEmpty())
         site.name = QFileInfo(path).completeBaseName();
+    QStringList tiles = siteFiles();
+    tiles.removeAll(m_path);
+    if (FileChooser::refused(this, kTitle, WriteGuard::refusal(path, WriteGuard::Writes::Site, tiles)))
+        return false;
     QString error;
     if (!writeSiteFile(path, site, &error)) {
         Global::dialogs().message(this, kTitle, error, UserDialogs::Icon::Warning, UserDialogs::Ok);
@@ -532,8 +559,8 @@ bool SiteMosaicWindow::saveSiteAs()
     dialog.setObjectName(QStringLiteral("saveSiteDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("qvsite"));
-    const QStringList files = runFileDialog(dialog);
-    return !files.isEmpty() && writeTo(files.first());
+    const QString path = chosenTarget(dialog, WriteGuard::Writes::Site);
+    return !path.isEmpty() && writeTo(path);
 }
 
 int SiteMosaicWindow::nextFreeColumn(int row, int column) const
@@ -725,19 +752,13 @@ void SiteMosaicWindow::exportSite()
     dialog.setObjectName(QStringLiteral("exportSiteDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("tif"));
-    const QStringList files = runFileDialog(dialog);
-    if (files.isEmpty())
+    const QString path = chosenTarget(dialog, WriteGuard::Writes::Export);
+    if (path.isEmpty())
         return;
-    const QString path = files.first();
     const std::optional<ExportFormat> format = SurveyExporter::formatForPath(path);
     QString problem;
     if (!format)
         problem = QStringLiteral("%1: the name must end in .tif, .asc, .grd, .xyz, .csv or .png").arg(path);
-    else if (!m_path.isEmpty() && sameFile(path, m_path))
-        problem = QStringLiteral("%1 is the site file; choose another name").arg(path);
-    for (const SiteTile &t : m_site.tiles)
-        if (problem.isEmpty() && sameFile(path, tileFilePath(m_folder, t.file)))
-            problem = QStringLiteral("%1 is a survey of the site; choose another name").arg(path);
     if (problem.isEmpty()) {
         SitePictureSettings picture;
         picture.scale = m_scale->currentIndex();
@@ -764,17 +785,16 @@ void SiteMosaicWindow::reportSite()
     dialog.setObjectName(QStringLiteral("reportSiteDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    const QStringList files = runFileDialog(dialog);
-    if (files.isEmpty())
+    const QString path = chosenTarget(dialog, WriteGuard::Writes::Report);
+    if (path.isEmpty())
         return;
     SitePictureSettings picture;
     picture.scale = m_scale->currentIndex();
     picture.lowPercentile = m_low->value();
     picture.highPercentile = m_high->value();
     SiteReport report(m_assembly.raster, m_site.name, int(m_site.tiles.size()), picture);
-    if (report.write(files.first()))
-        m_status->setText(
-            QStringLiteral("Report written to %1").arg(QDir::toNativeSeparators(files.first())));
+    if (report.write(path))
+        m_status->setText(QStringLiteral("Report written to %1").arg(QDir::toNativeSeparators(path)));
     else
         Global::dialogs().message(this, kTitle, report.error(), UserDialogs::Icon::Warning, UserDialogs::Ok);
 }

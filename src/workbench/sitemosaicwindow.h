@@ -3,6 +3,7 @@
 #include "site.h"
 #include "siteassembly.h"
 #include "sitepicture.h"
+#include "writeguard.h"
 
 #include <QImage>
 #include <QWidget>
@@ -74,6 +75,11 @@ private:
     // The files a file dialog run through the dialog seam returns; empty when cancelled.
     QStringList runFileDialog(QFileDialog &dialog);
     QString surveyFolder() const;
+    // The site file and its surveys: what no write of this window replaces.
+    QStringList siteFiles() const;
+    // The file chosen in a save dialog, once the write rule allows it and the user agrees to
+    // replace it; empty otherwise (one box said why).
+    QString chosenTarget(QFileDialog &dialog, WriteGuard::Writes kind);
     int nextFreeColumn(int row, int column) const;
 
     Site m_site;

@@ -105,7 +105,7 @@ private slots:
         QTest::addColumn<int>("modulo");
         QTest::newRow("slot 1") << 1 << 16383;
         QTest::newRow("slot 3") << 3 << 16383;
-        QTest::newRow("slot 0, within 1..511") << 0 << 511;
+        QTest::newRow("slot 0") << 0 << 16383;
     }
 
     void layoutOfTheDownload()
@@ -130,12 +130,11 @@ private slots:
 
         const ProcessedSurvey p(grid, slot, Recipe(), QString());
         QCOMPARE(p.surveyBytes(), expected);
-        QCOMPARE(p.roundedCount() + p.keptInRangeCount(), 0);
-        QCOMPARE(p.adjustmentReport(), QString());
     }
 
     // The written file read back by the program's reader gives readBack() exactly: the same
-    // readings in slots 1 to 3 (to number text's 15 digits), whole ones within 1..511 in slot 0.
+    // readings in every slot (to number text's 15 digits), slot 0 included, since the recipe
+    // beside it marks it as plain numbers.
     void readsBackIntoTheSameSlot_data()
     {
         QTest::addColumn<int>("slot");
@@ -164,50 +163,9 @@ private slots:
                 QCOMPARE(y, expected.at(v, h));
                 if (v == 128 || h == 128)
                     QCOMPARE(y, 0.0);
-                else if (slot == 0)
-                    QCOMPARE(y, x == 0 ? 0.0 : std::clamp(std::nearbyint(x), 1.0, 511.0));
                 else
                     QCOMPARE(numberText(y), numberText(x)); // QCOMPARE on doubles is fuzzy
             }
-    }
-
-    void slotZeroRounding_data()
-    {
-        QTest::addColumn<QList<double>>("readings");
-        QTest::addColumn<QList<double>>("written");
-        QTest::addColumn<QString>("report");
-        QTest::newRow("halves to even")
-            << QList<double>{2.5, 3.5, 510.5, 7, 0.7} << QList<double>{2, 4, 510, 7, 1}
-            << "slot 0 holds whole readings from 1 to 511: 4 readings rounded, 0 "
-               "readings kept within the range";
-        QTest::newRow("kept within 1..511")
-            << QList<double>{511.5, 600, -4, 0.000001, 0.5, 1e300} << QList<double>{511, 511, 1, 1, 1, 511}
-            << "slot 0 holds whole readings from 1 to 511: 0 readings rounded, 6 "
-               "readings kept within the range";
-        QTest::newRow("one of each")
-            << QList<double>{1.25, 512, 511} << QList<double>{1, 511, 511}
-            << "slot 0 holds whole readings from 1 to 511: 1 reading rounded, 1 reading "
-               "kept within the range";
-        QTest::newRow("nothing to report") << QList<double>{1, 511} << QList<double>{1, 511} << QString();
-    }
-
-    void slotZeroRounding()
-    {
-        QFETCH(QList<double>, readings);
-        QFETCH(QList<double>, written);
-        QFETCH(QString, report);
-        SurveyGrid g;
-        for (int i = 0; i < readings.size(); ++i)
-            g.set(3, 2 * i, readings[i]);
-        const ProcessedSurvey p(g, 0, Recipe(), QString());
-        QCOMPARE(p.adjustmentReport(), report);
-        const QByteArray line = p.surveyBytes().split('\n').at(3);
-        const QList<QByteArray> fields = line.split(',');
-        for (int i = 0; i < readings.size(); ++i) {
-            QCOMPARE(fields.at(2 * i).trimmed(), QByteArray::number(qint64(written[i])));
-            QCOMPARE(p.readBack().at(3, 2 * i), written[i]);
-            QCOMPARE(fields.at(2 * i + 1).trimmed(), QByteArray("0"));
-        }
     }
 
     void refusals_data()
@@ -227,24 +185,28 @@ private slots:
 
         QTest::newRow("the source itself")
             << work("raw.txt") << work("raw.txt")
-            << work("raw.txt") + " is the survey being processed: write the processed "
-                                 "survey to another file";
-        QTest::newRow("the source by another path") << work("raw.txt") << dir + "/sub/../raw.txt"
-                                                    << dir + "/sub/../raw.txt is the survey being processed: "
-                                                             "write the processed survey to another file";
+            << work("raw.txt") + " is the file being read: choose another name";
+        QTest::newRow("the source by another path")
+            << work("raw.txt") << dir + "/sub/../raw.txt"
+            << dir + "/sub/../raw.txt is the file being read: choose another name";
         QTest::newRow("a link to the source")
             << work("raw.txt") << work("link.txt")
-            << work("link.txt") +
-                   " is the survey being processed: write the processed survey to another file";
+            << work("link.txt") + " is a symbolic link to " + work("raw.txt") +
+                   ": a link is never written through; name the file itself";
         QTest::newRow("its recipe over the source")
             << work("p.recipe.txt") << work("p.txt")
-            << "The recipe of " + work("p.txt") + " would be written over the survey being processed (" +
-                   work("p.recipe.txt") + "): choose another name";
+            << work("p.recipe.txt") + " is the file being read: choose another name";
         QTest::newRow("another survey from the instrument")
             << work("raw.txt") << work("other raw.txt")
-            << work("other raw.txt") + " already exists and is not a processed survey (there is no other "
-                                       "raw.recipe.txt beside it): "
-                                       "choose another name";
+            << work("other raw.txt") +
+                   " is a survey (it holds readings and has no recipe beside it): a survey "
+                   "from the instrument is never written over; choose another name";
+        writeFile(work("notes.txt"), "a note\r\n");
+        QTest::newRow("some other file")
+            << work("raw.txt") << work("notes.txt")
+            << work("notes.txt") + " already exists and is not a processed survey "
+                                   "(there is no notes.recipe.txt beside it): "
+                                   "choose another name";
         QTest::newRow("no name") << work("raw.txt") << QString() << "No output file given";
         QTest::newRow("a processed survey") << work("raw.txt") << work("done.txt") << QString();
         QTest::newRow("a new file") << work("raw.txt") << work("new.txt") << QString();

@@ -76,6 +76,26 @@ private slots:
         QCOMPARE(m_prompts, 0);
     }
 
+    // Slot 0, where the program starts, unpacks a download's readings; a processed survey (a
+    // recipe beside it) is read as the plain numbers it holds, and only while it has one.
+    void slotZeroReadsAProcessedSurveyAsItsNumbers()
+    {
+        const QString path = writeFile("slot0.txt", "1024.123456789012,-47.5,3\r\n");
+        load(0, path);
+        QVERIFY(loadActiveSurvey(*m_state, m_dialogs, m_hooks));
+        QCOMPARE(m_state->surveyGrid.at(0, 0), 0.0); // 1024 packs code 2, reading 0
+        QCOMPARE(m_state->surveyGrid.at(0, 1), double(-48 & 511));
+        QCOMPARE(m_state->surveyGrid.at(0, 2), 3.0);
+
+        writeFile("slot0.recipe.txt", "add 1\r\n");
+        QVERIFY(loadActiveSurvey(*m_state, m_dialogs, m_hooks));
+        QCOMPARE(m_state->surveyGrid.at(0, 0), 1024.123456789012);
+        QCOMPARE(m_state->surveyGrid.at(0, 1), -47.5);
+        QVERIFY(QFile::remove("slot0.recipe.txt"));
+        QVERIFY(loadActiveSurvey(*m_state, m_dialogs, m_hooks));
+        QCOMPARE(m_state->surveyGrid.at(0, 1), double(-48 & 511));
+    }
+
     void emptyFileGivesInvertedExtent()
     {
         load(1, writeFile("empty.txt", QByteArray()));

@@ -18,6 +18,7 @@
 #include <QtTest>
 #include <QtWidgets>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +57,23 @@ QMap<QString, QByteArray> folderContents(const QString &folder)
     while (it.hasNext()) {
         const QString path = it.next();
         files.insert(path, fileBytes(path));
+    }
+    return files;
+}
+
+// Everything in a folder, hidden entries, FIFOs and links included: bytes, kind or link target.
+QMap<QString, QByteArray> everything(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        files.insert(path, info.isSymLink() ? "link " + info.symLinkTarget().toUtf8()
+                           : info.isDir()   ? QByteArray("folder")
+                           : info.isFile()  ? fileBytes(path)
+                                            : QByteArray("special"));
     }
     return files;
 }
@@ -256,7 +274,7 @@ private slots:
         QCOMPARE(reports[3], QStringLiteral("destripe columns mean: off"));
 
         // Save the recipe, empty the list, load it back: the same steps.
-        const QString recipePath = m_folder->filePath(QStringLiteral("clean.txt"));
+        const QString recipePath = m_folder->filePath(QStringLiteral("clean.recipe.txt"));
         chooseFile(recipePath);
         QTest::mouseClick(win->findChild<QPushButton *>(QStringLiteral("saveRecipe")), Qt::LeftButton);
         QCOMPARE(Recipe::load(recipePath).value_or(Recipe{}), *expected);
@@ -309,6 +327,116 @@ private slots:
         checkFailure(QStringLiteral("Process"), m_surveyPath);
         QCOMPARE(folderContents(m_folder->path()), before);
         QCOMPARE(Global::state().slotFilePath[1], m_surveyPath);
+    }
+
+    // Every window action that writes, against every kind of file it must not replace: one
+    // box says which file and why, and not a byte of the folder changes.
+    void everyWindowRefusesEveryProtectedTarget_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("target");
+        const QStringList targets{"north field.txt",
+                                  "north field.geo.txt",
+                                  "north field.recipe.txt",
+                                  "other.txt",
+                                  "ImagingOrigData 2026.txt",
+                                  "done.txt",
+                                  "field.qvsite",
+                                  "steps.recipe.txt",
+                                  "fifo",
+                                  "folder",
+                                  "link.txt"};
+        for (const char *action : {"export", "report", "save as", "save recipe"})
+            for (const QString &target : targets) {
+                // Each replaces its own kind: the processing a processed survey, Save recipe a recipe.
+                if ((QLatin1String(action) == "save as" && target == "done.txt") ||
+                    (QLatin1String(action) == "save recipe" && target == "steps.recipe.txt"))
+                    continue;
+                QTest::addRow("%s over %s", action, qPrintable(target))
+                    << QString::fromLatin1(action) << target;
+            }
+    }
+    void everyWindowRefusesEveryProtectedTarget()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, target);
+        loadSurvey();
+        const QDir d(m_folder->path());
+        const ProcessedSurvey other(fixtureGrid(), 1, Recipe{}, QString());
+        for (const char *name : {"other.txt", "done.txt", "ImagingOrigData 2026.txt"}) {
+            QFile f(d.filePath(QLatin1String(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(other.surveyBytes());
+        }
+        for (const auto &[name, text] :
+             {std::pair{"north field.geo.txt", "origin 1 2\r\ncell 1 1\r\n"},
+              std::pair{"done.recipe.txt", "add 1\r\n"}, std::pair{"steps.recipe.txt", "despike 2 3\r\n"},
+              std::pair{"field.qvsite", "{\"name\": \"F\", \"tiles\": []}"}}) {
+            QFile f(d.filePath(QLatin1String(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        QVERIFY(::mkfifo(QFile::encodeName(d.filePath("fifo")).constData(), 0600) == 0);
+        QVERIFY(d.mkdir("folder"));
+        QVERIFY(QFile::link(d.filePath("other.txt"), d.filePath("link.txt")));
+        const QString path = d.filePath(target);
+        const auto before = everything(d.path());
+
+        m_dialogs.answer(UserDialogs::Ok);
+        if (action == "export") {
+            ExportWindow *exp = openExport();
+            QVERIFY(exp);
+            exp->fileName()->setText(path);
+            QTest::mouseClick(exp->findChild<QPushButton *>(QStringLiteral("export")), Qt::LeftButton);
+        } else if (action == "report") {
+            ReportWindow *rep = openReport();
+            QVERIFY(rep);
+            rep->fileName()->setText(path);
+            QTest::mouseClick(rep->findChild<QPushButton *>(QStringLiteral("writeReport")), Qt::LeftButton);
+        } else {
+            ProcessWindow *win = openProcess();
+            QVERIFY(win);
+            addStep(win, QStringLiteral("add"), 5);
+            chooseFile(path);
+            QTest::mouseClick(win->findChild<QPushButton *>(action == "save as"
+                                                                ? QStringLiteral("saveAs")
+                                                                : QStringLiteral("saveRecipe")),
+                              Qt::LeftButton);
+        }
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QCOMPARE(m_dialogs.messages[0].icon, UserDialogs::Icon::Warning);
+        QVERIFY2(m_dialogs.messages[0].text.contains(path), qPrintable(m_dialogs.messages[0].text));
+        m_dialogs.messages.clear();
+        QCOMPARE(everything(d.path()), before);
+        QVERIFY(m_opener.urls.isEmpty());
+    }
+
+    // After "Open it in the main window" the process window starts afresh on the new survey,
+    // and a second save records the whole history.
+    void openedProcessedSurveyStartsWithAnEmptyRecipe()
+    {
+        loadSurvey();
+        ProcessWindow *win = openProcess();
+        QVERIFY(win);
+        addStep(win, QStringLiteral("add"), 5);
+        const QString first = m_folder->filePath(QStringLiteral("first.txt"));
+        chooseFile(first);
+        m_dialogs.answer(UserDialogs::Yes);
+        QTest::mouseClick(win->findChild<QPushButton *>(QStringLiteral("saveAs")), Qt::LeftButton);
+        m_dialogs.messages.clear();
+        QCOMPARE(Global::state().slotFilePath[1], first);
+        QVERIFY(win->draft().recipe().isEmpty());
+        QCOMPARE(win->preview().outcome().grid.at(10, 10), 505.0);
+
+        addStep(win, QStringLiteral("multiply"), 2);
+        const QString second = m_folder->filePath(QStringLiteral("second"));
+        chooseFile(second);
+        m_dialogs.answer(UserDialogs::No);
+        QTest::mouseClick(win->findChild<QPushButton *>(QStringLiteral("saveAs")), Qt::LeftButton);
+        m_dialogs.messages.clear();
+        // A typed name gets the suffix of what is written.
+        QCOMPARE(Recipe::load(second + QStringLiteral(".recipe.txt")).value_or(Recipe{}),
+                 *Recipe::parse(QStringLiteral("add 5\nmultiply 2\n")));
     }
 
     void exportAndReportWritten()

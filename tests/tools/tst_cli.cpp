@@ -64,9 +64,11 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QByteArray>("output");
 
-        QTest::newRow("slot 1 by default")
-            << QByteArray("1.5,2.5,-5\n,7\r\n") << QStringList()
-            << expectedOutput("H 0 1 V 0 1", {{"1.5", "2.5", "-5"}, {"0", "7"}});
+        QTest::newRow("slot 1") << QByteArray("1.5,2.5,-5\n,7\r\n") << QStringList{"--slot", "1"}
+                                << expectedOutput("H 0 1 V 0 1", {{"1.5", "2.5", "-5"}, {"0", "7"}});
+        // As the main window reads a file at start.
+        QTest::newRow("slot 0 by default") << QByteArray("1.5,2.5,-5,5130,1024\r\n") << QStringList()
+                                           << expectedOutput("H 0 3 V 0 0", {{"2", "2", "507", "10", "0"}});
         QTest::newRow("slot 0 unpacks")
             << QByteArray("1.5,2.5,-5,5130,1024\r\n") << QStringList{"--slot", "0"}
             << expectedOutput("H 0 3 V 0 0", {{"2", "2", "507", "10", "0"}});

@@ -136,8 +136,8 @@ private slots:
         const QString in = writeFile("spiked.txt", kSpiked);
         const QString recipe = writeFile("clean.recipe.in", "# spikes first\r\ndespike 1 3\r\n");
         const QString out = work("clean.txt");
-        const Run r = runCli(
-            {"process", in, "-o", out, "--step", "add 0.5", "--recipe", recipe, "--step", "multiply 2"});
+        const Run r = runCli({"process", in, "-o", out, "--slot", "1", "--step", "add 0.5", "--recipe",
+                              recipe, "--step", "multiply 2"});
         QCOMPARE(r.err, QByteArray());
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out, ("despike 1 3: 1 reading replaced by their window median\n"
@@ -159,19 +159,20 @@ private slots:
                 QCOMPARE(g.at(v, h), v < 3 && h < 3 ? expected[v][h] : 0.0);
     }
 
-    void processSlotZeroReportsRounding()
+    // Slot 0, the default, unpacks the download's readings; the result keeps its fractions
+    // and reads back in slot 0 as written.
+    void processSlotZeroKeepsEveryReading()
     {
         const QString in = writeFile("packed.txt", "5130,513,3\r\n"); // 10, 1, 3
         const QString out = work("packed-out.txt");
-        const Run r = runCli({"process", in, "-o", out, "--slot", "0", "--step", "multiply 0.5"});
+        const Run r = runCli({"process", in, "-o", out, "--step", "multiply 0.5"});
         QCOMPARE(r.status, 0);
-        QCOMPARE(r.out,
-                 ("multiply 0.5: 3 readings multiplied by 0.5\n"
-                  "slot 0 holds whole readings from 1 to 511: 1 reading rounded, 1 reading kept within the "
-                  "range\nwrote " +
-                  out + " and " + work("packed-out.recipe.txt") + "\n")
-                     .toUtf8());
-        QVERIFY(readFile(out).startsWith("     5,     1,     2,     0,"));
+        QCOMPARE(r.out, ("multiply 0.5: 3 readings multiplied by 0.5\nwrote " + out + " and " +
+                         work("packed-out.recipe.txt") + "\n")
+                            .toUtf8());
+        QVERIFY(readFile(out).startsWith("     5,   0.5,   1.5,     0,"));
+        const Run back = runCli({"read", out});
+        QVERIFY2(back.out.contains("\n5,0.5,1.5,0,"), back.out.constData());
     }
 
     // Nothing is written on any of these, and an existing output stays as it was.
@@ -181,15 +182,12 @@ private slots:
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("message"); // %1 is the input, %2 the output
 
-        QTest::newRow("output is the input")
-            << QStringList{"--step", "add 1"} << "spiked.txt"
-            << "%1 is the survey being processed: write the processed survey to "
-               "another file";
+        QTest::newRow("output is the input") << QStringList{"--step", "add 1"} << "spiked.txt"
+                                             << "%1 is the file being read: choose another name";
         QTest::newRow("output is a survey from the instrument")
             << QStringList{"--step", "add 1"} << "Imaging 1Jan26 10-00-00.txt"
-            << "%2 already exists and is not a processed survey (there is no Imaging 1Jan26 "
-               "10-00-00.recipe.txt "
-               "beside it): choose another name";
+            << "%2 is a survey (it holds readings and has no recipe beside it): a survey from the "
+               "instrument is never written over; choose another name";
         QTest::newRow("bad step") << QStringList{"--step", "add 1", "--step", "lowpass 11"} << "new.txt"
                                   << "lowpass: R must be a whole number from 1 to 10, not \"11\"";
         QTest::newRow("bad recipe") << QStringList{"--recipe", "bad.recipe.in"} << "new.txt"

@@ -241,7 +241,8 @@ private slots:
                  << "csv";
         const Run r = runCli(args);
         QCOMPARE(r.status, 2);
-        QVERIFY2(r.err.contains("is the survey or one of its side files"), r.err.constData());
+        QVERIFY2(r.err.contains((out + " is the ").toUtf8()) && r.err.contains("choose another name"),
+                 r.err.constData());
         QCOMPARE(readFile(QStringLiteral("site.txt")), kSurvey);
         QCOMPARE(readFile(QStringLiteral("site.geo.txt")), QByteArray("cell 2 2\r\n"));
     }
@@ -261,7 +262,7 @@ private slots:
         QCOMPARE(document.load(QStringLiteral("site.pdf")), QPdfDocument::Error::None);
         QCOMPARE(document.pageCount(), 1);
         const QString text = document.getAllText(0).text().simplified();
-        for (const char *piece : {"site.txt", "Slot 1", "3 readings", "Colour bands", "magnetometer",
+        for (const char *piece : {"site.txt", "Slot 0", "3 readings", "Colour bands", "magnetometer",
                                   "E 100 N 200", "EPSG:27700", "1. despike 1 3"})
             QVERIFY2(text.contains(QLatin1String(piece)),
                      qPrintable(QLatin1String(piece) + " not in: " + text));

@@ -184,10 +184,10 @@ private slots:
         QTest::addColumn<QByteArray>("message");
         QTest::newRow("site file as output")
             << QStringList{"mosaic", "site.qvsite", "-o", "site.qvsite", "--format", "GTiff"}
-            << QByteArray("site file");
+            << QByteArray("site.qvsite is the file being read");
         QTest::newRow("survey as output")
             << QStringList{"mosaic", "site.qvsite", "-o", "a.txt", "--format", "xyz"}
-            << QByteArray("survey of the site");
+            << QByteArray("a.txt is a survey");
         QTest::newRow("unknown format")
             << QStringList{"mosaic", "site.qvsite", "-o", "x.img"} << QByteArray("format");
         QTest::newRow("bad clip") << QStringList{"mosaic", "site.qvsite", "-o", "x.png", "--clip", "90", "10"}

@@ -3,6 +3,7 @@
 #include "recipedraft.h"
 #include "stepfields.h"
 #include "testenv.h"
+#include "writeguard.h"
 
 #include <QtTest>
 
@@ -144,14 +145,18 @@ private slots:
         const QString survey = dir.filePath(QStringLiteral("north field.txt"));
         QDir().mkdir(dir.filePath(QStringLiteral("sub")));
         QFile(survey).open(QIODevice::WriteOnly);
-        QVERIFY(isSurveyOwnFile(survey, survey));
-        QVERIFY(isSurveyOwnFile(survey, dir.filePath(QStringLiteral("north field.geo.txt"))));
-        QVERIFY(isSurveyOwnFile(survey, dir.filePath(QStringLiteral("north field.recipe.txt"))));
-        QVERIFY(isSurveyOwnFile(survey, dir.filePath(QStringLiteral("sub/../north field.txt"))));
+        // The write rule refuses the survey and its side files under any name.
+        auto refused = [&](const QString &target) {
+            return !WriteGuard::refusal(target, WriteGuard::Writes::Export, {survey}).isEmpty();
+        };
+        QVERIFY(refused(survey));
+        QVERIFY(refused(dir.filePath(QStringLiteral("north field.geo.txt"))));
+        QVERIFY(refused(dir.filePath(QStringLiteral("north field.recipe.txt"))));
+        QVERIFY(refused(dir.filePath(QStringLiteral("sub/../north field.txt"))));
         QVERIFY(QFile::link(survey, dir.filePath(QStringLiteral("link.txt"))));
-        QVERIFY(isSurveyOwnFile(survey, dir.filePath(QStringLiteral("link.txt"))));
-        QVERIFY(!isSurveyOwnFile(survey, dir.filePath(QStringLiteral("north field processed.txt"))));
-        QVERIFY(!isSurveyOwnFile(survey, dir.filePath(QStringLiteral("sub/north field.txt"))));
+        QVERIFY(refused(dir.filePath(QStringLiteral("link.txt"))));
+        QVERIFY(!refused(dir.filePath(QStringLiteral("north field processed.txt"))));
+        QVERIFY(!refused(dir.filePath(QStringLiteral("sub/north field.txt"))));
 
         QCOMPARE(besideSurvey(QStringLiteral("/s/north field.txt"), QStringLiteral(" processed.txt")),
                  QStringLiteral("/s/north field processed.txt"));

@@ -10,6 +10,8 @@
 #include <QtTest>
 #include <QtWidgets>
 
+#include <sys/stat.h>
+
 namespace {
 void mouse(QWidget *w, QEvent::Type type, const QPointF &at, Qt::MouseButton button, Qt::MouseButtons held)
 {
@@ -167,6 +169,68 @@ private slots:
         w.findChild<QCheckBox *>(QStringLiteral("outlinesBox"))->setChecked(true);
         const QStringList unfit = textsThatDoNotFit(w);
         QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join('\n')));
+    }
+
+    // Save as, Export and Report never replace a tile, another survey, a processed survey, a
+    // recipe, a FIFO, a folder or a link: one box, and not a byte of the folder changes.
+    void writesRefuseProtectedTargets_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("target");
+        for (const char *button : {"saveAsButton", "exportButton", "reportButton"})
+            for (const char *target : {"a.txt", "other.txt", "done.txt", "steps.recipe.txt", "fifo.x",
+                                       "folder.x", "link.x", "other.qvsite"}) {
+                if (QLatin1String(button) == "saveAsButton" && QLatin1String(target) == "other.qvsite")
+                    continue; // a site's Save may replace a site file
+                QTest::addRow("%s over %s", button, target) << button << target;
+            }
+    }
+    void writesRefuseProtectedTargets()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, target);
+        QTemporaryDir dir;
+        const QDir d(dir.path());
+        QVERIFY(writeSmallSurvey(d.filePath("a.txt"), 6, 100));
+        QVERIFY(writeSmallSurvey(d.filePath("other.txt"), 6, 200));
+        QVERIFY(writeSmallSurvey(d.filePath("done.txt"), 6, 300));
+        for (const char *name : {"done.recipe.txt", "steps.recipe.txt"}) {
+            QFile f(d.filePath(QLatin1String(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("add 1\r\n") > 0);
+        }
+        QFile site(d.filePath("other.qvsite"));
+        QVERIFY(site.open(QIODevice::WriteOnly) && site.write("{}") > 0);
+        site.close();
+        QVERIFY(::mkfifo(QFile::encodeName(d.filePath("fifo.x")).constData(), 0600) == 0);
+        QVERIFY(d.mkdir("folder.x"));
+        QVERIFY(QFile::link(d.filePath("other.txt"), d.filePath("link.x")));
+
+        SiteMosaicWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        pick(d.filePath("a.txt"));
+        click(w, "addButton");
+        QCOMPARE(int(w.site().tiles.size()), 1);
+        auto everything = [&] {
+            QMap<QString, QByteArray> files;
+            for (const QFileInfo &info :
+                 d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+                files.insert(info.fileName(), info.isSymLink() ? "link " + info.symLinkTarget().toUtf8()
+                                              : info.isFile()  ? [&] {
+                                                    QFile f(info.filePath());
+                                                    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                                                }()
+                                                               : QByteArray("not a file"));
+            return files;
+        };
+        const auto before = everything();
+        pick(d.filePath(target));
+        m_dialogs.answer(UserDialogs::Ok);
+        click(w, qPrintable(button));
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY2(m_dialogs.messages[0].text.contains(d.filePath(target)),
+                 qPrintable(m_dialogs.messages[0].text));
+        QCOMPARE(everything(), before);
     }
 
     // Dragging pans the view and the wheel zooms around the cursor; the read-out follows
