@@ -24,6 +24,8 @@ public:
         return true;
     }
     void close() { m_port.close(); }
+    // Bytes received and not yet read.
+    qint64 queued() const { return m_port.bytesAvailable(); }
 
     bool LookForData() override
     {

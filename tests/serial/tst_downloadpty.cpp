@@ -17,6 +17,7 @@
 #include <pty.h>
 #include <termios.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -86,6 +87,27 @@ private:
 
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
+};
+
+// Passes reads through to a port and runs an action once, as the first read begins.
+class OnFirstRead final : public ByteSource
+{
+public:
+    OnFirstRead(ByteSource &port, std::function<void()> onFirstRead)
+        : m_port(port), m_onFirstRead(std::move(onFirstRead))
+    {
+    }
+    bool LookForData() override { return m_port.LookForData(); }
+    bool ReadBytes(QByteArray &rxbuf, qint32 &numbytesread) override
+    {
+        if (m_onFirstRead)
+            std::exchange(m_onFirstRead, nullptr)();
+        return m_port.ReadBytes(rxbuf, numbytesread);
+    }
+
+private:
+    ByteSource &m_port;
+    std::function<void()> m_onFirstRead;
 };
 } // namespace
 
@@ -160,16 +182,22 @@ private slots:
         QCOMPARE(m_dialogs.unexpected, 0);
     }
 
+    // The whole stream waits in the port before the first tick, so no read depends on how fast
+    // the sender runs; the drag's moves are queued as the reception starts, so each one must be
+    // served by the reception itself, before the survey is saved.
     void surveyArrivesWhileTheUserDragsASlider()
     {
-        QSerialByteSource port;
-        QVERIFY(port.open(m_program->device, 115200));
+        QSerialByteSource serial;
+        QVERIFY(serial.open(m_program->device, 115200));
         FakeDownloadHost host;
         QSlider slider(Qt::Horizontal, &host.main);
         slider.setRange(0, 1000);
         int redraws = 0;
+        int redrawsBeforeSaved = 0;
         QObject::connect(&slider, &QSlider::valueChanged, [&] {
             ++redraws;
+            if (Global::state().slotFilePath[1] != kSurvey)
+                ++redrawsBeforeSaved;
             QElapsedTimer busy; // a map redraw's worth of work
             busy.start();
             while (busy.elapsed() < 3) {
@@ -177,14 +205,19 @@ private slots:
         });
         host.main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host.main));
-        QTimer drag;
-        QObject::connect(&drag, &QTimer::timeout, [&] { slider.setValue((slider.value() + 7) % 1000); });
-        drag.start(10);
 
+        const QByteArray stream = StreamFixtures::stream(2, "IMAGING", 23);
+        send(stream);
+        QTRY_COMPARE_WITH_TIMEOUT(serial.queued(), qint64(stream.size()), 20000);
+
+        constexpr int kMoves = 100;
+        OnFirstRead port(serial, [&] {
+            for (int i = 0; i < kMoves; ++i)
+                QMetaObject::invokeMethod(
+                    &slider, [&] { slider.setValue((slider.value() + 7) % 1000); }, Qt::QueuedConnection);
+        });
         DownloadPoller poller(host, port);
-        send(StreamFixtures::stream(2, "IMAGING", 23));
         tickUntil(poller, [&] { return Global::state().slotFilePath[1] == kSurvey; });
-        drag.stop();
 
         QVERIFY(m_dialogs.messages.isEmpty());
         QCOMPARE(Global::state().slotFilePath[1], kSurvey);
@@ -192,7 +225,8 @@ private slots:
         QCOMPARE(host.reportItems(),
                  QStringList({"Sync", "corrections", "Col Row", "", "None", "", "Bytes", "input 32800"}));
         QVERIFY(QFile::exists("ImagingOrigData25Dec26 14-03-59.txt"));
-        QVERIFY(redraws > 50); // the slider kept moving during the reception
+        QCOMPARE(redraws, kMoves);
+        QCOMPARE(redrawsBeforeSaved, kMoves); // the slider kept moving during the reception
         QFile survey(kSurvey);
         QVERIFY(survey.open(QIODevice::ReadOnly));
         QVERIFY(survey.readLine().startsWith("     3,   134,   265,"));
@@ -222,18 +256,25 @@ private slots:
 
     void disablingThePortEndsTheReception()
     {
-        auto port = std::make_unique<QSerialByteSource>();
-        QVERIFY(port->open(m_program->device, 115200));
+        auto serial = std::make_unique<QSerialByteSource>();
+        QVERIFY(serial->open(m_program->device, 115200));
         FakeDownloadHost host;
-        DownloadPoller poller(host, *port);
+        // Disable Port, in the middle of the stream: queued as the reception starts, it is served
+        // by the reception's own event processing after its first read.
+        OnFirstRead port(*serial, [&] {
+            QMetaObject::invokeMethod(
+                &host.main,
+                [&] {
+                    serial->close();
+                    host.stopScanTimer();
+                    host.enabled = false;
+                    host.status = QStringLiteral("Serial Port Disabled");
+                },
+                Qt::QueuedConnection);
+        });
+        DownloadPoller poller(host, port);
         m_dialogs.answer(UserDialogs::Ok);
         send(StreamFixtures::stream(0, "IMAGING", 25));
-        QTimer::singleShot(1200, [&] { // Disable Port, in the middle of the stream
-            port->close();
-            host.stopScanTimer();
-            host.enabled = false;
-            host.status = QStringLiteral("Serial Port Disabled");
-        });
         tickUntil(poller, [&] { return !m_dialogs.messages.isEmpty() || !host.enabled; });
         QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs.messages.isEmpty(), 5000);
         QCOMPARE(Global::state().slotFilePath[1], QString("before.txt"));

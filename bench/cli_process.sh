@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Whole-process timings of the command-line companion and the program's --version, beside
+# python3 with numpy doing the same reading and statistics, with hyperfine when installed
+# (Debian hyperfine), else /usr/bin/time over a loop. The numpy side needs python3-numpy.
+# usage: bash bench/cli_process.sh [BUILD_DIR [SURVEY]]
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$top/build}"
+survey="${2:-$top/tests/data/demo-survey.txt}"
+cli="$build/tools/quorvane-cli"
+program="$build/src/app/quorvane"
+
+# The same work in numpy: the comma-separated readings into a 128 x 128 grid, then the count,
+# min, max, mean, sd, median, percentiles and a 50-bin histogram of the readings that are not 0.
+numpy_read="import numpy as np,sys
+g=np.zeros((128,128));a=np.genfromtxt(sys.argv[1],delimiter=',',filling_values=0)
+g[:a.shape[0],:a.shape[1]]=a[:128,:128];sys.stdout.write(repr(g.sum())+chr(10))"
+numpy_stats="$numpy_read
+r=g[g!=0];print(r.size,r.min(),r.max(),r.mean(),r.std(ddof=1),np.median(r),np.percentile(r,[1,5,25,75,95,99]),np.histogram(r,50))"
+
+commands=(
+    "$cli read '$survey'"
+    "$cli stats '$survey'"
+    "$cli --version"
+    "env -u DISPLAY -u WAYLAND_DISPLAY $program --version"
+)
+if python3 -c 'import numpy' 2>/dev/null; then
+    commands+=("python3 -c \"$numpy_read\" '$survey'" "python3 -c \"$numpy_stats\" '$survey'")
+else
+    echo "(python3-numpy is not installed: no numpy figures)" >&2
+fi
+
+if command -v hyperfine >/dev/null; then
+    hyperfine -N --warmup 3 --runs 30 --style basic --output=null "${commands[@]}" 2>/dev/null ||
+        hyperfine --warmup 3 --runs 30 --style basic --output=null "${commands[@]}"
+else
+    for c in "${commands[@]}"; do
+        start=$(date +%s%N)
+        for _ in $(seq 20); do bash -c "$c" >/dev/null; done
+        echo "$(( ($(date +%s%N) - start) / 20000000 )) ms  $c"
+    done
+fi
