@@ -416,7 +416,7 @@ class WindowMedian
 public:
     WindowMedian(const Packed *keys, int n, const Ranking &ranking) : m_keys(keys), m_n(n), m_ranking(ranking)
     {
-        m_median = n % 2 ? at(n / 2) : 0.5 * at(n / 2 - 1) + 0.5 * at(n / 2);
+        m_median = n % 2 ? at(n / 2) : midpointOf(at(n / 2 - 1), at(n / 2));
         int lo = 0, hi = n; // the first reading not below the median
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
@@ -469,7 +469,7 @@ public:
             next = below(lo);
         if (j < nAbove)
             next = std::min(next, above(j));
-        return 0.5 * x + 0.5 * next;
+        return midpointOf(x, next);
     }
 
 private:
@@ -642,17 +642,46 @@ QString destripe(const In &in, Store<Out> &store, ProcessingStep::Lines lines, P
 
 // --- highpass, lowpass --------------------------------------------------------------------
 
-// The mean of every window, by running sums: each column's sum over the rows of the band
-// follows the band down, and the window's sum follows the row along, so the cost does not grow
-// with R. The sums run in long double (64-bit mantissa where the compiler has it), so that the
-// additions and subtractions leave the means as exact as plain sums of each window would.
+// The mean of every window. Running sums (each column's sum over the rows of the band follows
+// the band down, the window's sum follows the row along) cost the same whatever R, in long
+// double so that the additions and subtractions leave the means as exact as plain sums would;
+// but a reading far above the rest (1E+20 among readings of 40) leaves its rounding in every
+// window after it. Then the line is cut into blocks as long as the window: a window spans the
+// end of one block and the start of the next, and its sum is a sum from the block's end plus
+// a sum from the next block's start, of readings in the window only.
 class WindowMeans
 {
 public:
     template <typename In> WindowMeans(const In &in, int radius) : m_width(in.width())
     {
+        m_means.resize(std::size_t(in.width()) * std::size_t(in.height()));
+        double smallest = std::numeric_limits<double>::infinity(), largest = 0;
+        for (int v = 0; v < in.height(); ++v)
+            for (int h = 0; h < in.width(); ++h)
+                if (const double x = std::abs(in.at(v, h)); x != 0) {
+                    smallest = std::min(smallest, x);
+                    largest = std::max(largest, x);
+                }
+        // What the running sums' roundings can add up to, against the smallest reading: a
+        // window of readings of one sign then keeps its mean to 1e-10 of itself.
+        const long double w = 2 * radius + 1;
+        const long double drift = std::ldexp(1.0L, -63) * (w * w + w) * largest *
+                                  (long double)(in.width() + in.height());
+        if (largest == 0 || drift <= 1e-10L * smallest)
+            running(in, radius);
+        else
+            blocks(in, radius);
+    }
+
+    double mean(int v, int h) const
+    {
+        return m_means[std::size_t(v) * std::size_t(m_width) + std::size_t(h)];
+    }
+
+private:
+    template <typename In> void running(const In &in, int radius)
+    {
         const int width = in.width(), height = in.height();
-        m_means.resize(std::size_t(width) * std::size_t(height));
         std::vector<long double> columnSum(std::size_t(width), 0.0L);
         std::vector<int> columnCount(std::size_t(width), 0);
         auto addRow = [&](int r, int sign) {
@@ -694,12 +723,83 @@ public:
         }
     }
 
-    double mean(int v, int h) const
+    template <typename In> void blocks(const In &in, int radius)
     {
-        return m_means[std::size_t(v) * std::size_t(m_width) + std::size_t(h)];
+        const int width = in.width(), height = in.height();
+        const int w = 2 * radius + 1;
+        const std::size_t cols = std::size_t(width);
+        // Rows: from the start of the block that holds the window's last row, per column; and
+        // from the end of the block that holds its first row, per row of that block.
+        std::vector<Sum> fromStart(cols), fromEnd(cols * std::size_t(w)), column(cols);
+        std::vector<Sum> lineStart(cols), lineEnd(cols);
+        int lastRow = -1, endBlock = -1;
+        for (int v = 0; v < height; ++v) {
+            const int a = std::max(0, v - radius), b = std::min(height - 1, v + radius);
+            while (lastRow < b) {
+                ++lastRow;
+                const bool fresh = lastRow % w == 0;
+                for (int h = 0; h < width; ++h) {
+                    const double x = in.at(lastRow, h);
+                    Sum &s = fromStart[std::size_t(h)];
+                    s = fresh ? Sum{} : s;
+                    s.add(x);
+                }
+            }
+            if (a / w != endBlock) {
+                endBlock = a / w;
+                const int first = endBlock * w, last = std::min(first + w, height) - 1;
+                for (int r = last; r >= first; --r) {
+                    Sum *row = fromEnd.data() + std::size_t(r - first) * cols;
+                    for (int h = 0; h < width; ++h) {
+                        row[h] = r < last ? row[std::size_t(h) + cols] : Sum{};
+                        row[h].add(in.at(r, h));
+                    }
+                }
+            }
+            const Sum *tail = fromEnd.data() + std::size_t(a - endBlock * w) * cols;
+            if (a / w != b / w)
+                for (std::size_t h = 0; h < cols; ++h)
+                    column[h] = tail[h] + fromStart[h];
+            else if (a % w == 0)
+                std::copy(fromStart.begin(), fromStart.end(), column.begin());
+            else
+                std::copy(tail, tail + cols, column.begin());
+
+            // The same along the row, over the columns' sums.
+            for (int h = 0; h < width; ++h)
+                lineStart[std::size_t(h)] = h % w ? lineStart[std::size_t(h) - 1] + column[std::size_t(h)]
+                                                  : column[std::size_t(h)];
+            for (int h = width - 1; h >= 0; --h)
+                lineEnd[std::size_t(h)] = h % w != w - 1 && h + 1 < width
+                                              ? lineEnd[std::size_t(h) + 1] + column[std::size_t(h)]
+                                              : column[std::size_t(h)];
+            double *means = m_means.data() + std::size_t(v) * cols;
+            for (int h = 0; h < width; ++h) {
+                const int l = std::max(0, h - radius), r = std::min(width - 1, h + radius);
+                Sum s;
+                if (l / w != r / w)
+                    s = lineEnd[std::size_t(l)] + lineStart[std::size_t(r)];
+                else if (l % w == 0)
+                    s = lineStart[std::size_t(r)];
+                else
+                    s = lineEnd[std::size_t(l)];
+                means[h] = s.count > 0 ? double(s.sum) / s.count : 0.0;
+            }
+        }
     }
 
-private:
+    struct Sum
+    {
+        long double sum = 0;
+        int count = 0;
+        void add(double x)
+        {
+            sum += x;
+            count += int(x != 0);
+        }
+        Sum operator+(const Sum &o) const { return Sum{sum + o.sum, count + o.count}; }
+    };
+
     // Kept from call to call: fresh pages on every call would cost more than the sums.
     static std::vector<double> &buffer()
     {

@@ -1,4 +1,5 @@
 #include "processingstep.h"
+#include "surveystatistics.h"
 #include "testenv.h"
 
 #include <QtTest>
@@ -100,7 +101,8 @@ double plainMedian(std::vector<double> w)
 {
     std::sort(w.begin(), w.end());
     const std::size_t n = w.size();
-    return n % 2 ? w[n / 2] : 0.5 * w[n / 2 - 1] + 0.5 * w[n / 2];
+    // Halfway between the middle two, rounded once (subnormal readings included).
+    return n % 2 ? w[n / 2] : double((static_cast<long double>(w[n / 2 - 1]) + w[n / 2]) / 2);
 }
 
 SurveyGrid plainDespike(const SurveyGrid &g, int r, double k)
@@ -381,6 +383,85 @@ private slots:
         QCOMPARE(difference(apply(QStringLiteral("highpass %1").arg(radius), in).grid,
                             plainFilter(in, radius, true), true),
                  QString());
+    }
+
+    // One reading far above the rest must not leave its rounding in the windows after it:
+    // every window mean stays within 1e-9 of a plain sum of that window, on a survey and on
+    // rasters whose edges cut the windows short.
+    void hugeReadingLeavesOtherWindowsExact()
+    {
+        SurveyGrid in = noisySurvey(5);
+        in.set(60, 60, 1e20);
+        in.set(3, 127, -3e19);
+        for (int radius : {1, 3, 10}) {
+            QCOMPARE(difference(apply(QStringLiteral("lowpass %1").arg(radius), in).grid,
+                                plainFilter(in, radius, false), true),
+                     QString());
+            QCOMPARE(difference(apply(QStringLiteral("highpass %1").arg(radius), in).grid,
+                                plainFilter(in, radius, true), true),
+                     QString());
+        }
+        for (const QSize size : {QSize(300, 7), QSize(5, 41), QSize(23, 23)}) {
+            Raster raster(size.width(), size.height());
+            std::mt19937 rng(9);
+            std::uniform_real_distribution<double> u(30, 50);
+            for (double &x : raster.values())
+                x = u(rng) < 32 ? 0 : u(rng);
+            raster.set(size.height() / 2, size.width() / 3, 1e20);
+            for (int radius : {1, 4, 10}) {
+                Raster out;
+                QVERIFY(step(QStringLiteral("lowpass %1").arg(radius)).apply(raster, out, nullptr));
+                for (int v = 0; v < raster.height(); ++v)
+                    for (int h = 0; h < raster.width(); ++h) {
+                        if (raster.at(v, h) == 0) {
+                            QCOMPARE(out.at(v, h), 0.0);
+                            continue;
+                        }
+                        double sum = 0;
+                        int n = 0;
+                        for (int y = std::max(0, v - radius); y <= std::min(raster.height() - 1, v + radius); ++y)
+                            for (int x = std::max(0, h - radius); x <= std::min(raster.width() - 1, h + radius); ++x)
+                                if (raster.at(y, x) != 0) {
+                                    sum += raster.at(y, x);
+                                    ++n;
+                                }
+                        QVERIFY2(std::abs(out.at(v, h) - sum / n) <= 1e-9 * std::abs(sum / n),
+                                 qPrintable(QStringLiteral("%1x%2 R %3 at V %4 H %5: %6, plain %7")
+                                                .arg(size.width()).arg(size.height()).arg(radius).arg(v).arg(h)
+                                                .arg(out.at(v, h), 0, 'g', 17).arg(sum / n, 0, 'g', 17)));
+                    }
+            }
+        }
+    }
+
+    // Readings that span less than the smallest normal number (subnormal readings, or a survey
+    // after multiply 1E-320) are ranked as a plain sort ranks them.
+    void subnormalReadingsRankAsAPlainSort()
+    {
+        SurveyGrid in;
+        std::mt19937 rng(3);
+        std::uniform_int_distribution<int> steps(1, 40);
+        for (int v = 0; v < Side; ++v)
+            for (int h = 0; h < Side; ++h)
+                if (steps(rng) > 4)
+                    in.set(v, h, steps(rng) * std::numeric_limits<double>::denorm_min());
+        in.set(7, 7, 4000 * std::numeric_limits<double>::denorm_min()); // a spike
+        const SurveyStatistics stats = computeStatistics(in);
+        std::vector<double> plain;
+        for (int v = 0; v < Side; ++v)
+            for (int h = 0; h < Side; ++h)
+                if (in.at(v, h) != 0)
+                    plain.push_back(in.at(v, h));
+        std::sort(plain.begin(), plain.end());
+        QVERIFY(stats.sorted == plain);
+        QCOMPARE(stats.median, plainMedian(plain));
+        for (double k : {0.5, 3.0}) {
+            const Applied a = apply(QStringLiteral("despike 2 %1").arg(k), in);
+            QVERIFY(a.ok);
+            QCOMPARE(difference(a.grid, plainDespike(in, 2, k)), QString());
+        }
+        QCOMPARE(apply(QStringLiteral("despike 2 3"), in).grid.at(7, 7), plainDespike(in, 2, 3).at(7, 7));
+        QVERIFY(apply(QStringLiteral("despike 2 3"), in).grid.at(7, 7) != in.at(7, 7));
     }
 
     // Every step on a full survey: readings stay readings, no reading stays no reading (but
