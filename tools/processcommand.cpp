@@ -113,6 +113,10 @@ int runProcess(const QStringList &args)
             return failure(message);
         recipe.append(*step);
     }
+    if (recipe.size() > Recipe::MaxSteps)
+        return failure(QStringLiteral("too many steps: %1 given, a recipe holds at most %2")
+                           .arg(recipe.size())
+                           .arg(Recipe::MaxSteps));
     message = ProcessedSurvey::refusal(outPath, path);
     if (!message.isEmpty())
         return failure(message);

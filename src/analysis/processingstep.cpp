@@ -12,6 +12,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -66,6 +68,25 @@ std::optional<double> numberOf(const QString &word)
     if (bytes.isEmpty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(x))
         return std::nullopt;
     return x;
+}
+
+// What is wrong with a number written the ordinary way but beyond a double, or nothing.
+std::optional<QString> outOfRange(const QString &word)
+{
+    const QByteArray bytes = word.toLatin1();
+    double x = 0;
+    const char *begin = bytes.constData() + (bytes.startsWith('+') ? 1 : 0);
+    const char *end = bytes.constData() + bytes.size();
+    const auto r = std::from_chars(begin, end, x);
+    if (r.ec != std::errc::result_out_of_range || r.ptr != end)
+        return std::nullopt;
+    // A long double holds far wider exponents: enough to tell the two sides apart.
+    const long double wide = std::strtold(bytes.constData(), nullptr);
+    if (std::abs(wide) >= 1)
+        return QStringLiteral("is too large for a number (beyond %1)")
+            .arg(numberText(std::numeric_limits<double>::max()));
+    return QStringLiteral("is too small for a number: it underflows to 0 (below %1)")
+        .arg(numberText(std::numeric_limits<double>::denorm_min()));
 }
 
 std::optional<int> wholeNumberOf(const QString &word, int low, int high)
@@ -626,18 +647,25 @@ QString destripe(const In &in, Store<Out> &store, ProcessingStep::Lines lines, P
     }
 
     int levelled = 0;
-    double largest = 0;
+    // In long double: the shift between two huge levels can lie beyond a double.
+    long double largest = 0;
     for (std::size_t line = 0; line < std::size_t(lineCount); ++line)
         if (count[line]) {
             ++levelled;
-            largest = std::max(largest, std::abs(overall - own[line]));
+            largest = std::max(largest, std::abs(static_cast<long double>(overall) - own[line]));
         }
     for (int v = 0; v < in.height(); ++v)
         for (int h = 0; h < in.width(); ++h)
             if (const double x = in.at(v, h); x != 0)
                 store(v, h, x - own[std::size_t(rows ? v : h)] + overall);
+    QString shift = numberText(double(largest));
+    if (largest > std::numeric_limits<double>::max()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.15LG", largest); // Qt's own printf has no long double
+        shift = QString::fromLatin1(text);
+    }
     return linesText(levelled, lines) +
-           QStringLiteral(" levelled to %1, largest shift %2").arg(numberText(overall), numberText(largest));
+           QStringLiteral(" levelled to %1, largest shift %2").arg(numberText(overall), shift);
 }
 
 // --- highpass, lowpass --------------------------------------------------------------------
@@ -961,6 +989,13 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
         return n.has_value();
     };
     auto notWord = [&](int i) { return QStringLiteral(", not ") + quoted(words.at(i + 1)); };
+    // A number's refusal: what is wrong with it when it is a number beyond a double.
+    auto notNumber = [&](int i, const QString &wanted) {
+        if (const std::optional<QString> why = outOfRange(words.at(i + 1)))
+            return refuse(name + QStringLiteral(": ") + parameters.at(i) + QLatin1Char(' ') +
+                          quoted(words.at(i + 1)) + QLatin1Char(' ') + *why);
+        return refuse(what(i) + wanted + notWord(i));
+    };
     auto radius = [&](int i, int &r) {
         const std::optional<int> n = wholeNumberOf(words.at(i + 1), MinRadius, MaxRadius);
         if (n)
@@ -985,20 +1020,20 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
     case Kind::Clip:
         for (int i = 0; i < 2; ++i)
             if (!number(i, i == 0 ? step.m_first : step.m_second))
-                return refuse(what(i) + QStringLiteral("a number") + notWord(i));
+                return notNumber(i, QStringLiteral("a number"));
         if (step.m_first > step.m_second)
             return refuse(QStringLiteral("%1: LOW (%2) must not be above HIGH (%3)")
                               .arg(name, numberText(step.m_first), numberText(step.m_second)));
         break;
     case Kind::ClipPercentile:
         if (!number(0, step.m_first) || !(step.m_first > 0 && step.m_first < 50))
-            return refuse(what(0) + QStringLiteral("a number above 0 and below 50") + notWord(0));
+            return notNumber(0, QStringLiteral("a number above 0 and below 50"));
         break;
     case Kind::Despike:
         if (!radius(0, step.m_radius))
             return refuse(what(0) + radiusRange + notWord(0));
         if (!number(1, step.m_second) || !(step.m_second > 0))
-            return refuse(what(1) + QStringLiteral("a number above 0") + notWord(1));
+            return notNumber(1, QStringLiteral("a number above 0"));
         break;
     case Kind::Destripe:
         if (!linesOf(0, step.m_lines))
@@ -1029,7 +1064,7 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
     case Kind::Multiply:
     case Kind::Add:
         if (!number(0, step.m_first))
-            return refuse(what(0) + QStringLiteral("a number") + notWord(0));
+            return notNumber(0, QStringLiteral("a number"));
         break;
     }
     return step;

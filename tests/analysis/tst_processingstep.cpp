@@ -215,6 +215,15 @@ private slots:
                                   << "highpass: expected 1 value (highpass R), got 2";
         QTest::newRow("none") << "clip"
                               << "clip: expected 2 values (clip LOW HIGH), got 0";
+        QTest::newRow("underflows") << "multiply 1e-330"
+                                    << "multiply: F \"1e-330\" is too small for a number: it underflows to 0 "
+                                       "(below 4.94065645841247E-324)";
+        QTest::newRow("overflows") << "clip 0 -1E+400"
+                                   << "clip: HIGH \"-1E+400\" is too large for a number (beyond "
+                                      "1.79769313486232E+308)";
+        QTest::newRow("K overflows") << "despike 1 +1e999"
+                                     << "despike: K \"+1e999\" is too large for a number (beyond "
+                                        "1.79769313486232E+308)";
         QTest::newRow("R below") << "despike 0 3"
                                  << "despike: R must be a whole number from 1 to 10, not \"0\"";
         QTest::newRow("R above") << "lowpass 11"
@@ -499,6 +508,20 @@ private slots:
         QString report;
         QVERIFY(step("despike 1 2").apply(same, same, &report));
         QCOMPARE(difference(same, apply("despike 1 2", in).grid), QString());
+    }
+
+    // Lines levelled between huge readings: the largest shift is said as a number, even beyond
+    // a double, while every result stays finite.
+    void destripeSaysAShiftBeyondADouble()
+    {
+        SurveyGrid in;
+        in.set(0, 0, 1.5e308);
+        for (int h = 0; h < 3; ++h)
+            in.set(1, h, -1.5e308);
+        const Applied a = apply(QStringLiteral("destripe rows median"), in);
+        QVERIFY2(a.ok, qPrintable(a.report));
+        QCOMPARE(a.report, QStringLiteral("destripe rows median: 2 rows levelled to -1.5E+308, largest shift 3E+308"));
+        QCOMPARE(a.grid.at(0, 0), -1.5e308);
     }
 
     void refusesResultsBeyondADouble_data()

@@ -199,6 +199,11 @@ private slots:
                                            "lowpass, destagger, multiply, add";
         QTest::newRow("missing recipe") << QStringList{"--recipe", "none.recipe.in"} << "new.txt"
                                         << "File not found: " + work("none.recipe.in");
+        QStringList many;
+        for (int i = 0; i < 1001; ++i)
+            many << "--step" << "add 1";
+        QTest::newRow("too many steps") << many << "new.txt"
+                                        << "too many steps: 1001 given, a recipe holds at most 1000";
         QTest::newRow("a result too large")
             << QStringList{"--step", "multiply 1e300", "--step", "multiply 1e300"} << "new.txt"
             << "multiply 1E+300: a result is too large for a number (V 0, H 0)";
