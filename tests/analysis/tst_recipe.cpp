@@ -57,7 +57,7 @@ private slots:
             << "# x\rsmooth 2"
             << "line 2: unknown step \"smooth\": a step is one of clip, "
                "clip-percentile, despike, destripe, highpass, lowpass, "
-               "destagger, multiply, add";
+               "destagger, multiply, add, zmt, deslope, detrend, gaussian, notch";
         QTest::newRow("comment sign later in a line") << "add 1 # one"
                                                       << "line 1: add: expected 1 value (add C), got 3";
         QTest::newRow("more steps than a recipe holds")

@@ -196,7 +196,8 @@ private slots:
                                     << work("bad.recipe.in") +
                                            ", line 2: unknown step \"smooth\": a step is one of "
                                            "clip, clip-percentile, despike, destripe, highpass, "
-                                           "lowpass, destagger, multiply, add";
+                                           "lowpass, destagger, multiply, add, zmt, deslope, detrend, "
+                                           "gaussian, notch";
         QTest::newRow("missing recipe") << QStringList{"--recipe", "none.recipe.in"} << "new.txt"
                                         << "File not found: " + work("none.recipe.in");
         QStringList many;
