@@ -30,23 +30,33 @@ struct StepForm
     ProcessingStep::Kind kind;
     const char *name;
     const char *arguments;
+    const char *help;
 };
 
 const StepForm kForms[] = {
-    {ProcessingStep::Kind::Clip, "clip", "LOW HIGH"},
-    {ProcessingStep::Kind::ClipPercentile, "clip-percentile", "P"},
-    {ProcessingStep::Kind::Despike, "despike", "R K"},
-    {ProcessingStep::Kind::Destripe, "destripe", "rows|columns median|mean [T]"},
-    {ProcessingStep::Kind::Highpass, "highpass", "R"},
-    {ProcessingStep::Kind::Lowpass, "lowpass", "R"},
-    {ProcessingStep::Kind::Destagger, "destagger", "rows|columns K"},
-    {ProcessingStep::Kind::Multiply, "multiply", "F"},
-    {ProcessingStep::Kind::Add, "add", "C"},
-    {ProcessingStep::Kind::Zmt, "zmt", "rows|columns median|mean [T]"},
-    {ProcessingStep::Kind::Deslope, "deslope", "rows|columns"},
-    {ProcessingStep::Kind::Detrend, "detrend", "plane"},
-    {ProcessingStep::Kind::Gaussian, "gaussian", "S"},
-    {ProcessingStep::Kind::Notch, "notch", "rows|columns F [W]"},
+    {ProcessingStep::Kind::Clip, "clip", "LOW HIGH", "readings below LOW become LOW, above HIGH become HIGH"},
+    {ProcessingStep::Kind::ClipPercentile, "clip-percentile", "P",
+     "clip to the P-th and (100 - P)-th percentiles (0 < P < 50)"},
+    {ProcessingStep::Kind::Despike, "despike", "R K",
+     "a reading more than K x 1.4826 x the median absolute deviation from its window's median "
+     "becomes that median"},
+    {ProcessingStep::Kind::Destripe, "destripe", "rows|columns median|mean [T]",
+     "each line brought to the median (mean) of all readings, levels taken between the T-th and "
+     "(100 - T)-th percentiles (0 <= T <= 45, default 0)"},
+    {ProcessingStep::Kind::Highpass, "highpass", "R", "reading - window mean + mean of all readings"},
+    {ProcessingStep::Kind::Lowpass, "lowpass", "R", "window mean"},
+    {ProcessingStep::Kind::Destagger, "destagger", "rows|columns K", "odd lines move K positions along themselves"},
+    {ProcessingStep::Kind::Multiply, "multiply", "F", "every reading multiplied by F"},
+    {ProcessingStep::Kind::Add, "add", "C", "C added to every reading"},
+    {ProcessingStep::Kind::Zmt, "zmt", "rows|columns median|mean [T]",
+     "as destripe, but each line brought to 0 (zero mean traverse)"},
+    {ProcessingStep::Kind::Deslope, "deslope", "rows|columns",
+     "each line's least-squares slope removed about its middle, its mean kept"},
+    {ProcessingStep::Kind::Detrend, "detrend", "plane", "the least-squares plane removed, the mean of all readings kept"},
+    {ProcessingStep::Kind::Gaussian, "gaussian", "S",
+     "mean of the readings within 3S positions weighted by exp(-d^2 / 2S^2) (0.5 <= S <= 5)"},
+    {ProcessingStep::Kind::Notch, "notch", "rows|columns F [W]",
+     "frequency bins F - W to F + W (1 <= F <= 63, W default 0) removed along each line"},
 };
 
 const StepForm &formOf(ProcessingStep::Kind kind)
@@ -1159,6 +1169,14 @@ QStringList ProcessingStep::names()
     QStringList list;
     for (const StepForm &f : kForms)
         list << QLatin1String(f.name);
+    return list;
+}
+
+QList<QPair<QString, QString>> ProcessingStep::forms()
+{
+    QList<QPair<QString, QString>> list;
+    for (const StepForm &f : kForms)
+        list.append({QLatin1String(f.name) + QLatin1Char(' ') + QLatin1String(f.arguments), QLatin1String(f.help)});
     return list;
 }
 

@@ -4,6 +4,7 @@
 #include "surveygrid.h"
 
 #include <QString>
+#include <QPair>
 #include <QStringList>
 
 #include <optional>
@@ -87,6 +88,8 @@ public:
     static std::optional<ProcessingStep> parse(const QString &text, QString *error = nullptr);
     // The step names, in the order above.
     static QStringList names();
+    // Each step's text form ("despike R K") and one line of help.
+    static QList<QPair<QString, QString>> forms();
 
     Kind kind() const { return m_kind; }
     QString name() const;
