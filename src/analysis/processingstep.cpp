@@ -635,7 +635,11 @@ double trimmedLevel(const double *sorted, std::size_t n, double trim, Processing
     const double low = percentile(trim), high = percentile(100 - trim);
     const double *first = std::lower_bound(sorted, sorted + n, low);
     const double *last = std::upper_bound(first, sorted + n, high);
-    const std::size_t m = std::size_t(last - first); // at least the middle reading
+    const std::size_t m = std::size_t(last - first);
+    // Two percentiles between the same two readings hold none (two readings, T of 45): the
+    // level the trim tends to, the median, is taken.
+    if (m == 0)
+        return n % 2 ? sorted[n / 2] : midpointOf(sorted[n / 2 - 1], sorted[n / 2]);
     if (level == ProcessingStep::Level::Median)
         return m % 2 ? first[m / 2] : midpointOf(first[m / 2 - 1], first[m / 2]);
     long double sum = 0;

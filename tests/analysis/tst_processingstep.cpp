@@ -406,6 +406,11 @@ private slots:
             << "destripe rows median 20" << gridOf({"10 10 10 10 50", "20 20 20 20 20"})
             << gridOf({"20 20 20 20 60", "20 20 20 20 20"})
             << "destripe rows median 20: 2 rows levelled to 20, largest shift 10";
+        // Two readings a line: the 45th and 55th percentiles hold no reading between them, and
+        // the level is the line's median.
+        QTest::newRow("trimmed to nothing")
+            << "zmt rows mean 45" << gridOf({"1 3", "10 . 20"}) << gridOf({"-1 1", "-5 . 5"})
+            << "zmt rows mean 45: 2 rows levelled to 0, largest shift 15";
         QTest::newRow("zmt")
             << "zmt rows mean" << gridOf({"1 3", "10 20 30"}) << gridOf({"-1 1", "-10 0.000001 10"})
             << "zmt rows mean: 2 rows levelled to 0, largest shift 20; 1 result of 0 stored as 0.000001";
