@@ -145,6 +145,48 @@ void BM_Add(benchmark::State &state)
 }
 BENCHMARK(BM_Add)->Apply(withMinimum);
 
+void BM_DestripeTrimmed(benchmark::State &state)
+{
+    runStep(state, QStringLiteral("destripe rows median 10"));
+}
+BENCHMARK(BM_DestripeTrimmed)->Apply(withMinimum);
+
+void BM_Zmt(benchmark::State &state)
+{
+    runStep(state, QStringLiteral("zmt rows mean"));
+}
+BENCHMARK(BM_Zmt)->Apply(withMinimum);
+
+void BM_Deslope(benchmark::State &state)
+{
+    runStep(state, QStringLiteral("deslope rows"));
+}
+BENCHMARK(BM_Deslope)->Apply(withMinimum);
+
+void BM_DetrendPlane(benchmark::State &state)
+{
+    runStep(state, QStringLiteral("detrend plane"));
+}
+BENCHMARK(BM_DetrendPlane)->Apply(withMinimum);
+
+void BM_Gaussian(benchmark::State &state)
+{
+    runStep(state, QStringLiteral("gaussian %1").arg(state.range(0)));
+}
+BENCHMARK(BM_Gaussian)->Arg(2)->Arg(5)->ArgName("S")->Apply(withMinimum);
+
+void BM_Notch(benchmark::State &state)
+{
+    runStep(state, QStringLiteral("notch rows 8 1"));
+}
+BENCHMARK(BM_Notch)->Apply(withMinimum);
+
+void BM_StepInABlock(benchmark::State &state)
+{
+    runStep(state, QStringLiteral("despike 3 3 in 20-60 10-100"));
+}
+BENCHMARK(BM_StepInABlock)->Apply(withMinimum);
+
 // A typical cleaning: spikes, stripes, stagger, background, outliers.
 void BM_FiveStepRecipe(benchmark::State &state)
 {

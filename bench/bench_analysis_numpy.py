@@ -134,6 +134,71 @@ def add(g, c):
     return keep_readings(mask, g + c)
 
 
+def destripe_trimmed(g, t):
+    mask = g != 0
+    nan = np.where(mask, g, np.nan)
+    with np.errstate(all="ignore"):
+        low = np.nanpercentile(nan, t, axis=1)[:, None]
+        high = np.nanpercentile(nan, 100 - t, axis=1)[:, None]
+        line = np.nanmedian(np.where((nan >= low) & (nan <= high), nan, np.nan), axis=1)
+    x = g[mask]
+    lo, hi = np.percentile(x, [t, 100 - t])
+    return keep_readings(mask, g - line[:, None] + np.median(x[(x >= lo) & (x <= hi)]))
+
+
+def zmt_rows_mean(g):
+    mask = g != 0
+    nan = np.where(mask, g, np.nan)
+    with np.errstate(all="ignore"):
+        line = np.nanmean(nan, axis=1)
+    return keep_readings(mask, g - line[:, None])
+
+
+def deslope_rows(g):
+    mask = g != 0
+    i = np.broadcast_to(np.arange(128.0), g.shape)
+    n = mask.sum(axis=1)
+    with np.errstate(all="ignore"):
+        mi = np.where(mask, i, 0).sum(axis=1) / n
+        mx = g.sum(axis=1) / n
+        di = np.where(mask, i - mi[:, None], 0)
+        slope = (di * (g - mx[:, None])).sum(axis=1) / (di * di).sum(axis=1)
+    slope = np.where(n >= 2, slope, 0)
+    return keep_readings(mask, g - slope[:, None] * di)
+
+
+def detrend_plane(g):
+    mask = g != 0
+    v, h = np.nonzero(mask)
+    x = g[mask]
+    a = np.column_stack([np.ones_like(x), h, v])
+    coef, *_ = np.linalg.lstsq(a, x, rcond=None)
+    out = g.copy()
+    out[mask] = x - a @ coef + x.mean()
+    return keep_readings(mask, out)
+
+
+def gaussian(g, s):
+    mask = g != 0
+    # Truncated at ceil(3S) positions, as the step; normalised by the filtered mask.
+    truncate = math.ceil(3 * s) / s
+    num = ndimage.gaussian_filter(g, s, mode="constant", truncate=truncate)
+    den = ndimage.gaussian_filter(mask.astype(float), s, mode="constant", truncate=truncate)
+    with np.errstate(all="ignore"):
+        return keep_readings(mask, num / den)
+
+
+def notch_rows(g, f, w):
+    mask = g != 0
+    nan = np.where(mask, g, np.nan)
+    with np.errstate(all="ignore"):
+        mean = np.nanmean(nan, axis=1)
+    filled = np.where(mask, g, np.nan_to_num(mean)[:, None])
+    spectrum = np.fft.rfft(filled, axis=1)
+    spectrum[:, max(1, f - w):f + w + 1] = 0
+    return keep_readings(mask, np.fft.irfft(spectrum, n=128, axis=1))
+
+
 def five_step_recipe(g):
     g = despike(g, 3, 3)
     g = destripe_rows_median(g)
@@ -184,6 +249,13 @@ def main():
         ("Multiply", multiply, frac, 1.5),
         ("Add", add, frac, -200),
         ("FiveStepRecipe", five_step_recipe, whole),
+        ("DestripeTrimmed", destripe_trimmed, frac, 10),
+        ("Zmt", zmt_rows_mean, frac),
+        ("Deslope", deslope_rows, frac),
+        ("DetrendPlane", detrend_plane, frac),
+        ("Gaussian/S:2", gaussian, frac, 2),
+        ("Gaussian/S:5", gaussian, frac, 5),
+        ("Notch", notch_rows, frac, 8, 1),
     ]
     print(f"numpy {np.__version__}, scipy {__import__('scipy').__version__}; CPU time per call (us)")
     print(f"{'':<28}{'median':>12}{'min':>12}")

@@ -7,10 +7,13 @@
 
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace {
 
-const char kProcessHelp[] =
+const char kProcessHelpHead[] =
     "usage: quorvane-cli process FILE -o OUT [--slot N] [--step \"TEXT\"]... [--recipe RECIPE]\n"
+    "       quorvane-cli process --list-steps\n"
     "\n"
     "Reads the survey file FILE as the program reads it into slot N (0 to 3; default 0, the slot\n"
     "the program starts in: a download's survey is unpacked, a processed survey, one with\n"
@@ -18,18 +21,14 @@ const char kProcessHelp[] =
     "the steps of the recipe file RECIPE and then each --step in the order given, prints one\n"
     "report line per step and writes the processed survey to OUT, with the recipe that made it\n"
     "beside it as OUT's name with the suffix .recipe.txt. When FILE is itself a processed survey,\n"
-    "that recipe holds FILE's recipe first, then the new steps. Steps:\n"
-    "  clip LOW HIGH                      readings below LOW become LOW, above HIGH become HIGH\n"
-    "  clip-percentile P                  clip to the P-th and (100 - P)-th percentiles (0 < P < 50)\n"
-    "  despike R K                        a reading more than K x 1.4826 x the median absolute\n"
-    "                                     deviation from its window's median becomes that median\n"
-    "  destripe rows|columns median|mean  each line brought to the median (mean) of all readings\n"
-    "  highpass R                         reading - window mean + mean of all readings\n"
-    "  lowpass R                          window mean\n"
-    "  destagger rows|columns K           odd lines move K positions along themselves\n"
-    "  multiply F, add C                  arithmetic on readings\n"
-    "A window is the (2R + 1) by (2R + 1) positions around a reading (R from 1 to 10). A recipe\n"
-    "file holds one step per line; blank lines and lines starting with # are ignored.\n"
+    "that recipe holds FILE's recipe first, then the new steps. Steps:\n";
+
+const char kProcessHelpTail[] =
+    "A window is the (2R + 1) by (2R + 1) positions around a reading (R from 1 to 10). Any step\n"
+    "may end with \"in V1-V2 H1-H2\": it then works on that block alone, as if the block were\n"
+    "the whole survey, and leaves every other position as it is (\"add 0.5 in 17-17 0-127\").\n"
+    "A recipe file holds one step per line (at most 1000); blank lines and lines starting with #\n"
+    "are ignored. --list-steps prints each step with its help line.\n"
     "\n"
     "OUT is written in the layout of a downloaded survey file with every reading as its number,\n"
     "in full or not at all, together with its recipe: of two runs writing the same OUT, each\n"
@@ -40,9 +39,34 @@ const char kProcessHelp[] =
     "A bad step, an unreadable file or a failed write prints its message to standard error,\n"
     "writes nothing and exits with status 2.\n";
 
+// Each step's text form and its help, the help wrapped beside the forms.
+QString stepList()
+{
+    constexpr int Column = 41, Width = 100;
+    QString text;
+    for (const auto &[form, help] : ProcessingStep::forms()) {
+        QString line = QStringLiteral("  ") + form;
+        line += QString(std::max(1, Column - int(line.size())), QLatin1Char(' '));
+        for (const QString &word : help.split(QLatin1Char(' '))) {
+            if (line.size() + word.size() >= Width && line.trimmed().size() > form.size()) {
+                text += line.trimmed().isEmpty() ? QString() : line.left(line.size() - 1) + QLatin1Char('\n');
+                line = QString(Column, QLatin1Char(' '));
+            }
+            line += word + QLatin1Char(' ');
+        }
+        text += line.left(line.size() - 1) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString processHelp()
+{
+    return QLatin1String(kProcessHelpHead) + stepList() + QLatin1String(kProcessHelpTail);
+}
+
 int usageError(const QString &message)
 {
-    QTextStream(stderr) << "quorvane-cli process: " << message << "\n\n" << kProcessHelp;
+    QTextStream(stderr) << "quorvane-cli process: " << message << "\n\n" << processHelp();
     return 2;
 }
 
@@ -63,7 +87,11 @@ int runProcess(const QStringList &args)
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            QTextStream(stdout) << kProcessHelp;
+            QTextStream(stdout) << processHelp();
+            return 0;
+        }
+        if (a == QLatin1String("--list-steps")) {
+            QTextStream(stdout) << stepList();
             return 0;
         }
         const bool option = a.startsWith(QLatin1Char('-')) && a.size() > 1;
@@ -120,6 +148,10 @@ int runProcess(const QStringList &args)
             return failure(message);
         recipe.append(*step);
     }
+    if (recipe.size() > Recipe::MaxSteps)
+        return failure(QStringLiteral("too many steps: %1 given, a recipe holds at most %2")
+                           .arg(recipe.size())
+                           .arg(Recipe::MaxSteps));
 
     SurveyGrid grid;
     if (!readSurveyFile(path, slot, grid, &message))

@@ -1,5 +1,6 @@
 #include "processingstep.h"
 
+#include "fourierline.h"
 #include "numberconv.h"
 #include "spreadsorter.h"
 #include "surveystatistics.h"
@@ -12,6 +13,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -27,18 +30,33 @@ struct StepForm
     ProcessingStep::Kind kind;
     const char *name;
     const char *arguments;
+    const char *help;
 };
 
 const StepForm kForms[] = {
-    {ProcessingStep::Kind::Clip, "clip", "LOW HIGH"},
-    {ProcessingStep::Kind::ClipPercentile, "clip-percentile", "P"},
-    {ProcessingStep::Kind::Despike, "despike", "R K"},
-    {ProcessingStep::Kind::Destripe, "destripe", "rows|columns median|mean"},
-    {ProcessingStep::Kind::Highpass, "highpass", "R"},
-    {ProcessingStep::Kind::Lowpass, "lowpass", "R"},
-    {ProcessingStep::Kind::Destagger, "destagger", "rows|columns K"},
-    {ProcessingStep::Kind::Multiply, "multiply", "F"},
-    {ProcessingStep::Kind::Add, "add", "C"},
+    {ProcessingStep::Kind::Clip, "clip", "LOW HIGH", "readings below LOW become LOW, above HIGH become HIGH"},
+    {ProcessingStep::Kind::ClipPercentile, "clip-percentile", "P",
+     "clip to the P-th and (100 - P)-th percentiles (0 < P < 50)"},
+    {ProcessingStep::Kind::Despike, "despike", "R K",
+     "a reading more than K x 1.4826 x the median absolute deviation from its window's median "
+     "becomes that median"},
+    {ProcessingStep::Kind::Destripe, "destripe", "rows|columns median|mean [T]",
+     "each line brought to the median (mean) of all readings, levels taken between the T-th and "
+     "(100 - T)-th percentiles (0 <= T <= 45, default 0)"},
+    {ProcessingStep::Kind::Highpass, "highpass", "R", "reading - window mean + mean of all readings"},
+    {ProcessingStep::Kind::Lowpass, "lowpass", "R", "window mean"},
+    {ProcessingStep::Kind::Destagger, "destagger", "rows|columns K", "odd lines move K positions along themselves"},
+    {ProcessingStep::Kind::Multiply, "multiply", "F", "every reading multiplied by F"},
+    {ProcessingStep::Kind::Add, "add", "C", "C added to every reading"},
+    {ProcessingStep::Kind::Zmt, "zmt", "rows|columns median|mean [T]",
+     "as destripe, but each line brought to 0 (zero mean traverse)"},
+    {ProcessingStep::Kind::Deslope, "deslope", "rows|columns",
+     "each line's least-squares slope removed about its middle, its mean kept"},
+    {ProcessingStep::Kind::Detrend, "detrend", "plane", "the least-squares plane removed, the mean of all readings kept"},
+    {ProcessingStep::Kind::Gaussian, "gaussian", "S",
+     "mean of the readings within 3S positions weighted by exp(-d^2 / 2S^2) (0.5 <= S <= 5)"},
+    {ProcessingStep::Kind::Notch, "notch", "rows|columns F [W]",
+     "frequency bins F - W to F + W (1 <= F <= 63, W default 0) removed along each line"},
 };
 
 const StepForm &formOf(ProcessingStep::Kind kind)
@@ -66,6 +84,25 @@ std::optional<double> numberOf(const QString &word)
     if (bytes.isEmpty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(x))
         return std::nullopt;
     return x;
+}
+
+// What is wrong with a number written the ordinary way but beyond a double, or nothing.
+std::optional<QString> outOfRange(const QString &word)
+{
+    const QByteArray bytes = word.toLatin1();
+    double x = 0;
+    const char *begin = bytes.constData() + (bytes.startsWith('+') ? 1 : 0);
+    const char *end = bytes.constData() + bytes.size();
+    const auto r = std::from_chars(begin, end, x);
+    if (r.ec != std::errc::result_out_of_range || r.ptr != end)
+        return std::nullopt;
+    // A long double holds far wider exponents: enough to tell the two sides apart.
+    const long double wide = std::strtold(bytes.constData(), nullptr);
+    if (std::abs(wide) >= 1)
+        return QStringLiteral("is too large for a number (beyond %1)")
+            .arg(numberText(std::numeric_limits<double>::max()));
+    return QStringLiteral("is too small for a number: it underflows to 0 (below %1)")
+        .arg(numberText(std::numeric_limits<double>::denorm_min()));
 }
 
 std::optional<int> wholeNumberOf(const QString &word, int low, int high)
@@ -416,7 +453,7 @@ class WindowMedian
 public:
     WindowMedian(const Packed *keys, int n, const Ranking &ranking) : m_keys(keys), m_n(n), m_ranking(ranking)
     {
-        m_median = n % 2 ? at(n / 2) : 0.5 * at(n / 2 - 1) + 0.5 * at(n / 2);
+        m_median = n % 2 ? at(n / 2) : midpointOf(at(n / 2 - 1), at(n / 2));
         int lo = 0, hi = n; // the first reading not below the median
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
@@ -469,7 +506,7 @@ public:
             next = below(lo);
         if (j < nAbove)
             next = std::min(next, above(j));
-        return 0.5 * x + 0.5 * next;
+        return midpointOf(x, next);
     }
 
 private:
@@ -583,8 +620,37 @@ template <typename In, typename Out> QString despike(const In &in, Store<Out> &s
 
 // --- destripe -----------------------------------------------------------------------------
 
+// The median or mean of the sorted readings between their trim-th and (100 - trim)-th
+// percentiles (linear, as the statistics take them).
+double trimmedLevel(const double *sorted, std::size_t n, double trim, ProcessingStep::Level level)
+{
+    if (n == 0)
+        return 0;
+    auto percentile = [&](double p) {
+        const double rank = p / 100.0 * double(n - 1);
+        const std::size_t i = std::size_t(rank);
+        const double frac = rank - double(i);
+        return i + 1 >= n || frac == 0 ? sorted[i] : sorted[i] + frac * (sorted[i + 1] - sorted[i]);
+    };
+    const double low = percentile(trim), high = percentile(100 - trim);
+    const double *first = std::lower_bound(sorted, sorted + n, low);
+    const double *last = std::upper_bound(first, sorted + n, high);
+    const std::size_t m = std::size_t(last - first);
+    // Two percentiles between the same two readings hold none (two readings, T of 45): the
+    // level the trim tends to, the median, is taken.
+    if (m == 0)
+        return n % 2 ? sorted[n / 2] : midpointOf(sorted[n / 2 - 1], sorted[n / 2]);
+    if (level == ProcessingStep::Level::Median)
+        return m % 2 ? first[m / 2] : midpointOf(first[m / 2 - 1], first[m / 2]);
+    long double sum = 0;
+    for (const double *x = first; x < last; ++x)
+        sum += *x;
+    return double(sum / (long double)m);
+}
+
 template <typename In, typename Out>
-QString destripe(const In &in, Store<Out> &store, ProcessingStep::Lines lines, ProcessingStep::Level level)
+QString destripe(const In &in, Store<Out> &store, ProcessingStep::Lines lines, ProcessingStep::Level level,
+                 double trim, bool toZero)
 {
     const bool rows = lines == ProcessingStep::Lines::Rows;
     const int lineCount = rows ? in.height() : in.width();
@@ -592,7 +658,21 @@ QString destripe(const In &in, Store<Out> &store, ProcessingStep::Lines lines, P
     std::vector<double> own(std::size_t(lineCount), 0.0); // each line's median or mean
     std::vector<int> count(std::size_t(lineCount), 0);
     double overall = 0;
-    if (level == ProcessingStep::Level::Median) {
+    if (trim > 0) {
+        std::vector<double> buffer(static_cast<std::size_t>(length));
+        for (int line = 0; line < lineCount; ++line) {
+            int n = 0;
+            for (int i = 0; i < length; ++i)
+                if (const double x = rows ? in.at(line, i) : in.at(i, line); x != 0)
+                    buffer[std::size_t(n++)] = x;
+            std::sort(buffer.begin(), buffer.begin() + n);
+            count[std::size_t(line)] = n;
+            own[std::size_t(line)] = trimmedLevel(buffer.data(), std::size_t(n), trim, level);
+        }
+        std::vector<double> &all = readingsOf(in);
+        std::sort(all.begin(), all.end());
+        overall = trimmedLevel(all.data(), all.size(), trim, level);
+    } else if (level == ProcessingStep::Level::Median) {
         std::vector<double> buffer(static_cast<std::size_t>(length));
         for (int line = 0; line < lineCount; ++line) {
             int n = 0;
@@ -625,34 +705,245 @@ QString destripe(const In &in, Store<Out> &store, ProcessingStep::Lines lines, P
         overall = n ? double(total / n) : 0.0;
     }
 
+    if (toZero)
+        overall = 0;
     int levelled = 0;
-    double largest = 0;
+    // In long double: the shift between two huge levels can lie beyond a double.
+    long double largest = 0;
     for (std::size_t line = 0; line < std::size_t(lineCount); ++line)
         if (count[line]) {
             ++levelled;
-            largest = std::max(largest, std::abs(overall - own[line]));
+            largest = std::max(largest, std::abs(static_cast<long double>(overall) - own[line]));
         }
     for (int v = 0; v < in.height(); ++v)
         for (int h = 0; h < in.width(); ++h)
             if (const double x = in.at(v, h); x != 0)
                 store(v, h, x - own[std::size_t(rows ? v : h)] + overall);
+    QString shift = numberText(double(largest));
+    if (largest > std::numeric_limits<double>::max()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.15LG", largest); // Qt's own printf has no long double
+        shift = QString::fromLatin1(text);
+    }
     return linesText(levelled, lines) +
-           QStringLiteral(" levelled to %1, largest shift %2").arg(numberText(overall), numberText(largest));
+           QStringLiteral(" levelled to %1, largest shift %2").arg(numberText(overall), shift);
+}
+
+// --- deslope, detrend plane --------------------------------------------------------------
+
+template <typename In, typename Out>
+QString deslope(const In &in, Store<Out> &store, ProcessingStep::Lines lines)
+{
+    const bool rows = lines == ProcessingStep::Lines::Rows;
+    const int lineCount = rows ? in.height() : in.width();
+    const int length = rows ? in.width() : in.height();
+    auto at = [&](int line, int i) { return rows ? in.at(line, i) : in.at(i, line); };
+    int made = 0;
+    long double steepest = 0;
+    for (int line = 0; line < lineCount; ++line) {
+        long double n = 0, sumI = 0, sumX = 0;
+        for (int i = 0; i < length; ++i)
+            if (const double x = at(line, i); x != 0) {
+                ++n;
+                sumI += i;
+                sumX += x;
+            }
+        if (n < 2)
+            continue;
+        const long double midI = sumI / n, midX = sumX / n;
+        long double sii = 0, six = 0;
+        for (int i = 0; i < length; ++i)
+            if (const double x = at(line, i); x != 0) {
+                sii += (i - midI) * (i - midI);
+                six += (i - midI) * (x - midX);
+            }
+        const long double slope = six / sii;
+        ++made;
+        steepest = std::max(steepest, std::abs(slope));
+        for (int i = 0; i < length; ++i)
+            if (const double x = at(line, i); x != 0) {
+                const double y = double(x - slope * (i - midI));
+                rows ? store(line, i, y) : store(i, line, y);
+            }
+    }
+    return linesText(made, lines) + QStringLiteral(" made level along themselves, steepest slope %1 per position")
+                                        .arg(numberText(double(steepest)));
+}
+
+template <typename In, typename Out> QString detrendPlane(const In &in, Store<Out> &store)
+{
+    long double n = 0, sumH = 0, sumV = 0, sumX = 0;
+    for (int v = 0; v < in.height(); ++v)
+        for (int h = 0; h < in.width(); ++h)
+            if (const double x = in.at(v, h); x != 0) {
+                ++n;
+                sumH += h;
+                sumV += v;
+                sumX += x;
+            }
+    if (n == 0)
+        return QStringLiteral("no readings");
+    // About the readings' middle, where the plane's slopes do not mix with its height.
+    const long double midH = sumH / n, midV = sumV / n, mean = sumX / n;
+    long double shh = 0, svv = 0, shv = 0, shx = 0, svx = 0;
+    for (int v = 0; v < in.height(); ++v)
+        for (int h = 0; h < in.width(); ++h)
+            if (const double x = in.at(v, h); x != 0) {
+                const long double dh = h - midH, dv = v - midV, dx = x - mean;
+                shh += dh * dh;
+                svv += dv * dv;
+                shv += dh * dv;
+                shx += dh * dx;
+                svx += dv * dx;
+            }
+    long double alongH = 0, alongV = 0;
+    const long double det = shh * svv - shv * shv;
+    if (det > 1e-12L * shh * svv) {
+        alongH = (svv * shx - shv * svx) / det;
+        alongV = (shh * svx - shv * shx) / det;
+    } else if (shh + svv > 0) {
+        // The readings lie on one straight line: the plane of least slope that fits them.
+        const long double s = (shh + svv) * (shh + svv);
+        alongH = (shh * shx + shv * svx) / s;
+        alongV = (shv * shx + svv * svx) / s;
+    }
+    for (int v = 0; v < in.height(); ++v)
+        for (int h = 0; h < in.width(); ++h)
+            if (const double x = in.at(v, h); x != 0)
+                store(v, h, double(x - alongH * (h - midH) - alongV * (v - midV)));
+    return QStringLiteral("plane removed (%1 per position along H, %2 along V), mean of all readings %3 kept")
+        .arg(numberText(double(alongH)), numberText(double(alongV)), numberText(double(mean)));
+}
+
+// --- gaussian -----------------------------------------------------------------------------
+
+// The weights are a product of one weight along V and one along H, so the sums go down the
+// columns and then along the rows: (2 x ceil(3S) + 1) x 2 products a position, not its square.
+template <typename In, typename Out> QString gaussian(const In &in, Store<Out> &store, double sigma)
+{
+    const int width = in.width(), height = in.height();
+    const int reach = int(std::ceil(3 * sigma));
+    std::vector<double> weight(std::size_t(reach) + 1);
+    for (int k = 0; k <= reach; ++k)
+        weight[std::size_t(k)] = std::exp(-double(k) * k / (2 * sigma * sigma));
+    const std::size_t size = std::size_t(width) * std::size_t(height);
+    std::vector<double> sum(size), mass(size); // down the columns
+    for (int v = 0; v < height; ++v)
+        for (int h = 0; h < width; ++h) {
+            double s = 0, m = 0;
+            for (int r = std::max(0, v - reach); r <= std::min(height - 1, v + reach); ++r)
+                if (const double x = in.at(r, h); x != 0) {
+                    const double w = weight[std::size_t(std::abs(r - v))];
+                    s += w * x;
+                    m += w;
+                }
+            sum[std::size_t(v) * std::size_t(width) + std::size_t(h)] = s;
+            mass[std::size_t(v) * std::size_t(width) + std::size_t(h)] = m;
+        }
+    int n = 0;
+    for (int v = 0; v < height; ++v) {
+        const double *rowSum = sum.data() + std::size_t(v) * std::size_t(width);
+        const double *rowMass = mass.data() + std::size_t(v) * std::size_t(width);
+        for (int h = 0; h < width; ++h) {
+            if (in.at(v, h) == 0)
+                continue;
+            double s = 0, m = 0;
+            for (int c = std::max(0, h - reach); c <= std::min(width - 1, h + reach); ++c) {
+                const double w = weight[std::size_t(std::abs(c - h))];
+                s += w * rowSum[c];
+                m += w * rowMass[c];
+            }
+            store(v, h, s / m);
+            ++n;
+        }
+    }
+    return readingsText(n) + QStringLiteral(" replaced by their Gaussian-weighted mean (S %1, reach %2)")
+                                 .arg(numberText(sigma))
+                                 .arg(reach);
+}
+
+// --- notch --------------------------------------------------------------------------------
+
+template <typename In, typename Out>
+QString notch(const In &in, Store<Out> &store, ProcessingStep::Lines lines, int frequency, int halfWidth)
+{
+    const bool rows = lines == ProcessingStep::Lines::Rows;
+    const int lineCount = rows ? in.height() : in.width();
+    const int length = rows ? in.width() : in.height();
+    auto at = [&](int line, int i) { return rows ? in.at(line, i) : in.at(i, line); };
+    const int firstBin = std::max(1, frequency - halfWidth), lastBin = std::min(length / 2, frequency + halfWidth);
+    const FourierLine transform(length);
+    int filtered = 0;
+    for (int line = 0; line < lineCount && firstBin <= lastBin; ++line) {
+        long double sum = 0;
+        int n = 0;
+        for (int i = 0; i < length; ++i)
+            if (const double x = at(line, i); x != 0) {
+                sum += x;
+                ++n;
+            }
+        if (n == 0)
+            continue;
+        const double mean = double(sum / n);
+        double *values = transform.values();
+        for (int i = 0; i < length; ++i) {
+            const double x = at(line, i);
+            values[i] = x != 0 ? x : mean;
+        }
+        transform.removeBins(firstBin, lastBin);
+        ++filtered;
+        for (int i = 0; i < length; ++i)
+            if (at(line, i) != 0)
+                rows ? store(line, i, values[i]) : store(i, line, values[i]);
+    }
+    if (firstBin > lastBin)
+        return QStringLiteral("no bins between 1 and %1: nothing removed").arg(length / 2);
+    return linesText(filtered, lines) +
+           QStringLiteral(" with frequency bins %1 to %2 removed").arg(firstBin).arg(lastBin);
 }
 
 // --- highpass, lowpass --------------------------------------------------------------------
 
-// The mean of every window, by running sums: each column's sum over the rows of the band
-// follows the band down, and the window's sum follows the row along, so the cost does not grow
-// with R. The sums run in long double (64-bit mantissa where the compiler has it), so that the
-// additions and subtractions leave the means as exact as plain sums of each window would.
+// The mean of every window. Running sums (each column's sum over the rows of the band follows
+// the band down, the window's sum follows the row along) cost the same whatever R, in long
+// double so that the additions and subtractions leave the means as exact as plain sums would;
+// but a reading far above the rest (1E+20 among readings of 40) leaves its rounding in every
+// window after it. Then the line is cut into blocks as long as the window: a window spans the
+// end of one block and the start of the next, and its sum is a sum from the block's end plus
+// a sum from the next block's start, of readings in the window only.
 class WindowMeans
 {
 public:
     template <typename In> WindowMeans(const In &in, int radius) : m_width(in.width())
     {
+        m_means.resize(std::size_t(in.width()) * std::size_t(in.height()));
+        double smallest = std::numeric_limits<double>::infinity(), largest = 0;
+        for (int v = 0; v < in.height(); ++v)
+            for (int h = 0; h < in.width(); ++h)
+                if (const double x = std::abs(in.at(v, h)); x != 0) {
+                    smallest = std::min(smallest, x);
+                    largest = std::max(largest, x);
+                }
+        // What the running sums' roundings can add up to, against the smallest reading: a
+        // window of readings of one sign then keeps its mean to 1e-10 of itself.
+        const long double w = 2 * radius + 1;
+        const long double drift = std::ldexp(1.0L, -63) * (w * w + w) * largest *
+                                  (long double)(in.width() + in.height());
+        if (largest == 0 || drift <= 1e-10L * smallest)
+            running(in, radius);
+        else
+            blocks(in, radius);
+    }
+
+    double mean(int v, int h) const
+    {
+        return m_means[std::size_t(v) * std::size_t(m_width) + std::size_t(h)];
+    }
+
+private:
+    template <typename In> void running(const In &in, int radius)
+    {
         const int width = in.width(), height = in.height();
-        m_means.resize(std::size_t(width) * std::size_t(height));
         std::vector<long double> columnSum(std::size_t(width), 0.0L);
         std::vector<int> columnCount(std::size_t(width), 0);
         auto addRow = [&](int r, int sign) {
@@ -694,12 +985,83 @@ public:
         }
     }
 
-    double mean(int v, int h) const
+    template <typename In> void blocks(const In &in, int radius)
     {
-        return m_means[std::size_t(v) * std::size_t(m_width) + std::size_t(h)];
+        const int width = in.width(), height = in.height();
+        const int w = 2 * radius + 1;
+        const std::size_t cols = std::size_t(width);
+        // Rows: from the start of the block that holds the window's last row, per column; and
+        // from the end of the block that holds its first row, per row of that block.
+        std::vector<Sum> fromStart(cols), fromEnd(cols * std::size_t(w)), column(cols);
+        std::vector<Sum> lineStart(cols), lineEnd(cols);
+        int lastRow = -1, endBlock = -1;
+        for (int v = 0; v < height; ++v) {
+            const int a = std::max(0, v - radius), b = std::min(height - 1, v + radius);
+            while (lastRow < b) {
+                ++lastRow;
+                const bool fresh = lastRow % w == 0;
+                for (int h = 0; h < width; ++h) {
+                    const double x = in.at(lastRow, h);
+                    Sum &s = fromStart[std::size_t(h)];
+                    s = fresh ? Sum{} : s;
+                    s.add(x);
+                }
+            }
+            if (a / w != endBlock) {
+                endBlock = a / w;
+                const int first = endBlock * w, last = std::min(first + w, height) - 1;
+                for (int r = last; r >= first; --r) {
+                    Sum *row = fromEnd.data() + std::size_t(r - first) * cols;
+                    for (int h = 0; h < width; ++h) {
+                        row[h] = r < last ? row[std::size_t(h) + cols] : Sum{};
+                        row[h].add(in.at(r, h));
+                    }
+                }
+            }
+            const Sum *tail = fromEnd.data() + std::size_t(a - endBlock * w) * cols;
+            if (a / w != b / w)
+                for (std::size_t h = 0; h < cols; ++h)
+                    column[h] = tail[h] + fromStart[h];
+            else if (a % w == 0)
+                std::copy(fromStart.begin(), fromStart.end(), column.begin());
+            else
+                std::copy(tail, tail + cols, column.begin());
+
+            // The same along the row, over the columns' sums.
+            for (int h = 0; h < width; ++h)
+                lineStart[std::size_t(h)] = h % w ? lineStart[std::size_t(h) - 1] + column[std::size_t(h)]
+                                                  : column[std::size_t(h)];
+            for (int h = width - 1; h >= 0; --h)
+                lineEnd[std::size_t(h)] = h % w != w - 1 && h + 1 < width
+                                              ? lineEnd[std::size_t(h) + 1] + column[std::size_t(h)]
+                                              : column[std::size_t(h)];
+            double *means = m_means.data() + std::size_t(v) * cols;
+            for (int h = 0; h < width; ++h) {
+                const int l = std::max(0, h - radius), r = std::min(width - 1, h + radius);
+                Sum s;
+                if (l / w != r / w)
+                    s = lineEnd[std::size_t(l)] + lineStart[std::size_t(r)];
+                else if (l % w == 0)
+                    s = lineStart[std::size_t(r)];
+                else
+                    s = lineEnd[std::size_t(l)];
+                means[h] = s.count > 0 ? double(s.sum) / s.count : 0.0;
+            }
+        }
     }
 
-private:
+    struct Sum
+    {
+        long double sum = 0;
+        int count = 0;
+        void add(double x)
+        {
+            sum += x;
+            count += int(x != 0);
+        }
+        Sum operator+(const Sum &o) const { return Sum{sum + o.sum, count + o.count}; }
+    };
+
     // Kept from call to call: fresh pages on every call would cost more than the sums.
     static std::vector<double> &buffer()
     {
@@ -814,6 +1176,14 @@ QStringList ProcessingStep::names()
     return list;
 }
 
+QList<QPair<QString, QString>> ProcessingStep::forms()
+{
+    QList<QPair<QString, QString>> list;
+    for (const StepForm &f : kForms)
+        list.append({QLatin1String(f.name) + QLatin1Char(' ') + QLatin1String(f.arguments), QLatin1String(f.help)});
+    return list;
+}
+
 QString ProcessingStep::name() const
 {
     return QLatin1String(formOf(m_kind).name);
@@ -828,31 +1198,55 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
     };
 
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList words = text.split(blanks, Qt::SkipEmptyParts);
-    if (words.isEmpty())
+    const QStringList allWords = text.split(blanks, Qt::SkipEmptyParts);
+    if (allWords.isEmpty())
         return refuse(QStringLiteral("empty step: a step is one of ") + names().join(QStringLiteral(", ")));
 
     const StepForm *form = nullptr;
     for (const StepForm &f : kForms)
-        if (words.first() == QLatin1String(f.name))
+        if (allWords.first() == QLatin1String(f.name))
             form = &f;
     if (!form)
         return refuse(QStringLiteral("unknown step %1: a step is one of %2")
-                          .arg(quoted(words.first()), names().join(QStringLiteral(", "))));
+                          .arg(quoted(allWords.first()), names().join(QStringLiteral(", "))));
 
     const QString name = QLatin1String(form->name);
     const QString arguments = QLatin1String(form->arguments);
-    const int wanted = int(arguments.count(QLatin1Char(' '))) + 1;
-    const int given = int(words.size()) - 1;
-    if (given != wanted)
-        return refuse(
-            QStringLiteral("%1: expected %2 (%3 %4), got %5")
-                .arg(name, wanted == 1 ? QStringLiteral("1 value") : QStringLiteral("%1 values").arg(wanted),
-                     name, arguments, QString::number(given)));
+
+    // A block at the end: "in V1-V2 H1-H2".
+    std::optional<Block> block;
+    QStringList words = allWords;
+    if (words.size() >= 4 && words.at(words.size() - 3) == QLatin1String("in")) {
+        static const QRegularExpression range(QStringLiteral("^(\\d{1,7})-(\\d{1,7})$"));
+        const QRegularExpressionMatch v = range.match(words.at(words.size() - 2));
+        const QRegularExpressionMatch h = range.match(words.at(words.size() - 1));
+        if (!v.hasMatch() || !h.hasMatch())
+            return refuse(name + QStringLiteral(": the block must be written in V1-V2 H1-H2 (whole positions "
+                                                "from 0), not ") +
+                          quoted(words.mid(words.size() - 2).join(QLatin1Char(' '))));
+        block = Block{v.captured(1).toInt(), v.captured(2).toInt(), h.captured(1).toInt(), h.captured(2).toInt()};
+        if (block->firstV > block->lastV || block->firstH > block->lastH)
+            return refuse(name + QStringLiteral(": the block's first position must not be after its last, not ") +
+                          quoted(words.mid(words.size() - 2).join(QLatin1Char(' '))));
+        words = words.mid(0, words.size() - 3);
+    }
 
     const QStringList parameters = arguments.split(QLatin1Char(' '));
+    const int optional = int(std::count_if(parameters.begin(), parameters.end(),
+                                           [](const QString &p) { return p.startsWith(QLatin1Char('[')); }));
+    const int wanted = int(parameters.size()) - optional;
+    const int given = int(words.size()) - 1;
+    if (given < wanted || given > wanted + optional) {
+        const QString values = optional ? QStringLiteral("%1 or %2 values").arg(wanted).arg(wanted + optional)
+                               : wanted == 1 ? QStringLiteral("1 value")
+                                             : QStringLiteral("%1 values").arg(wanted);
+        return refuse(QStringLiteral("%1: expected %2 (%3 %4), got %5")
+                          .arg(name, values, name, arguments, QString::number(given)));
+    }
     auto what = [&](int i) {
-        return name + QStringLiteral(": ") + parameters.at(i) + QStringLiteral(" must be ");
+        QString parameter = parameters.at(i);
+        parameter.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+        return name + QStringLiteral(": ") + parameter + QStringLiteral(" must be ");
     };
     auto number = [&](int i, double &x) {
         const std::optional<double> n = numberOf(words.at(i + 1));
@@ -861,6 +1255,13 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
         return n.has_value();
     };
     auto notWord = [&](int i) { return QStringLiteral(", not ") + quoted(words.at(i + 1)); };
+    // A number's refusal: what is wrong with it when it is a number beyond a double.
+    auto notNumber = [&](int i, const QString &wanted) {
+        if (const std::optional<QString> why = outOfRange(words.at(i + 1)))
+            return refuse(name + QStringLiteral(": ") + parameters.at(i) + QLatin1Char(' ') +
+                          quoted(words.at(i + 1)) + QLatin1Char(' ') + *why);
+        return refuse(what(i) + wanted + notWord(i));
+    };
     auto radius = [&](int i, int &r) {
         const std::optional<int> n = wholeNumberOf(words.at(i + 1), MinRadius, MaxRadius);
         if (n)
@@ -881,35 +1282,73 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
 
     ProcessingStep step;
     step.m_kind = form->kind;
+    step.m_block = block;
+    auto levelOf = [&](int i) {
+        if (words.at(i + 1) == QLatin1String("median"))
+            step.m_level = Level::Median;
+        else if (words.at(i + 1) == QLatin1String("mean"))
+            step.m_level = Level::Mean;
+        else
+            return false;
+        return true;
+    };
     switch (form->kind) {
     case Kind::Clip:
         for (int i = 0; i < 2; ++i)
             if (!number(i, i == 0 ? step.m_first : step.m_second))
-                return refuse(what(i) + QStringLiteral("a number") + notWord(i));
+                return notNumber(i, QStringLiteral("a number"));
         if (step.m_first > step.m_second)
             return refuse(QStringLiteral("%1: LOW (%2) must not be above HIGH (%3)")
                               .arg(name, numberText(step.m_first), numberText(step.m_second)));
         break;
     case Kind::ClipPercentile:
         if (!number(0, step.m_first) || !(step.m_first > 0 && step.m_first < 50))
-            return refuse(what(0) + QStringLiteral("a number above 0 and below 50") + notWord(0));
+            return notNumber(0, QStringLiteral("a number above 0 and below 50"));
         break;
     case Kind::Despike:
         if (!radius(0, step.m_radius))
             return refuse(what(0) + radiusRange + notWord(0));
         if (!number(1, step.m_second) || !(step.m_second > 0))
-            return refuse(what(1) + QStringLiteral("a number above 0") + notWord(1));
+            return notNumber(1, QStringLiteral("a number above 0"));
         break;
     case Kind::Destripe:
+    case Kind::Zmt:
         if (!linesOf(0, step.m_lines))
             return refuse(name + QStringLiteral(": the lines must be ") + linesChoice + notWord(0));
-        if (words.at(2) == QLatin1String("median"))
-            step.m_level = Level::Median;
-        else if (words.at(2) == QLatin1String("mean"))
-            step.m_level = Level::Mean;
-        else
+        if (!levelOf(1))
             return refuse(name + QStringLiteral(": the level must be \"median\" or \"mean\"") + notWord(1));
+        if (given == 3 && (!number(2, step.m_first) || !(step.m_first >= 0 && step.m_first <= MaxTrim)))
+            return notNumber(2, QStringLiteral("a number from 0 to 45"));
+        step.m_first += 0.0; // "-0" reads as 0
         break;
+    case Kind::Deslope:
+        if (!linesOf(0, step.m_lines))
+            return refuse(name + QStringLiteral(": the lines must be ") + linesChoice + notWord(0));
+        break;
+    case Kind::Detrend:
+        if (words.at(1) != QLatin1String("plane"))
+            return refuse(name + QStringLiteral(": the trend must be \"plane\"") + notWord(0));
+        break;
+    case Kind::Gaussian:
+        if (!number(0, step.m_first) || !(step.m_first >= MinSigma && step.m_first <= MaxSigma))
+            return notNumber(0, QStringLiteral("a number from 0.5 to 5"));
+        break;
+    case Kind::Notch: {
+        if (!linesOf(0, step.m_lines))
+            return refuse(name + QStringLiteral(": the lines must be ") + linesChoice + notWord(0));
+        const std::optional<int> f = wholeNumberOf(words.at(2), 1, MaxFrequency);
+        if (!f)
+            return refuse(what(1) + QStringLiteral("a whole number from 1 to %1").arg(MaxFrequency) + notWord(1));
+        step.m_frequency = *f;
+        if (given == 3) {
+            const std::optional<int> w = wholeNumberOf(words.at(3), 0, MaxFrequency);
+            if (!w)
+                return refuse(what(2) + QStringLiteral("a whole number from 0 to %1").arg(MaxFrequency) +
+                              notWord(2));
+            step.m_halfWidth = *w;
+        }
+        break;
+    }
     case Kind::Highpass:
     case Kind::Lowpass:
         if (!radius(0, step.m_radius))
@@ -929,7 +1368,7 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
     case Kind::Multiply:
     case Kind::Add:
         if (!number(0, step.m_first))
-            return refuse(what(0) + QStringLiteral("a number") + notWord(0));
+            return notNumber(0, QStringLiteral("a number"));
         break;
     }
     return step;
@@ -952,7 +1391,24 @@ QString ProcessingStep::text() const
         words << QString::number(m_radius) << numberText(m_second);
         break;
     case Kind::Destripe:
+    case Kind::Zmt:
         words << lines << (m_level == Level::Median ? QStringLiteral("median") : QStringLiteral("mean"));
+        if (m_first != 0)
+            words << numberText(m_first);
+        break;
+    case Kind::Deslope:
+        words << lines;
+        break;
+    case Kind::Detrend:
+        words << QStringLiteral("plane");
+        break;
+    case Kind::Gaussian:
+        words << numberText(m_first);
+        break;
+    case Kind::Notch:
+        words << lines << QString::number(m_frequency);
+        if (m_halfWidth != 0)
+            words << QString::number(m_halfWidth);
         break;
     case Kind::Highpass:
     case Kind::Lowpass:
@@ -962,13 +1418,17 @@ QString ProcessingStep::text() const
         words << lines << QString::number(m_shift);
         break;
     }
+    if (m_block)
+        words << QStringLiteral("in") << QStringLiteral("%1-%2").arg(m_block->firstV).arg(m_block->lastV)
+              << QStringLiteral("%1-%2").arg(m_block->firstH).arg(m_block->lastH);
     return words.join(QLatin1Char(' '));
 }
 
 bool ProcessingStep::operator==(const ProcessingStep &o) const
 {
     return m_kind == o.m_kind && m_radius == o.m_radius && m_first == o.m_first && m_second == o.m_second &&
-           m_shift == o.m_shift && m_lines == o.m_lines && m_level == o.m_level;
+           m_shift == o.m_shift && m_lines == o.m_lines && m_level == o.m_level &&
+           m_frequency == o.m_frequency && m_halfWidth == o.m_halfWidth && m_block == o.m_block;
 }
 
 bool ProcessingStep::apply(const SurveyGrid &input, SurveyGrid &output, QString *report) const
@@ -976,6 +1436,16 @@ bool ProcessingStep::apply(const SurveyGrid &input, SurveyGrid &output, QString 
     if (&input == &output) {
         const SurveyGrid copy = input;
         return apply(copy, output, report);
+    }
+    if (m_block) {
+        Raster cut = Raster::fromSurvey(input), done;
+        if (!applyToBlock(cut, done, Side, Side, report))
+            return false;
+        output = input;
+        for (int v = m_block->firstV; v <= std::min(m_block->lastV, Side - 1); ++v)
+            for (int h = m_block->firstH; h <= std::min(m_block->lastH, Side - 1); ++h)
+                output.set(v, h, done.at(v, h));
+        return true;
     }
     if (writesEveryPosition(m_kind))
         copyOutside(input, output);
@@ -985,18 +1455,49 @@ bool ProcessingStep::apply(const SurveyGrid &input, SurveyGrid &output, QString 
     return run(SurveyArea<const SurveyGrid>{input}, out, report);
 }
 
+// The step on the block of input cut out as a raster of its own, put back into output (a
+// copy of input); positions at height or width and beyond are outside.
+bool ProcessingStep::applyToBlock(const Raster &input, Raster &output, int height, int width,
+                                  QString *report) const
+{
+    const Block &b = *m_block;
+    const int lastV = std::min(b.lastV, height - 1), lastH = std::min(b.lastH, width - 1);
+    if (b.firstV > lastV || b.firstH > lastH) {
+        if (report)
+            *report = QStringLiteral("%1: the block lies outside the %2 by %3 positions")
+                          .arg(text())
+                          .arg(height)
+                          .arg(width);
+        return false;
+    }
+    Raster cut(lastH - b.firstH + 1, lastV - b.firstV + 1);
+    for (int v = b.firstV; v <= lastV; ++v)
+        for (int h = b.firstH; h <= lastH; ++h)
+            cut.set(v - b.firstV, h - b.firstH, input.at(v, h));
+    Raster done = cut;
+    if (!run(cut, done, report, b.firstV, b.firstH))
+        return false;
+    output = input;
+    for (int v = b.firstV; v <= lastV; ++v)
+        for (int h = b.firstH; h <= lastH; ++h)
+            output.set(v, h, done.at(v - b.firstV, h - b.firstH));
+    return true;
+}
+
 bool ProcessingStep::apply(const Raster &input, Raster &output, QString *report) const
 {
     if (&input == &output) {
         const Raster copy = input;
         return apply(copy, output, report);
     }
+    if (m_block)
+        return applyToBlock(input, output, input.height(), input.width(), report);
     output = input;
     return run(input, output, report);
 }
 
 template <typename In, typename Out>
-bool ProcessingStep::run(const In &input, Out &output, QString *report) const
+bool ProcessingStep::run(const In &input, Out &output, QString *report, int v0, int h0) const
 {
     Store<Out> store{output};
     QString what;
@@ -1014,7 +1515,20 @@ bool ProcessingStep::run(const In &input, Out &output, QString *report) const
         what = despike(input, store, m_radius, m_second);
         break;
     case Kind::Destripe:
-        what = destripe(input, store, m_lines, m_level);
+    case Kind::Zmt:
+        what = destripe(input, store, m_lines, m_level, m_first, m_kind == Kind::Zmt);
+        break;
+    case Kind::Deslope:
+        what = deslope(input, store, m_lines);
+        break;
+    case Kind::Detrend:
+        what = detrendPlane(input, store);
+        break;
+    case Kind::Gaussian:
+        what = gaussian(input, store, m_first);
+        break;
+    case Kind::Notch:
+        what = notch(input, store, m_lines, m_frequency, m_halfWidth);
         break;
     case Kind::Highpass:
         what = highpass(input, store, m_radius);
@@ -1044,8 +1558,8 @@ bool ProcessingStep::run(const In &input, Out &output, QString *report) const
         if (report)
             *report = QStringLiteral("%1: a result is too large for a number (V %2, H %3)")
                           .arg(text())
-                          .arg(store.firstBeyond / output.width())
-                          .arg(store.firstBeyond % output.width());
+                          .arg(v0 + store.firstBeyond / output.width())
+                          .arg(h0 + store.firstBeyond % output.width());
         return false;
     }
 

@@ -25,6 +25,11 @@ std::optional<Recipe> Recipe::parse(const QString &text, QString *error)
                 *error = QStringLiteral("line %1: ").arg(i + 1) + why;
             return std::nullopt;
         }
+        if (recipe.size() == MaxSteps) {
+            if (error)
+                *error = QStringLiteral("line %1: too many steps: a recipe holds at most %2").arg(i + 1).arg(MaxSteps);
+            return std::nullopt;
+        }
         recipe.m_steps.push_back(*step);
     }
     return recipe;

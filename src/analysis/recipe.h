@@ -66,6 +66,8 @@ public:
 
     bool operator==(const Recipe &o) const { return m_steps == o.m_steps; }
 
+    // A recipe holds at most this many steps (more would run for minutes).
+    static constexpr int MaxSteps = 1000;
     // A recipe file is read only up to this size.
     static constexpr qint64 MaxFileSize = 1 << 20;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // Sorts items by a value of theirs (never NaN): spreads them over about n / 4 buckets of equal
@@ -56,8 +57,13 @@ private:
         if (low == high)
             return;
         const std::size_t buckets = n / 4;
-        // Halves, so that the span of two huge values cannot overflow.
+        // Halves, so that the span of two huge values cannot overflow. A span of subnormal
+        // numbers can halve to nothing or give a scale beyond a double: compare instead.
         const double scale = double(buckets) / (0.5 * high - 0.5 * low);
+        if (!(scale <= std::numeric_limits<double>::max())) {
+            std::sort(v, v + n, [&](const T &a, const T &b) { return value(a) < value(b); });
+            return;
+        }
         auto bucketOf = [&](const T &item) {
             return std::min(std::size_t((0.5 * value(item) - 0.5 * low) * scale), buckets - 1);
         };

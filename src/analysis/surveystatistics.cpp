@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdint>
 
 namespace {
@@ -25,8 +26,7 @@ double middleOfSorted(const std::vector<double> &s)
     const std::size_t n = s.size();
     if (n == 0)
         return 0;
-    // Halves first, so that two huge readings cannot overflow.
-    return n % 2 ? s[n / 2] : 0.5 * s[n / 2 - 1] + 0.5 * s[n / 2];
+    return n % 2 ? s[n / 2] : midpointOf(s[n / 2 - 1], s[n / 2]);
 }
 } // namespace
 
@@ -62,7 +62,15 @@ double medianOf(double *values, int count)
     if (count % 2)
         return *mid;
     const double below = *std::max_element(values, mid);
-    return 0.5 * below + 0.5 * *mid;
+    return midpointOf(below, *mid);
+}
+
+double midpointOf(double a, double b)
+{
+    constexpr double HalvesExact = 2 * std::numeric_limits<double>::min();
+    if (std::abs(a) < HalvesExact || std::abs(b) < HalvesExact)
+        return (a + b) * 0.5;
+    return 0.5 * a + 0.5 * b;
 }
 
 double SurveyStatistics::percentile(double p) const

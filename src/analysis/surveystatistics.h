@@ -35,5 +35,8 @@ Histogram computeHistogram(const SurveyStatistics &stats, int bins);
 // The readings over V and H 0..127 in ascending order (shared by the steps that need ranks).
 std::vector<double> sortedReadings(const SurveyGrid &grid);
 std::vector<double> sortedReadings(const Raster &raster);
+// The number halfway between a and b, rounded once: halves first, so that two huge readings
+// cannot overflow, but not for subnormal numbers, whose halves would round apart.
+double midpointOf(double a, double b);
 // The median of values (reordered); 0 when there are none.
 double medianOf(double *values, int count);

@@ -92,6 +92,8 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
         cell->addWidget(choice);
         form->addWidget(m_fieldLabels[std::size_t(i)], i + 1, 0);
         form->addLayout(cell, i + 1, 1);
+        // A step with fewer fields leaves its rows empty rather than pulling the buttons up.
+        form->setRowMinimumHeight(i + 1, std::max(number->sizeHint().height(), choice->sizeHint().height()));
     }
     auto *add = new QPushButton(QStringLiteral("Add step"), recipeBox);
     add->setObjectName(QStringLiteral("addStep"));
@@ -190,8 +192,8 @@ void ProcessWindow::showFields()
         const StepField f = used ? fields[i] : StepField{};
         QDoubleSpinBox *number = m_numbers[std::size_t(i)];
         QComboBox *choice = m_choices[std::size_t(i)];
+        // An unused row keeps its empty label, so that the layout keeps the row's spacing.
         m_fieldLabels[std::size_t(i)]->setText(f.label);
-        m_fieldLabels[std::size_t(i)]->setVisible(used);
         number->setVisible(used && f.type != StepField::Type::Choice);
         choice->setVisible(used && f.type == StepField::Type::Choice);
         if (!used)

@@ -24,7 +24,7 @@ class ProcessWindow final : public QWidget
     Q_DISABLE_COPY_MOVE(ProcessWindow)
 
 public:
-    static constexpr int MaxFields = 2;
+    static constexpr int MaxFields = 3;
 
     explicit ProcessWindow(WorkbenchHost &host, QWidget *parent = nullptr);
 

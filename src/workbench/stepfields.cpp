@@ -44,10 +44,31 @@ QList<StepField> stepFields(const QString &stepName)
         return {radius(), number(QStringLiteral("K"), 0.1, 100, 3, 1,
                                  QStringLiteral("Readings further than K robust deviations from the "
                                                 "window median become that median"))};
-    if (stepName == QLatin1String("destripe"))
+    if (stepName == QLatin1String("destripe") || stepName == QLatin1String("zmt"))
         return {choice(QStringLiteral("Lines"), kLines, QStringLiteral("The lines to level")),
                 choice(QStringLiteral("Level"), {QStringLiteral("median"), QStringLiteral("mean")},
-                       QStringLiteral("Each line is levelled to this of all readings"))};
+                       stepName == QLatin1String("zmt")
+                           ? QStringLiteral("Each line is moved so that this of its readings is 0")
+                           : QStringLiteral("Each line is levelled to this of all readings")),
+                number(QStringLiteral("T"), 0, ProcessingStep::MaxTrim, 0, 1,
+                       QStringLiteral("Percent trimmed at each end before a level is taken, so that "
+                                      "walls and ditches along the lines are kept"))};
+    if (stepName == QLatin1String("deslope"))
+        return {choice(QStringLiteral("Lines"), kLines,
+                       QStringLiteral("Each line's straight-line slope is removed, its mean kept"))};
+    if (stepName == QLatin1String("detrend"))
+        return {choice(QStringLiteral("Trend"), {QStringLiteral("plane")},
+                       QStringLiteral("The least-squares plane is removed, the mean of all readings kept"))};
+    if (stepName == QLatin1String("gaussian"))
+        return {number(QStringLiteral("S"), ProcessingStep::MinSigma, ProcessingStep::MaxSigma, 1, 1,
+                       QStringLiteral("Width in positions: readings within 3S are weighted by "
+                                      "exp(-d\u00b2 / 2S\u00b2)"))};
+    if (stepName == QLatin1String("notch"))
+        return {choice(QStringLiteral("Lines"), kLines, QStringLiteral("The lines to filter")),
+                whole(QStringLiteral("F"), 1, ProcessingStep::MaxFrequency, 8,
+                      QStringLiteral("Cycles along a 128-position line of the defect to remove")),
+                whole(QStringLiteral("W"), 0, ProcessingStep::MaxFrequency, 0,
+                      QStringLiteral("Frequency bins removed on each side of F"))};
     if (stepName == QLatin1String("highpass") || stepName == QLatin1String("lowpass"))
         return {radius()};
     if (stepName == QLatin1String("destagger"))
@@ -65,5 +86,9 @@ QList<StepField> stepFields(const QString &stepName)
 
 QString stepText(const QString &stepName, const QStringList &values)
 {
-    return (QStringList{stepName} + values).join(QLatin1Char(' '));
+    const QString text = (QStringList{stepName} + values).join(QLatin1Char(' '));
+    // As the step writes itself: a field left at its default may be left out ("destripe rows
+    // median", not "... median 0").
+    const std::optional<ProcessingStep> step = ProcessingStep::parse(text);
+    return step ? step->text() : text;
 }

@@ -1,4 +1,5 @@
 #include "processingstep.h"
+#include "surveystatistics.h"
 #include "testenv.h"
 
 #include <QtTest>
@@ -100,7 +101,8 @@ double plainMedian(std::vector<double> w)
 {
     std::sort(w.begin(), w.end());
     const std::size_t n = w.size();
-    return n % 2 ? w[n / 2] : 0.5 * w[n / 2 - 1] + 0.5 * w[n / 2];
+    // Halfway between the middle two, rounded once (subnormal readings included).
+    return n % 2 ? w[n / 2] : double((static_cast<long double>(w[n / 2 - 1]) + w[n / 2]) / 2);
 }
 
 SurveyGrid plainDespike(const SurveyGrid &g, int r, double k)
@@ -184,6 +186,26 @@ private slots:
                                   << "multiply 0.5";
         QTest::newRow("add") << "add -1E-3"
                              << "add -0.001";
+        QTest::newRow("destripe, no trim") << "destripe rows median 0"
+                                           << "destripe rows median";
+        QTest::newRow("destripe trimmed") << "destripe columns mean 12.50"
+                                          << "destripe columns mean 12.5";
+        QTest::newRow("zmt") << "zmt rows median 45"
+                             << "zmt rows median 45";
+        QTest::newRow("deslope") << "deslope columns"
+                                 << "deslope columns";
+        QTest::newRow("detrend") << "detrend  plane"
+                                 << "detrend plane";
+        QTest::newRow("gaussian") << "gaussian 0.50"
+                                  << "gaussian 0.5";
+        QTest::newRow("notch") << "notch rows 8 0"
+                               << "notch rows 8";
+        QTest::newRow("notch with width") << "notch columns 63 +2"
+                                          << "notch columns 63 2";
+        QTest::newRow("one line in a block") << "add 0.5 in 17-17 0-127"
+                                             << "add 0.5 in 17-17 0-127";
+        QTest::newRow("block, leading zeros") << "despike 1 3   in 007-20 5-5"
+                                              << "despike 1 3 in 7-20 5-5";
     }
 
     void parsesToItsText()
@@ -200,7 +222,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         const QString all =
-            "clip, clip-percentile, despike, destripe, highpass, lowpass, destagger, multiply, add";
+            "clip, clip-percentile, despike, destripe, highpass, lowpass, destagger, multiply, add, zmt, "
+            "deslope, detrend, gaussian, notch";
         QTest::newRow("empty") << "  "
                                << "empty step: a step is one of " + all;
         QTest::newRow("unknown") << "smooth 3"
@@ -213,6 +236,35 @@ private slots:
                                   << "highpass: expected 1 value (highpass R), got 2";
         QTest::newRow("none") << "clip"
                               << "clip: expected 2 values (clip LOW HIGH), got 0";
+        QTest::newRow("underflows") << "multiply 1e-330"
+                                    << "multiply: F \"1e-330\" is too small for a number: it underflows to 0 "
+                                       "(below 4.94065645841247E-324)";
+        QTest::newRow("overflows") << "clip 0 -1E+400"
+                                   << "clip: HIGH \"-1E+400\" is too large for a number (beyond "
+                                      "1.79769313486232E+308)";
+        QTest::newRow("K overflows") << "despike 1 +1e999"
+                                     << "despike: K \"+1e999\" is too large for a number (beyond "
+                                        "1.79769313486232E+308)";
+        QTest::newRow("trim above") << "destripe rows median 46"
+                                    << "destripe: T must be a number from 0 to 45, not \"46\"";
+        QTest::newRow("zmt without level") << "zmt rows"
+                                           << "zmt: expected 2 or 3 values (zmt rows|columns median|mean [T]), got 1";
+        QTest::newRow("deslope too many") << "deslope rows 3"
+                                          << "deslope: expected 1 value (deslope rows|columns), got 2";
+        QTest::newRow("detrend line") << "detrend line"
+                                      << "detrend: the trend must be \"plane\", not \"line\"";
+        QTest::newRow("gaussian narrow") << "gaussian 0.4"
+                                         << "gaussian: S must be a number from 0.5 to 5, not \"0.4\"";
+        QTest::newRow("notch frequency") << "notch rows 64"
+                                         << "notch: F must be a whole number from 1 to 63, not \"64\"";
+        QTest::newRow("notch bin 0") << "notch rows 0 1"
+                                     << "notch: F must be a whole number from 1 to 63, not \"0\"";
+        QTest::newRow("block backwards") << "add 1 in 5-3 0-1"
+                                         << "add: the block's first position must not be after its last, not "
+                                            "\"5-3 0-1\"";
+        QTest::newRow("block not numbers") << "add 1 in a-b 0-1"
+                                           << "add: the block must be written in V1-V2 H1-H2 (whole positions "
+                                              "from 0), not \"a-b 0-1\"";
         QTest::newRow("R below") << "despike 0 3"
                                  << "despike: R must be a whole number from 1 to 10, not \"0\"";
         QTest::newRow("R above") << "lowpass 11"
@@ -341,6 +393,27 @@ private slots:
             << "multiply 0: 2 readings multiplied by 0; 2 results of 0 stored as 0.000001";
         QTest::newRow("add") << "add -5" << gridOf({"5 . 7.5"}) << gridOf({"0.000001 . 2.5"})
                              << "add -5: -5 added to 2 readings; 1 result of 0 stored as 0.000001";
+        // Each line's slope is taken out about its middle: the line's mean stays.
+        QTest::newRow("deslope rows")
+            << "deslope rows" << gridOf({"1 2 3", ". 5 . 9", "7 . ."}) << gridOf({"2 2 2", ". 7 . 7", "7 . ."})
+            << "deslope rows: 2 rows made level along themselves, steepest slope 2 per position";
+        QTest::newRow("deslope columns")
+            << "deslope columns" << gridOf({"6 1", "4 1", "2 1"}) << gridOf({"4 1", "4 1", "4 1"})
+            << "deslope columns: 2 columns made level along themselves, steepest slope 2 per position";
+        // A wall along the first row: trimmed at 20 %, the row's level is that of the ground
+        // beside the wall, and the wall keeps its full contrast.
+        QTest::newRow("destripe trimmed keeps a wall")
+            << "destripe rows median 20" << gridOf({"10 10 10 10 50", "20 20 20 20 20"})
+            << gridOf({"20 20 20 20 60", "20 20 20 20 20"})
+            << "destripe rows median 20: 2 rows levelled to 20, largest shift 10";
+        // Two readings a line: the 45th and 55th percentiles hold no reading between them, and
+        // the level is the line's median.
+        QTest::newRow("trimmed to nothing")
+            << "zmt rows mean 45" << gridOf({"1 3", "10 . 20"}) << gridOf({"-1 1", "-5 . 5"})
+            << "zmt rows mean 45: 2 rows levelled to 0, largest shift 15";
+        QTest::newRow("zmt")
+            << "zmt rows mean" << gridOf({"1 3", "10 20 30"}) << gridOf({"-1 1", "-10 0.000001 10"})
+            << "zmt rows mean: 2 rows levelled to 0, largest shift 20; 1 result of 0 stored as 0.000001";
         QTest::newRow("no readings") << "lowpass 3" << SurveyGrid() << SurveyGrid()
                                      << "lowpass 3: 0 readings replaced by their window mean";
     }
@@ -383,6 +456,85 @@ private slots:
                  QString());
     }
 
+    // One reading far above the rest must not leave its rounding in the windows after it:
+    // every window mean stays within 1e-9 of a plain sum of that window, on a survey and on
+    // rasters whose edges cut the windows short.
+    void hugeReadingLeavesOtherWindowsExact()
+    {
+        SurveyGrid in = noisySurvey(5);
+        in.set(60, 60, 1e20);
+        in.set(3, 127, -3e19);
+        for (int radius : {1, 3, 10}) {
+            QCOMPARE(difference(apply(QStringLiteral("lowpass %1").arg(radius), in).grid,
+                                plainFilter(in, radius, false), true),
+                     QString());
+            QCOMPARE(difference(apply(QStringLiteral("highpass %1").arg(radius), in).grid,
+                                plainFilter(in, radius, true), true),
+                     QString());
+        }
+        for (const QSize size : {QSize(300, 7), QSize(5, 41), QSize(23, 23)}) {
+            Raster raster(size.width(), size.height());
+            std::mt19937 rng(9);
+            std::uniform_real_distribution<double> u(30, 50);
+            for (double &x : raster.values())
+                x = u(rng) < 32 ? 0 : u(rng);
+            raster.set(size.height() / 2, size.width() / 3, 1e20);
+            for (int radius : {1, 4, 10}) {
+                Raster out;
+                QVERIFY(step(QStringLiteral("lowpass %1").arg(radius)).apply(raster, out, nullptr));
+                for (int v = 0; v < raster.height(); ++v)
+                    for (int h = 0; h < raster.width(); ++h) {
+                        if (raster.at(v, h) == 0) {
+                            QCOMPARE(out.at(v, h), 0.0);
+                            continue;
+                        }
+                        double sum = 0;
+                        int n = 0;
+                        for (int y = std::max(0, v - radius); y <= std::min(raster.height() - 1, v + radius); ++y)
+                            for (int x = std::max(0, h - radius); x <= std::min(raster.width() - 1, h + radius); ++x)
+                                if (raster.at(y, x) != 0) {
+                                    sum += raster.at(y, x);
+                                    ++n;
+                                }
+                        QVERIFY2(std::abs(out.at(v, h) - sum / n) <= 1e-9 * std::abs(sum / n),
+                                 qPrintable(QStringLiteral("%1x%2 R %3 at V %4 H %5: %6, plain %7")
+                                                .arg(size.width()).arg(size.height()).arg(radius).arg(v).arg(h)
+                                                .arg(out.at(v, h), 0, 'g', 17).arg(sum / n, 0, 'g', 17)));
+                    }
+            }
+        }
+    }
+
+    // Readings that span less than the smallest normal number (subnormal readings, or a survey
+    // after multiply 1E-320) are ranked as a plain sort ranks them.
+    void subnormalReadingsRankAsAPlainSort()
+    {
+        SurveyGrid in;
+        std::mt19937 rng(3);
+        std::uniform_int_distribution<int> steps(1, 40);
+        for (int v = 0; v < Side; ++v)
+            for (int h = 0; h < Side; ++h)
+                if (steps(rng) > 4)
+                    in.set(v, h, steps(rng) * std::numeric_limits<double>::denorm_min());
+        in.set(7, 7, 4000 * std::numeric_limits<double>::denorm_min()); // a spike
+        const SurveyStatistics stats = computeStatistics(in);
+        std::vector<double> plain;
+        for (int v = 0; v < Side; ++v)
+            for (int h = 0; h < Side; ++h)
+                if (in.at(v, h) != 0)
+                    plain.push_back(in.at(v, h));
+        std::sort(plain.begin(), plain.end());
+        QVERIFY(stats.sorted == plain);
+        QCOMPARE(stats.median, plainMedian(plain));
+        for (double k : {0.5, 3.0}) {
+            const Applied a = apply(QStringLiteral("despike 2 %1").arg(k), in);
+            QVERIFY(a.ok);
+            QCOMPARE(difference(a.grid, plainDespike(in, 2, k)), QString());
+        }
+        QCOMPARE(apply(QStringLiteral("despike 2 3"), in).grid.at(7, 7), plainDespike(in, 2, 3).at(7, 7));
+        QVERIFY(apply(QStringLiteral("despike 2 3"), in).grid.at(7, 7) != in.at(7, 7));
+    }
+
     // Every step on a full survey: readings stay readings, no reading stays no reading (but
     // where destagger moves them), positions at 128 are copied, and the input is untouched.
     void keepsReadingsAndInput()
@@ -418,6 +570,143 @@ private slots:
         QString report;
         QVERIFY(step("despike 1 2").apply(same, same, &report));
         QCOMPARE(difference(same, apply("despike 1 2", in).grid), QString());
+    }
+
+    // Lines levelled between huge readings: the largest shift is said as a number, even beyond
+    // a double, while every result stays finite.
+    void destripeSaysAShiftBeyondADouble()
+    {
+        SurveyGrid in;
+        in.set(0, 0, 1.5e308);
+        for (int h = 0; h < 3; ++h)
+            in.set(1, h, -1.5e308);
+        const Applied a = apply(QStringLiteral("destripe rows median"), in);
+        QVERIFY2(a.ok, qPrintable(a.report));
+        QCOMPARE(a.report, QStringLiteral("destripe rows median: 2 rows levelled to -1.5E+308, largest shift 3E+308"));
+        QCOMPARE(a.grid.at(0, 0), -1.5e308);
+    }
+
+    // A plane and a ripple are removed whole and the rest is left as it was; Gaussian means
+    // are the plain weighted sums, cut and renormalised at the edges and gaps.
+    void removesTrendsAndFrequencies()
+    {
+        SurveyGrid plane;
+        for (int v = 0; v < Side; ++v)
+            for (int h = 0; h < Side; ++h)
+                if ((v * 7 + h * 3) % 11 != 0)
+                    plane.set(v, h, 10 + 2 * h - 0.5 * v);
+        double mean = 0;
+        int n = 0;
+        for (int v = 0; v < Side; ++v)
+            for (int h = 0; h < Side; ++h)
+                if (plane.at(v, h) != 0) {
+                    mean += plane.at(v, h);
+                    ++n;
+                }
+        mean /= n;
+        const Applied flat = apply(QStringLiteral("detrend plane"), plane);
+        QVERIFY(flat.ok);
+        for (int v = 0; v < Side; ++v)
+            for (int h = 0; h < Side; ++h)
+                if (plane.at(v, h) != 0)
+                    QVERIFY(std::abs(flat.grid.at(v, h) - mean) < 1e-9 * mean);
+                else
+                    QCOMPARE(flat.grid.at(v, h), 0.0);
+        QVERIFY2(flat.report.startsWith(QLatin1String("detrend plane: plane removed (2 per position along H, "
+                                                        "-0.5 along V)")),
+                 qPrintable(flat.report));
+
+        SurveyGrid ripple, rest;
+        const double pi = std::acos(-1.0);
+        for (int v = 0; v < Side; ++v)
+            for (int h = 0; h < Side; ++h) {
+                const double keep = 100 + 3 * std::cos(2 * pi * 3 * h / Side + v) + 2 * std::sin(2 * pi * 20 * h / Side);
+                rest.set(v, h, keep);
+                ripple.set(v, h, keep + 5 * std::sin(2 * pi * 8 * h / Side + 0.3 * v));
+            }
+        const Applied notched = apply(QStringLiteral("notch rows 8"), ripple);
+        QVERIFY(notched.ok);
+        QCOMPARE(difference(notched.grid, rest, true), QString());
+        QCOMPARE(notched.report, QStringLiteral("notch rows 8: 128 rows with frequency bins 8 to 8 removed"));
+        // Along columns the ripple is no single bin: the bins about 8 leave it, but no reading
+        // turns into none and no position without a reading gets one.
+        SurveyGrid gappy = ripple;
+        gappy.set(5, 5, 0);
+        const Applied columns = apply(QStringLiteral("notch columns 8 2"), gappy);
+        QCOMPARE(columns.grid.at(5, 5), 0.0);
+        QVERIFY(columns.grid.at(6, 5) != 0);
+
+        const SurveyGrid in = noisySurvey(8);
+        for (double sigma : {0.5, 1.3, 2.0}) {
+            const Applied g = apply(QStringLiteral("gaussian %1").arg(sigma), in);
+            const int reach = int(std::ceil(3 * sigma));
+            for (int v = 0; v < Side; ++v)
+                for (int h = 0; h < Side; ++h) {
+                    if (in.at(v, h) == 0) {
+                        QCOMPARE(g.grid.at(v, h), 0.0);
+                        continue;
+                    }
+                    double sum = 0, mass = 0;
+                    for (int y = std::max(0, v - reach); y <= std::min(Side - 1, v + reach); ++y)
+                        for (int x = std::max(0, h - reach); x <= std::min(Side - 1, h + reach); ++x)
+                            if (in.at(y, x) != 0) {
+                                const double w =
+                                    std::exp(-double((y - v) * (y - v) + (x - h) * (x - h)) / (2 * sigma * sigma));
+                                sum += w * in.at(y, x);
+                                mass += w;
+                            }
+                    QVERIFY2(std::abs(g.grid.at(v, h) - sum / mass) <= 1e-12 * std::abs(sum / mass),
+                             qPrintable(QStringLiteral("S %1 at V %2 H %3").arg(sigma).arg(v).arg(h)));
+                }
+        }
+        // At a corner with one neighbour: the two readings weighted 1 and exp(-1/2).
+        const Applied corner = apply(QStringLiteral("gaussian 1"), gridOf({"1 3"}));
+        const double w = std::exp(-0.5);
+        QVERIFY(std::abs(corner.grid.at(0, 0) - (1 + 3 * w) / (1 + w)) < 1e-15);
+        QVERIFY(std::abs(corner.grid.at(0, 1) - (w + 3) / (1 + w)) < 1e-15);
+    }
+
+    // A step in a block works on the block as if it were the whole survey and leaves every
+    // other position as it was.
+    void worksOnABlock()
+    {
+        const SurveyGrid in = noisySurvey(4);
+        const Applied line = apply(QStringLiteral("add 0.5 in 17-17 0-127"), in);
+        QVERIFY(line.ok);
+        for (int v = 0; v < SurveyGrid::Size; ++v)
+            for (int h = 0; h < SurveyGrid::Size; ++h)
+                QCOMPARE(line.grid.at(v, h), v == 17 && h < Side && in.at(v, h) != 0 ? in.at(v, h) + 0.5 : in.at(v, h));
+        QCOMPARE(line.report, QStringLiteral("add 0.5 in 17-17 0-127: 0.5 added to 115 readings"));
+
+        const int v1 = 10, v2 = 40, h1 = 20, h2 = 90;
+        Raster cut(h2 - h1 + 1, v2 - v1 + 1);
+        for (int v = v1; v <= v2; ++v)
+            for (int h = h1; h <= h2; ++h)
+                cut.set(v - v1, h - h1, in.at(v, h));
+        for (const QString &text : {"despike 2 1", "destripe rows median 10", "lowpass 3", "destagger rows 2",
+                                    "deslope columns", "detrend plane", "gaussian 2", "notch rows 5 1",
+                                    "clip-percentile 5"}) {
+            const QString blockText = text + QStringLiteral(" in %1-%2 %3-%4").arg(v1).arg(v2).arg(h1).arg(h2);
+            const Applied a = apply(blockText, in);
+            QVERIFY2(a.ok, qPrintable(a.report));
+            QVERIFY2(a.report.startsWith(blockText + QLatin1Char(':')), qPrintable(a.report));
+            Raster expected;
+            QVERIFY(step(text).apply(cut, expected, nullptr));
+            for (int v = 0; v < SurveyGrid::Size; ++v)
+                for (int h = 0; h < SurveyGrid::Size; ++h) {
+                    const bool inside = v >= v1 && v <= v2 && h >= h1 && h <= h2;
+                    QVERIFY2(a.grid.at(v, h) == (inside ? expected.at(v - v1, h - h1) : in.at(v, h)),
+                             qPrintable(QStringLiteral("%1 at V %2 H %3").arg(blockText).arg(v).arg(h)));
+                }
+        }
+
+        // A block beyond the survey's edge is cut there; one wholly beyond is refused.
+        QVERIFY(apply(QStringLiteral("add 1 in 120-500 0-0"), in).ok);
+        const Applied outside = apply(QStringLiteral("add 1 in 128-130 0-5"), in);
+        QVERIFY(!outside.ok);
+        QCOMPARE(outside.report, QStringLiteral("add 1 in 128-130 0-5: the block lies outside the 128 by 128 positions"));
+        const Applied beyond = apply(QStringLiteral("multiply 1e300 in 2-5 3-9"), gridOf({"1 1 1 1", "1 1 1 1", "1 1 1 1e300"}));
+        QCOMPARE(beyond.report, QStringLiteral("multiply 1E+300 in 2-5 3-9: a result is too large for a number (V 2, H 3)"));
     }
 
     void refusesResultsBeyondADouble_data()

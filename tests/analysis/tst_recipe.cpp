@@ -57,9 +57,14 @@ private slots:
             << "# x\rsmooth 2"
             << "line 2: unknown step \"smooth\": a step is one of clip, "
                "clip-percentile, despike, destripe, highpass, lowpass, "
-               "destagger, multiply, add";
+               "destagger, multiply, add, zmt, deslope, detrend, gaussian, notch";
         QTest::newRow("comment sign later in a line") << "add 1 # one"
                                                       << "line 1: add: expected 1 value (add C), got 3";
+        QTest::newRow("more steps than a recipe holds")
+            << QStringLiteral("# many\n") + QStringLiteral("add 1\n").repeated(Recipe::MaxSteps) + "add 2"
+            << QStringLiteral("line %1: too many steps: a recipe holds at most %2")
+                   .arg(Recipe::MaxSteps + 2)
+                   .arg(Recipe::MaxSteps);
     }
 
     void parseNamesTheLine()

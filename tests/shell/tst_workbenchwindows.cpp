@@ -234,6 +234,18 @@ private slots:
         loadSurvey();
         ProcessWindow *win = openProcess();
         QVERIFY(win);
+        // The buttons under the fields stay put whatever the number of fields of the step.
+        QPushButton *addButton = win->findChild<QPushButton *>(QStringLiteral("addStep"));
+        auto buttonPlace = [&] {
+            QCoreApplication::processEvents();
+            win->layout()->activate();
+            return addButton->mapTo(win, QPoint());
+        };
+        const QPoint place = buttonPlace();
+        for (const QString &name : ProcessingStep::names()) {
+            win->stepChoice()->setCurrentText(name);
+            QCOMPARE(buttonPlace(), place);
+        }
         addStep(win, QStringLiteral("despike"), 2, 3);
         addStep(win, QStringLiteral("add"), 5);
         win->stepChoice()->setCurrentText(QStringLiteral("destripe"));

@@ -176,6 +176,32 @@ private slots:
     }
 
     // Nothing is written on any of these, and an existing output stays as it was.
+    // Every step, by its text form, with its help line; then a block form works end to end.
+    void processListsSteps()
+    {
+        const Run r = runCli({"process", "--list-steps"});
+        QCOMPARE(r.status, 0);
+        const QString out = QString::fromUtf8(r.out);
+        for (const char *form : {"clip LOW HIGH", "clip-percentile P", "despike R K", "destripe rows|columns median|mean [T]",
+                                 "highpass R", "lowpass R", "destagger rows|columns K", "multiply F", "add C",
+                                 "zmt rows|columns median|mean [T]", "deslope rows|columns", "detrend plane",
+                                 "gaussian S", "notch rows|columns F [W]"})
+            QVERIFY2(out.contains(QStringLiteral("\n  ") + QLatin1String(form) + QLatin1Char(' ')) ||
+                         out.startsWith(QStringLiteral("  ") + QLatin1String(form) + QLatin1Char(' ')),
+                     form);
+        for (const QString &line : out.trimmed().split(QLatin1Char('\n')))
+            QVERIFY2(line.size() <= 100, qPrintable(line));
+
+        const QString in = writeFile("spiked.txt", kSpiked);
+        const QString outPath = work("mended.txt");
+        QFile::remove(outPath);
+        QFile::remove(work("mended.recipe.txt"));
+        const Run mended = runCli({"process", in, "-o", outPath, "--step", "add 2 in 0-0 0-127"});
+        QCOMPARE(mended.status, 0);
+        QVERIFY2(mended.out.startsWith("add 2 in 0-0 0-127: 2 added to "), mended.out.constData());
+        QVERIFY(readFile(work("mended.recipe.txt")).contains("add 2 in 0-0 0-127\r\n"));
+    }
+
     void processRefusals_data()
     {
         QTest::addColumn<QStringList>("options");
@@ -194,9 +220,15 @@ private slots:
                                     << work("bad.recipe.in") +
                                            ", line 2: unknown step \"smooth\": a step is one of "
                                            "clip, clip-percentile, despike, destripe, highpass, "
-                                           "lowpass, destagger, multiply, add";
+                                           "lowpass, destagger, multiply, add, zmt, deslope, detrend, "
+                                           "gaussian, notch";
         QTest::newRow("missing recipe") << QStringList{"--recipe", "none.recipe.in"} << "new.txt"
                                         << "File not found: " + work("none.recipe.in");
+        QStringList many;
+        for (int i = 0; i < 1001; ++i)
+            many << "--step" << "add 1";
+        QTest::newRow("too many steps") << many << "new.txt"
+                                        << "too many steps: 1001 given, a recipe holds at most 1000";
         QTest::newRow("a result too large")
             << QStringList{"--step", "multiply 1e300", "--step", "multiply 1e300"} << "new.txt"
             << "multiply 1E+300: a result is too large for a number (V 0, H 0)";
