@@ -13,6 +13,7 @@
 #include "processpreview.h"
 #include "recipe.h"
 #include "sidefiles.h"
+#include "surveysource.h"
 #include "surveyreport.h"
 #include "urlopener.h"
 #include "userdialogs.h"
@@ -192,6 +193,12 @@ void ReportWindow::writeReport()
     if (isSurveyOwnFile(m_path, target)) {
         showFailure(this, kTitle, what,
                     QStringLiteral("That is the survey or one of its side files; choose another name."));
+        return;
+    }
+    // The fields stay as typed, so that nothing is lost while the side file is mended.
+    if (const QString problem = SurveySource::sideFileProblem(m_path); !problem.isEmpty()) {
+        m_status->clear();
+        showFailure(this, kTitle, what, problem);
         return;
     }
     ReportInput input;
