@@ -73,16 +73,19 @@ std::optional<QString> ExchangeOptions::parse(const QStringList &args, bool allo
             if (i + 1 >= args.size())
                 return QStringLiteral("--correction needs a value");
             picture.correctionText = args[++i];
+            valueOptions = true;
         } else if (a == QLatin1String("--multiply") || a == QLatin1String("--divide")) {
             if (sawMultiply)
                 return QStringLiteral("give only one of --multiply and --divide");
             sawMultiply = true;
+            valueOptions = true;
             picture.multiply = a == QLatin1String("--multiply");
             error = wholeNumber(i, a, 1, 20, picture.factor);
         } else if (a == QLatin1String("--add") || a == QLatin1String("--subtract")) {
             if (sawAdd)
                 return QStringLiteral("give only one of --add and --subtract");
             sawAdd = true;
+            valueOptions = true;
             picture.subtract = a == QLatin1String("--subtract");
             error = wholeNumber(i, a, 0, 250, picture.offset);
         } else if (a == QLatin1String("--magnetometer")) {
@@ -104,6 +107,11 @@ std::optional<QString> ExchangeOptions::parse(const QStringList &args, bool allo
     if (output.isEmpty())
         return QStringLiteral("no output file given (-o OUT)");
     return std::nullopt;
+}
+
+PictureSettings ExchangeOptions::pictureFor(const SurveyGrid &grid) const
+{
+    return valueOptions ? picture : SurveyPicture::clippedToReadings(grid, picture);
 }
 
 Georeference ExchangeOptions::georeference(Georeference g) const
@@ -131,7 +139,9 @@ Georeference ExchangeOptions::georeference(Georeference g) const
     "  --epsg CODE       the coordinate system, by its EPSG code\n"                                          \
     "                    (these three win over the side file NAME.geo.txt beside FILE)\n"                    \
     "  --scale 0|1|2, --correction TEXT, --multiply F | --divide F, --add N | --subtract N,\n"               \
-    "  --magnetometer    the main map's colours, as for render\n"                                            \
+    "  --magnetometer    the main map's colours, as for render; without --correction,\n"                     \
+    "                    --multiply/--divide or --add/--subtract a picture spreads the\n"                    \
+    "                    colour table over the readings' 2nd to 98th percentile\n"                           \
     "  --pixels N        pixels along a cell's side in a picture, 1 to 64 (default 4)\n"
 
 const char kExportHelp[] =
@@ -151,9 +161,9 @@ const char kExportHelp[] =
     "files, a survey, a processed survey, a recipe, site or georeference file, a folder, a FIFO,\n"
     "a device or a symbolic link.\n"
     "\n"
-    "Exit status: 0 when OUT was written; 2 on a usage error, an unreadable survey, an\n"
-    "unknown format or EPSG code, a refused OUT, or an OUT that cannot be written (nothing of\n"
-    "it is left).\n";
+    "Exit status: 0 when OUT was written; 2 on a usage error, an unreadable survey or\n"
+    "damaged NAME.geo.txt, a reading too large for a Float32, an unknown format or EPSG\n"
+    "code, a refused OUT, or an OUT that cannot be written (nothing of it is left).\n";
 
 const char kReportHelp[] =
     "Usage: quorvane-cli report FILE -o OUT.pdf [OPTION]...\n"

@@ -17,6 +17,9 @@ struct ExchangeOptions
     int slot = 0;   // as the program starts
     QString format; // --format, export only
     PictureSettings picture;
+    // --correction, --multiply/--divide or --add/--subtract given: the picture follows the
+    // value chain; without them it spreads over the readings' 2nd to 98th percentile.
+    bool valueOptions = false;
     std::optional<std::pair<double, double>> origin;
     std::optional<std::pair<double, double>> cell;
     std::optional<int> epsg;
@@ -25,6 +28,9 @@ struct ExchangeOptions
     // Parses args; returns an error text, or nothing when they are good. allowFormat says
     // whether --format belongs to the command.
     std::optional<QString> parse(const QStringList &args, bool allowFormat);
+
+    // The picture settings for grid: as given, or clipped to its readings.
+    PictureSettings pictureFor(const SurveyGrid &grid) const;
 
     // The side file's georeference with the options given here on top.
     Georeference georeference(Georeference fromSideFile) const;

@@ -57,8 +57,9 @@ int runExport(const QStringList &args)
         err << "quorvane-cli export: " << warning << "\n";
 
     SurveyExporter exporter;
-    const bool written = exporter.write(survey.exportSource(o.georeference(survey.georeference()), o.picture),
-                                        *format, o.output);
+    const ExportSource source =
+        survey.exportSource(o.georeference(survey.georeference()), o.pictureFor(survey.grid()));
+    const bool written = exporter.write(source, *format, o.output);
     for (const QString &warning : exporter.warnings())
         err << "quorvane-cli export: GDAL: " << warning << "\n";
     if (!written)

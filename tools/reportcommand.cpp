@@ -66,7 +66,7 @@ int runReport(const QStringList &args)
     input.slot = o.slot;
     input.geo = o.georeference(survey.georeference());
     input.recipe = survey.recipe();
-    input.picture = o.picture;
+    input.picture = o.pictureFor(survey.grid());
     input.date = QDate::currentDate();
     SurveyReport report(input);
     if (!report.write(o.output))

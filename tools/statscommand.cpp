@@ -94,7 +94,10 @@ int runStats(const QStringList &args)
         line("min", s.minimum);
         line("max", s.maximum);
         line("mean", s.mean);
-        line("sd", s.standardDeviation);
+        if (s.count < 2)
+            out += "sd -\n"; // one reading has no spread
+        else
+            line("sd", s.standardDeviation);
         line("median", s.median);
         for (int p : {1, 5, 25, 75, 95, 99})
             line(("p" + QByteArray::number(p)).constData(), s.percentile(p));

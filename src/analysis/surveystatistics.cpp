@@ -144,6 +144,9 @@ double Histogram::binLow(int i) const
         return low;
     if (i >= k)
         return high;
+    // Multiplied before dividing, so that whole-number edges come out whole.
+    if (const double span = high - low; std::isfinite(span))
+        return low + span * i / k;
     return between(low, high, double(i) / k);
 }
 
@@ -151,6 +154,32 @@ double Histogram::binHigh(int i) const
 {
     return binLow(i + 1);
 }
+
+namespace {
+// Counts the readings [first, last) (ascending, all within h.low..h.high) into h's bins.
+void countInto(Histogram &h, const double *first, const double *last)
+{
+    const int k = int(h.counts.size());
+    if (h.low == h.high) {
+        h.counts.back() += int(last - first);
+        return;
+    }
+    // The guess from the width, then a check against the very edges that binLow gives, so
+    // that a reading is always counted in the bin whose printed edges hold it.
+    const double scale = k / (0.5 * h.high - 0.5 * h.low);
+    int i = 0;
+    for (const double *p = first; p != last; ++p) {
+        const double x = *p;
+        const double guess = (0.5 * x - 0.5 * h.low) * scale;
+        i = guess >= k ? k - 1 : std::max(int(guess), 0);
+        while (i > 0 && x < h.binLow(i))
+            --i;
+        while (i + 1 < k && x >= h.binLow(i + 1))
+            ++i;
+        ++h.counts[std::size_t(i)];
+    }
+}
+} // namespace
 
 Histogram computeHistogram(const SurveyStatistics &stats, int bins)
 {
@@ -161,22 +190,103 @@ Histogram computeHistogram(const SurveyStatistics &stats, int bins)
         return h;
     h.low = stats.minimum;
     h.high = stats.maximum;
-    if (h.low == h.high) {
-        h.counts.back() = stats.count;
-        return h;
-    }
-    // The guess from the width, then a check against the very edges that binLow gives, so
-    // that a reading is always counted in the bin whose printed edges hold it.
-    const double scale = k / (0.5 * h.high - 0.5 * h.low);
-    int i = 0;
-    for (double x : stats.sorted) {
-        const double guess = (0.5 * x - 0.5 * h.low) * scale;
-        i = guess >= k ? k - 1 : std::max(int(guess), 0);
-        while (i > 0 && x < h.binLow(i))
-            --i;
-        while (i + 1 < k && x >= h.binLow(i + 1))
-            ++i;
-        ++h.counts[std::size_t(i)];
-    }
+    countInto(h, stats.sorted.data(), stats.sorted.data() + stats.sorted.size());
     return h;
+}
+
+Histogram computeTrimmedHistogram(const SurveyStatistics &stats, int bins, double lowPercentile,
+                                  double highPercentile)
+{
+    Histogram h;
+    const int k = std::max(bins, 1);
+    h.counts.assign(std::size_t(k), 0);
+    if (stats.count == 0)
+        return h;
+    double low = stats.percentile(lowPercentile), high = stats.percentile(highPercentile);
+    if (FigureText(stats.sorted).decimals() == 0 && std::fabs(high) < 1e15 && std::fabs(low) < 1e15) {
+        // Whole readings: whole-number edges, each bin as many readings wide, so that no bin
+        // falls between two readings and the bars make no comb.
+        low = std::floor(low);
+        high = std::ceil(high);
+        const double span = high + 1 - low;
+        const double width = std::ceil(span / k);
+        const int used = std::max(1, int(std::ceil(span / width)));
+        h.counts.assign(std::size_t(used), 0);
+        h.low = low;
+        h.high = low + used * width;
+    } else {
+        h.low = low;
+        h.high = high;
+    }
+    const auto first = std::lower_bound(stats.sorted.begin(), stats.sorted.end(), low);
+    const auto last = std::upper_bound(first, stats.sorted.end(), high);
+    h.below = int(first - stats.sorted.begin());
+    h.above = int(stats.sorted.end() - last);
+    countInto(h, stats.sorted.data() + h.below, stats.sorted.data() + (stats.count - h.above));
+    return h;
+}
+
+FigureText::FigureText(const std::vector<double> &readings)
+{
+    for (const double x : readings) {
+        if (!std::isfinite(x))
+            continue;
+        double scaled = x * std::pow(10.0, m_decimals);
+        // Tolerance for the binary form of decimal readings (0.97 * 100 is not quite 97).
+        while (m_decimals < MaxDecimals &&
+               std::fabs(scaled - std::nearbyint(scaled)) > 1e-9 * std::max(1.0, std::fabs(scaled))) {
+            ++m_decimals;
+            scaled = x * std::pow(10.0, m_decimals);
+        }
+        if (m_decimals == MaxDecimals)
+            break;
+    }
+}
+
+QString FigureText::text(double x, int significant) const
+{
+    if (x == 0 || !std::isfinite(x))
+        return x == 0 ? QStringLiteral("0") : QString::number(x);
+    const int magnitude = int(std::floor(std::log10(std::fabs(x))));
+    significant = std::clamp(significant, 1, 15);
+    QString out;
+    if (magnitude >= -5 && magnitude < 12) {
+        out = QString::number(x, 'f', std::max(0, significant - 1 - magnitude));
+    } else {
+        // Trailing zeros of the mantissa say nothing here; the exponent as numberText writes it.
+        out = QString::number(x, 'E', significant - 1);
+        const int e = int(out.indexOf(QLatin1Char('E')));
+        QString mantissa = out.left(e);
+        if (mantissa.contains(QLatin1Char('.'))) {
+            while (mantissa.endsWith(QLatin1Char('0')))
+                mantissa.chop(1);
+            if (mantissa.endsWith(QLatin1Char('.')))
+                mantissa.chop(1);
+        }
+        out = mantissa + out.mid(e);
+    }
+    if (out.startsWith(QLatin1Char('-')) && out.toDouble() == 0)
+        out.remove(0, 1); // never "-0.00"
+    return out;
+}
+
+QString FigureText::reading(double x) const
+{
+    if (x == 0 || !std::isfinite(x))
+        return text(x, 1);
+    const int magnitude = int(std::floor(std::log10(std::fabs(x))));
+    if (magnitude + 1 + m_decimals < 1) {
+        // Finer than the readings resolve: rounded to their last digit.
+        const QString out = QString::number(x, 'f', m_decimals);
+        return out.toDouble() == 0 ? QStringLiteral("0") : out;
+    }
+    return text(x, magnitude + 1 + m_decimals);
+}
+
+QString FigureText::operator()(double x) const
+{
+    if (x == 0 || !std::isfinite(x))
+        return text(x, 1);
+    const int magnitude = int(std::floor(std::log10(std::fabs(x))));
+    return text(x, std::max(3, magnitude + 1 + m_decimals));
 }

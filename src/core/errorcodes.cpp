@@ -1,6 +1,7 @@
 #include "errorcodes.h"
 
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <cerrno>
 
@@ -36,6 +37,12 @@ AppError makeError(int code)
     return AppError{code, errorDescription(code)};
 }
 
+AppError readOnlyDisk()
+{
+    // The same code as any refused write; only the words say why, which no permission fixes.
+    return AppError{PermissionDenied, QStringLiteral("The disk is read-only")};
+}
+
 AppError errorFromErrno(int err)
 {
     switch (err) {
@@ -47,8 +54,9 @@ AppError errorFromErrno(int err)
         return makeError(PathNotFound);
     case EACCES:
     case EPERM:
-    case EROFS:
         return makeError(PermissionDenied);
+    case EROFS:
+        return readOnlyDisk();
     case EISDIR:
         return makeError(PathFileAccessError);
     case ENXIO:
@@ -118,7 +126,9 @@ AppError errorFromWrite(const QFileDevice &file, int err)
     if (file.error() == QFileDevice::OpenError || file.error() == QFileDevice::ResourceError
         || file.error() == QFileDevice::PermissionsError) {
         if (info.exists() ? !info.isWritable() : !folder.isWritable())
-            return makeError(PermissionDenied);
+            return err == EROFS || QStorageInfo(folder.absoluteFilePath()).isReadOnly()
+                       ? readOnlyDisk()
+                       : makeError(PermissionDenied);
     }
     return errorFromFile(file, err);
 }

@@ -40,6 +40,8 @@ AppError errorFromFile(const QFileDevice &file, int err = errno);
 // says (writing through a temporary file leaves errno to the last step that failed).
 AppError errorFromWrite(const QFileDevice &file, int err = errno);
 AppError errorFromErrno(int err);
+// A write refused because the file system is mounted read-only.
+AppError readOnlyDisk();
 
 // True for the codes that offer Retry/Cancel as "drive not ready".
 bool isDriveNotReady(int code);

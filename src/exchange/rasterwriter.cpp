@@ -3,6 +3,7 @@
 #include "coordinatesystem.h"
 #include "errorcodes.h"
 #include "gdalcontext.h"
+#include "numberconv.h"
 #include "stagedoutput.h"
 
 #include <QFile>
@@ -14,7 +15,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -111,11 +114,36 @@ bool stagedWrite(
 }
 } // namespace
 
+QString RasterWriter::tooLargeProblem(const RasterData &data)
+{
+    // A GeoTIFF band is Float32 and a Surfer grid blanks what lies beyond it; rather than an
+    // infinity or a hole in one format, every format refuses the same readings.
+    constexpr double largest = std::numeric_limits<float>::max();
+    const std::size_t count = std::size_t(data.width) * std::size_t(data.height);
+    std::size_t tooLarge = 0, first = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!(std::fabs(data.values[i]) <= largest) && tooLarge++ == 0)
+            first = i;
+    if (tooLarge == 0)
+        return QString();
+    const QString where = numberText(data.values[first]) + QStringLiteral(" at V %1, H %2")
+                                                               .arg(first / std::size_t(data.width))
+                                                               .arg(first % std::size_t(data.width));
+    const QString head = tooLarge == 1
+                             ? QStringLiteral("The readings hold one too large to export: ")
+                             : QStringLiteral("The readings hold %1 too large to export, the first ").arg(tooLarge);
+    return head + where + QStringLiteral(". An export takes readings up to ") + numberText(largest) +
+           QLatin1Char('.');
+}
+
 bool RasterWriter::writeGrid(const RasterData &data, ExportFormat format, const QString &path)
 {
     Q_ASSERT(!isPicture(format));
     m_error.clear();
     m_warnings.clear();
+    m_error = tooLargeProblem(data);
+    if (!m_error.isEmpty())
+        return false;
     return stagedWrite(data.epsg, path, m_error,
                        [&](const QString &staged, StagedOutput &, const CoordinateSystem *crs) {
                            return format == ExportFormat::Csv ? csv(data, staged)

@@ -53,7 +53,10 @@ public:
         return format == ExportFormat::Png || format == ExportFormat::PictureTiff;
     }
 
-    // A grid format (not a picture one). False with error().
+    // The message that refuses readings too large for every grid format, or empty.
+    static QString tooLargeProblem(const RasterData &data);
+
+    // A grid format (not a picture one); readings too large refuse it. False with error().
     bool writeGrid(const RasterData &data, ExportFormat format, const QString &path);
     // Png (with a .pgw world file) or PictureTiff. False with error().
     bool writePicture(const PictureData &picture, ExportFormat format, const QString &path);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <cerrno>
 
@@ -23,9 +24,10 @@ StagedOutput::StagedOutput(const QString &target) : m_target(QFileInfo(target).a
     m_dir = std::make_unique<QTemporaryDir>(folder.filePath(QStringLiteral(".quorvane-XXXXXX")));
     if (!m_dir->isValid()) {
         const int err = errno;
-        const int code =
-            QFileInfo(folder.path()).isWritable() ? errorFromErrno(err).code : int(PermissionDenied);
-        m_error = QStringLiteral("%1: %2").arg(target, errorDescription(code));
+        const AppError e = QStorageInfo(folder.path()).isReadOnly() ? readOnlyDisk()
+                           : QFileInfo(folder.path()).isWritable() ? errorFromErrno(err)
+                                                                   : makeError(PermissionDenied);
+        m_error = QStringLiteral("%1: %2").arg(target, e.description);
     }
 }
 

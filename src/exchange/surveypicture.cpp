@@ -3,6 +3,8 @@
 #include "colourtable.h"
 #include "mainmapmodel.h"
 #include "numberconv.h"
+#include "raster.h"
+#include "sitepicture.h"
 #include "surveygrid.h"
 
 #include <algorithm>
@@ -42,6 +44,16 @@ MainMapInputs mapInputs(const SurveyGrid &grid, const PictureSettings &s)
 void surveyColours(const SurveyGrid &grid, const PictureSettings &settings, QRgb *into)
 {
     constexpr int N = SurveyPicture::Positions;
+    if (settings.clipped) {
+        const auto table = SitePicture::colours(settings.scale, settings.magnetometer);
+        const ClipRange clip{settings.clipLow, settings.clipHigh};
+        for (int v = 0; v < N; ++v)
+            for (int h = 0; h < N; ++h) {
+                const double x = grid.at(v, h);
+                into[v * N + h] = x == 0 ? qRgba(0, 0, 0, 0) : table[std::size_t(SitePicture::band(x, clip))];
+            }
+        return;
+    }
     MainMapInputs in = mapInputs(grid, settings);
     auto out = std::make_unique<MainMapOutput>();
     for (int v0 = 0;; v0 = std::min(v0 + MainMapModel::Rows, int(MainMapModel::ScrollMax))) {
@@ -94,6 +106,8 @@ std::vector<QRgb> SurveyPicture::colours(const std::vector<double> &readings, co
 
 double SurveyPicture::readingAt(double t, const PictureSettings &s)
 {
+    if (s.clipped)
+        return s.clipLow + t / Bands * (s.clipHigh - s.clipLow);
     // The value chain backwards: t = (reading - correction) times or divided by the factor,
     // then plus or minus the offset.
     double x = s.subtract ? t + s.offset : t - s.offset;
@@ -113,4 +127,14 @@ std::array<QRgb, SurveyPicture::Bands> SurveyPicture::colourBar(const PictureSet
     std::array<QRgb, Bands> bar{};
     std::copy(c.begin(), c.end(), bar.begin());
     return bar;
+}
+
+PictureSettings SurveyPicture::clippedToReadings(const SurveyGrid &grid, PictureSettings settings)
+{
+    const ClipRange clip =
+        SitePicture::clipRange(Raster::fromSurvey(grid), ClipLowPercentile, ClipHighPercentile);
+    settings.clipped = true;
+    settings.clipLow = clip.low;
+    settings.clipHigh = clip.high;
+    return settings;
 }

@@ -21,6 +21,10 @@ struct PictureSettings
     bool magnetometer = false;
     QRgb greyText = qRgb(128, 128, 128); // colour of a reading that the map shows as "No Data"
     int pixelsPerCell = 4;
+    // Set when no value controls were given: the colour table spreads over the readings from
+    // clipLow to clipHigh (the survey's 2nd to 98th percentile) in place of the value chain.
+    bool clipped = false;
+    double clipLow = 0, clipHigh = 0;
 };
 
 // The whole 128 by 128 survey coloured by the main map's own value chain: one code path
@@ -46,4 +50,10 @@ public:
     // The colours of the bar from low readings to high: band k shows the colour of the
     // readings between readingAt(k) and readingAt(k + 1).
     static std::array<QRgb, Bands> colourBar(const PictureSettings &settings);
+
+    // The default of a picture without value controls: settings spread over the grid's
+    // 2nd to 98th percentile, as a site's pictures are.
+    static PictureSettings clippedToReadings(const SurveyGrid &grid, PictureSettings settings);
+    static constexpr double ClipLowPercentile = 2;
+    static constexpr double ClipHighPercentile = 98;
 };

@@ -45,32 +45,17 @@ QFont font(double points, bool bold = false)
     return f;
 }
 
-// Readings shown with as many decimals as their size calls for, the same throughout a page.
-class Numbers
-{
-public:
-    explicit Numbers(double largest)
-    {
-        m_decimals = largest > 0 ? std::clamp(2 - int(std::floor(std::log10(largest))), 0, 4) : 2;
-    }
-    QString operator()(double x) const
-    {
-        QString text = QString::number(x, 'f', m_decimals);
-        if (text.startsWith(QLatin1Char('-')) && text.toDouble() == 0)
-            text.remove(0, 1); // never "-0.00"
-        return text;
-    }
-
-private:
-    int m_decimals = 2;
-};
-
 QString grouped(int n)
 {
     QString text = QString::number(n);
     for (int i = text.size() - 3; i > 0; i -= 3)
         text.insert(i, QChar(0x2009)); // thin space between thousands
     return text;
+}
+
+QString readingsText(int n)
+{
+    return grouped(n) + (n == 1 ? QStringLiteral(" reading") : QStringLiteral(" readings"));
 }
 
 QString scaleName(int scale)
@@ -188,9 +173,7 @@ void SurveyReport::paint(QPainter &p) const
     const ReportInput &in = m_input;
     const Georeference &geo = in.geo;
     const SurveyStatistics stats = computeStatistics(*in.grid);
-    const Numbers number(std::max({std::abs(stats.minimum), std::abs(stats.maximum),
-                                   std::abs(SurveyPicture::readingAt(0, in.picture)),
-                                   std::abs(SurveyPicture::readingAt(SurveyPicture::Bands, in.picture))}));
+    const FigureText number(stats.sorted);
     const QLocale c = QLocale::c();
     p.setRenderHint(QPainter::Antialiasing, true);
 
@@ -212,9 +195,9 @@ void SurveyReport::paint(QPainter &p) const
     y += 100;
     p.setFont(font(9));
     p.setPen(Muted);
-    QString subtitle = QStringLiteral("Slot %1  \u00b7  %2 readings in 128 \u00d7 128 positions")
+    QString subtitle = QStringLiteral("Slot %1  \u00b7  %2 in 128 \u00d7 128 positions")
                            .arg(in.slot)
-                           .arg(grouped(stats.count));
+                           .arg(readingsText(stats.count));
     if (!in.recipe.isEmpty())
         subtitle += QStringLiteral("  \u00b7  processed");
     p.drawText(QRectF(Margin, y, ContentWidth, 50), Qt::AlignLeft | Qt::AlignVCenter, subtitle);
@@ -323,7 +306,9 @@ void SurveyReport::paint(QPainter &p) const
         p.drawText(QRectF(barLeft + 55, ny - 5, 300, 50), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("no reading"));
         ny += 70;
-        QString how = scaleName(in.picture.scale) + QStringLiteral("\ncorrection ") +
+        QString how = in.picture.clipped
+                          ? scaleName(in.picture.scale) + QStringLiteral("\nover the 2nd to 98th\npercentile")
+                          : scaleName(in.picture.scale) + QStringLiteral("\ncorrection ") +
                       numberText(leadingNumberValue(in.picture.correctionText)) +
                       (in.picture.multiply ? QStringLiteral("\ntimes ") : QStringLiteral("\ndivided by ")) +
                       QString::number(in.picture.factor) +
@@ -349,26 +334,31 @@ void SurveyReport::paint(QPainter &p) const
         leftY = table(p, leftX, leftY, leftWidth, 480,
                       {{QStringLiteral("Readings"),
                         QStringLiteral("%1 of %2").arg(grouped(stats.count), grouped(128 * 128))},
-                       {QStringLiteral("Minimum"), number(stats.minimum)},
-                       {QStringLiteral("Maximum"), number(stats.maximum)},
+                       {QStringLiteral("Minimum"), number.reading(stats.minimum)},
+                       {QStringLiteral("Maximum"), number.reading(stats.maximum)},
                        {QStringLiteral("Mean"), number(stats.mean)},
-                       {QStringLiteral("Standard deviation"), number(stats.standardDeviation)},
+                       // One reading has no spread to speak of.
+                       {QStringLiteral("Standard deviation"),
+                        stats.count < 2 ? QStringLiteral("-") : number(stats.standardDeviation)},
                        {QStringLiteral("Median"), number(stats.median)},
                        {QStringLiteral("5th percentile"), number(stats.percentile(5))},
                        {QStringLiteral("95th percentile"), number(stats.percentile(95))}});
 
-        const Histogram histogram = computeHistogram(stats, HistogramBins);
+        const Histogram histogram = computeTrimmedHistogram(stats, HistogramBins);
+        const int binCount = int(histogram.counts.size());
+        // Whole readings have whole-number edges: write them as readings.
+        auto edge = [&](double x) { return number.decimals() == 0 ? number.reading(x) : number(x); };
         const int most = *std::max_element(histogram.counts.begin(), histogram.counts.end());
         const double plotLeft = rightX + 90, plotTop = rightY + 20, plotWidth = rightWidth - 100,
                      plotHeight = 300;
         std::vector<double> centres;
-        for (int i = 0; i < HistogramBins; ++i)
+        for (int i = 0; i < binCount; ++i)
             centres.push_back((histogram.binLow(i) + histogram.binHigh(i)) / 2);
         const std::vector<QRgb> colours = SurveyPicture::colours(centres, in.picture);
-        const double binWidth = plotWidth / HistogramBins;
+        const double binWidth = plotWidth / binCount;
         // A hairline keeps the bars of the palest colours visible on the page.
         p.setPen(QPen(Muted, 1.5));
-        for (int i = 0; i < HistogramBins; ++i) {
+        for (int i = 0; i < binCount; ++i) {
             const double h = most > 0 ? plotHeight * histogram.counts[i] / most : 0;
             const QColor fill = qAlpha(colours[i]) ? QColor(colours[i]) : Hairline;
             p.setBrush(fill);
@@ -387,17 +377,24 @@ void SurveyReport::paint(QPainter &p) const
                    QStringLiteral("0"));
         const double labelTop = plotTop + plotHeight + 10;
         p.drawText(QRectF(plotLeft - 150, labelTop, 300, 45), Qt::AlignHCenter | Qt::AlignTop,
-                   number(histogram.low));
+                   edge(histogram.low));
         p.drawText(QRectF(plotLeft + plotWidth / 2 - 150, labelTop, 300, 45), Qt::AlignHCenter | Qt::AlignTop,
-                   number((histogram.low + histogram.high) / 2));
+                   edge((histogram.low + histogram.high) / 2));
         p.drawText(QRectF(plotLeft + plotWidth - 150, labelTop, 300, 45), Qt::AlignHCenter | Qt::AlignTop,
-                   number(histogram.high));
+                   edge(histogram.high));
         p.setPen(Muted);
         p.drawText(QRectF(rightX, labelTop + 50, rightWidth, 45), Qt::AlignHCenter | Qt::AlignTop,
                    QStringLiteral("readings in %1 bins of %2")
-                       .arg(HistogramBins)
-                       .arg(number(histogram.binHigh(0) - histogram.binLow(0))));
+                       .arg(binCount)
+                       .arg(edge(histogram.binHigh(0) - histogram.binLow(0))));
         rightY = labelTop + 100;
+        if (histogram.below > 0 || histogram.above > 0) {
+            // The bars run from the 1st to the 99th percentile; a spike is counted, not drawn.
+            p.drawText(QRectF(rightX, rightY - 5, rightWidth, 45), Qt::AlignHCenter | Qt::AlignTop,
+                       QStringLiteral("not drawn: %1 below, %2 above")
+                           .arg(grouped(histogram.below), grouped(histogram.above)));
+            rightY += 50;
+        }
     }
 
     // Where the survey lies, and how it was processed.

@@ -18,6 +18,20 @@ SurveySource::SurveySource() : m_grid(std::make_unique<SurveyGrid>()) {}
 
 SurveySource::~SurveySource() = default;
 
+QString SurveySource::sideFileRefusal(const QString &why)
+{
+    return why + QStringLiteral("; mend or remove the side file, nothing was written");
+}
+
+QString SurveySource::sideFileProblem(const QString &surveyPath)
+{
+    GeoreferenceFile side;
+    Georeference geo;
+    return side.read(GeoreferenceFile::pathFor(surveyPath), geo) == GeoreferenceFile::Status::Refused
+               ? sideFileRefusal(side.error())
+               : QString();
+}
+
 bool SurveySource::load(const QString &path, int slot)
 {
     m_grid->clear();
@@ -40,14 +54,12 @@ bool SurveySource::load(const QString &path, int slot)
         break;
     }
 
+    // A damaged side file stops the export: going on at the default origin would put the
+    // survey in the wrong place with nothing but a warning to say so.
     GeoreferenceFile side;
     if (side.read(GeoreferenceFile::pathFor(path), m_geo) == GeoreferenceFile::Status::Refused) {
-        // A FIFO, a device or a folder in the side file's place is no georeference at all.
-        if (!QFileInfo(GeoreferenceFile::pathFor(path)).isFile()) {
-            m_error = side.error();
-            return false;
-        }
-        m_warnings.append(side.error() + QStringLiteral("; the georeference keeps its defaults"));
+        m_error = sideFileRefusal(side.error());
+        return false;
     }
 
     // A processed survey is known by its recipe beside it.

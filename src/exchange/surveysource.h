@@ -18,11 +18,17 @@ public:
     SurveySource();
     ~SurveySource();
 
-    // Reads the survey as slot `slot` reads it; false with error() when the survey cannot be
-    // read. The side files never stop a load: a refused one leaves a warning.
+    // Reads the survey as slot `slot` reads it; false with error() when the survey or its
+    // georeference side file cannot be read. A damaged recipe only leaves a warning.
     bool load(const QString &path, int slot);
     QString error() const { return m_error; }
     QStringList warnings() const { return m_warnings; }
+    // The message that refuses an export over a damaged georeference side file; the
+    // windows give the same one.
+    static QString sideFileRefusal(const QString &why);
+    // That message when the georeference side file of the survey at surveyPath is damaged,
+    // else empty.
+    static QString sideFileProblem(const QString &surveyPath);
 
     const SurveyGrid &grid() const { return *m_grid; }
     QString path() const { return m_path; }

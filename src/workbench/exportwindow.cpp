@@ -10,8 +10,10 @@
 #include "mapcontrolstext.h"
 #include "ownfiles.h"
 #include "processpreview.h"
+#include "rangespinbox.h"
 #include "recipe.h"
 #include "sidefiles.h"
+#include "surveysource.h"
 #include "userdialogs.h"
 #include "workbenchhost.h"
 
@@ -105,7 +107,7 @@ ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent)
     m_northing = coordinateBox(geoBox, QStringLiteral("originNorthing"), -1e8, 1e8);
     m_cellH = coordinateBox(geoBox, QStringLiteral("cellH"), 0.001, 1000);
     m_cellV = coordinateBox(geoBox, QStringLiteral("cellV"), 0.001, 1000);
-    m_epsg = new QSpinBox(geoBox);
+    m_epsg = new RangeSpinBox(geoBox);
     m_epsg->setObjectName(QStringLiteral("epsg"));
     m_epsg->setRange(0, 999999);
     m_epsg->setSpecialValueText(QStringLiteral("none (local grid)"));
@@ -124,7 +126,7 @@ ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent)
 
     auto *pictureBox = new QGroupBox(QStringLiteral("Picture"), m_body);
     auto *picture = new QFormLayout(pictureBox);
-    m_pixels = new QSpinBox(pictureBox);
+    m_pixels = new RangeSpinBox(pictureBox);
     m_pixels->setObjectName(QStringLiteral("pixelsPerCell"));
     m_pixels->setRange(1, 16);
     m_pixels->setValue(4);
@@ -237,8 +239,8 @@ void ExportWindow::setSurvey(const SurveyGrid &grid, const QString &path)
         break;
     case GeoreferenceFile::Status::Refused:
         m_geoNote->setText(side.error() +
-                           QStringLiteral(" The defaults are shown; the file is kept until an export "
-                                          "writes what you set here."));
+                           QStringLiteral(" The defaults are shown; nothing is exported until the "
+                                          "file is mended or removed."));
         break;
     }
     setGeoreference(m_savedGeo);
@@ -310,6 +312,12 @@ void ExportWindow::exportSurvey()
     if (target.isEmpty())
         return;
     const QString what = QStringLiteral("The export to %1 was not written.").arg(target);
+    // The fields stay as typed, so that nothing is lost while the side file is mended.
+    if (const QString problem = SurveySource::sideFileProblem(m_path); !problem.isEmpty()) {
+        m_status->clear();
+        showFailure(this, kTitle, what, problem);
+        return;
+    }
 
     ExportSource source;
     source.grid = &m_grid;

@@ -13,6 +13,7 @@
 #include "processpreview.h"
 #include "recipe.h"
 #include "sidefiles.h"
+#include "surveysource.h"
 #include "surveyreport.h"
 #include "urlopener.h"
 #include "userdialogs.h"
@@ -192,6 +193,12 @@ void ReportWindow::writeReport()
     if (target.isEmpty())
         return;
     const QString what = QStringLiteral("The report %1 was not written.").arg(target);
+    // The fields stay as typed, so that nothing is lost while the side file is mended.
+    if (const QString problem = SurveySource::sideFileProblem(m_path); !problem.isEmpty()) {
+        m_status->clear();
+        showFailure(this, kTitle, what, problem);
+        return;
+    }
     ReportInput input;
     input.grid = &m_grid;
     input.fileName = QFileInfo(m_path).fileName();

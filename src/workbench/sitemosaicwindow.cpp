@@ -5,12 +5,16 @@
 #include "filechooser.h"
 #include "global.h"
 #include "numberconv.h"
+#include "rangespinbox.h"
+#include "sessionstate.h"
 #include "sitebalance.h"
 #include "sitecanvas.h"
 #include "siteexporter.h"
 #include "sitefile.h"
 #include "siteview.h"
 #include "surveyexporter.h"
+#include "surveygrid.h"
+#include "surveyreader.h"
 #include "userdialogs.h"
 
 #include <QCheckBox>
@@ -36,6 +40,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 const QString kTitle = QStringLiteral("Site mosaic");
@@ -128,11 +133,11 @@ QWidget *SiteMosaicWindow::buildControls()
     m_tiles->setMinimumHeight(120);
     tiles->addWidget(m_tiles);
     auto *place = new QFormLayout;
-    m_row = new QSpinBox(tilesBox);
+    m_row = new RangeSpinBox(tilesBox);
     m_row->setObjectName(QStringLiteral("rowField"));
-    m_column = new QSpinBox(tilesBox);
+    m_column = new RangeSpinBox(tilesBox);
     m_column->setObjectName(QStringLiteral("columnField"));
-    m_slot = new QSpinBox(tilesBox);
+    m_slot = new RangeSpinBox(tilesBox);
     m_slot->setObjectName(QStringLiteral("slotField"));
     m_slot->setRange(0, Site::MaxSlot);
     m_slot->setValue(1);
@@ -145,6 +150,13 @@ QWidget *SiteMosaicWindow::buildControls()
     place->addRow(QStringLiteral("Row"), m_row);
     place->addRow(QStringLiteral("Column"), m_column);
     place->addRow(QStringLiteral("Slot"), m_slot);
+    m_offset = new QDoubleSpinBox(tilesBox);
+    m_offset->setObjectName(QStringLiteral("offsetField"));
+    m_offset->setRange(-1e9, 1e9);
+    m_offset->setDecimals(4);
+    m_offset->setKeyboardTracking(false);
+    m_offset->setToolTip(QStringLiteral("Added to every reading of the chosen tile"));
+    place->addRow(QStringLiteral("Offset"), m_offset);
     tiles->addLayout(place);
     auto *turn = new QHBoxLayout;
     auto *rotate = button("rotateButton", QStringLiteral("Rotate"), &SiteMosaicWindow::rotateTile,
@@ -225,9 +237,19 @@ QWidget *SiteMosaicWindow::buildControls()
     geo->addWidget(m_epsg, 3, 1);
     box->addWidget(geoBox);
 
-    box->addWidget(
+    auto *levels = new QHBoxLayout;
+    levels->addWidget(
         button("balanceButton", QStringLiteral("Balance levels..."), &SiteMosaicWindow::balanceLevels,
-               QStringLiteral("Offsets that make the readings agree across the tiles' shared edges")));
+               QStringLiteral("Offsets that make the readings agree across the tiles' shared edges; "
+                              "the chosen tile keeps its own")));
+    levels->addWidget(button("resetOffsetsButton", QStringLiteral("Reset offsets"),
+                             &SiteMosaicWindow::resetOffsets, QStringLiteral("Every tile's offset back to 0")));
+    m_undoButton = button("undoButton", QStringLiteral("Undo"), &SiteMosaicWindow::undo,
+                          QStringLiteral("Takes back the last move, offset or balancing (Ctrl+Z)"));
+    m_undoButton->setShortcut(QKeySequence::Undo);
+    m_undoButton->setEnabled(false);
+    levels->addWidget(m_undoButton);
+    box->addLayout(levels);
     auto *out = new QHBoxLayout;
     out->addWidget(button("exportButton", QStringLiteral("Export..."), &SiteMosaicWindow::exportSite));
     out->addWidget(button("reportButton", QStringLiteral("Report..."), &SiteMosaicWindow::reportSite));
@@ -248,6 +270,9 @@ QWidget *SiteMosaicWindow::buildControls()
         if (i >= 0)
             moveTile(i, m_row->value(), m_column->value());
     };
+    connect(m_offset, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this](double offset) {
+        setTileOffset(selectedTile(), offset);
+    });
     connect(m_row, qOverload<int>(&QSpinBox::valueChanged), this, place2);
     connect(m_column, qOverload<int>(&QSpinBox::valueChanged), this, place2);
     connect(m_slot, qOverload<int>(&QSpinBox::valueChanged), this, [this](int slot) {
@@ -333,8 +358,11 @@ void SiteMosaicWindow::showTiles()
     const int keep = m_tiles->currentRow();
     const QSignalBlocker block(m_tiles);
     m_tiles->clear();
-    for (const SiteTile &t : m_site.tiles) {
-        QString text = QStringLiteral("%1, %2  %3").arg(t.row).arg(t.column).arg(t.file);
+    for (std::size_t i = 0; i < m_site.tiles.size(); ++i) {
+        const SiteTile &t = m_site.tiles[i];
+        // Numbered as the read-out and the messages number the tiles.
+        QString text =
+            QStringLiteral("Tile %1  row %2, column %3  %4").arg(i + 1).arg(t.row).arg(t.column).arg(t.file);
         if (t.rotate)
             text += QStringLiteral("  %1°").arg(t.rotate);
         if (t.mirror)
@@ -355,12 +383,14 @@ void SiteMosaicWindow::showSelection()
         b->setEnabled(i >= 0);
     m_row->setEnabled(i >= 0);
     m_column->setEnabled(i >= 0);
+    m_offset->setEnabled(i >= 0);
     if (i >= 0) {
         const SiteTile &t = m_site.tiles[std::size_t(i)];
-        const QSignalBlocker a(m_row), b(m_column), c(m_slot);
+        const QSignalBlocker a(m_row), b(m_column), c(m_slot), d(m_offset);
         m_row->setValue(t.row);
         m_column->setValue(t.column);
         m_slot->setValue(t.slot);
+        m_offset->setValue(t.offset);
     }
     m_canvas->setSelectedTile(i);
 }
@@ -451,8 +481,35 @@ QString SiteMosaicWindow::chosenTarget(QFileDialog &dialog, WriteGuard::Writes k
 
 QString SiteMosaicWindow::surveyFolder() const
 {
-    return m_folder.isEmpty() ? QDir::currentPath() : m_folder;
+    if (!m_folder.isEmpty())
+        return m_folder;
+    // Before a site has a folder: where surveys were last taken from, else the folder of the
+    // survey the main window shows, rather than the program's working folder.
+    if (!m_lastSurveyFolder.isEmpty() && QFileInfo(m_lastSurveyFolder).isDir())
+        return m_lastSurveyFolder;
+    const SessionState &state = Global::state();
+    const QString shown = state.slotFilePath[state.activeSlot];
+    if (shown != kNoFileSelectedYet && QFileInfo(shown).isFile())
+        return QFileInfo(shown).absolutePath();
+    return QDir::currentPath();
 }
+
+namespace {
+// Whether the file reads as a survey with at least one reading over V and H 0..127.
+bool holdsReadings(const QString &path, int slot)
+{
+    auto grid = std::make_unique<SurveyGrid>();
+    SurveyReader reader(*grid, slot);
+    const SurveyReader::Status status = reader.readAll(path);
+    if (status == SurveyReader::Status::Failed || status == SurveyReader::Status::Overflow)
+        return false;
+    for (int v = 0; v < 128; ++v)
+        for (int h = 0; h < 128; ++h)
+            if (grid->at(v, h) != 0)
+                return true;
+    return false;
+}
+} // namespace
 
 void SiteMosaicWindow::newSite()
 {
@@ -461,6 +518,7 @@ void SiteMosaicWindow::newSite()
     m_site = Site();
     m_path.clear();
     m_folder.clear();
+    clearUndo();
     showGeoreference();
     showTiles();
     setModified(false);
@@ -491,6 +549,7 @@ bool SiteMosaicWindow::openSiteFile(const QString &path)
     }
     m_site = read.site;
     m_path = QFileInfo(path).absoluteFilePath();
+    clearUndo();
     m_folder = QFileInfo(path).absolutePath();
     m_tiles->setCurrentRow(-1);
     showGeoreference();
@@ -576,14 +635,33 @@ void SiteMosaicWindow::addSurveys()
                        QStringLiteral("Surveys (*.txt);;All files (*)"));
     dialog.setObjectName(QStringLiteral("addSurveysDialog"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    const QStringList files = runFileDialog(dialog);
+    const QStringList picked = runFileDialog(dialog);
+    if (picked.isEmpty())
+        return;
+    m_lastSurveyFolder = QFileInfo(picked.first()).absolutePath();
+    // A file without readings (a settings file, say) would be an empty square that fixes
+    // the site's folder: refuse it by name.
+    QStringList files, empty;
+    for (const QString &file : picked)
+        (holdsReadings(file, m_slot->value()) ? files : empty) << file;
+    if (!empty.isEmpty()) {
+        QStringList names;
+        for (const QString &file : std::as_const(empty))
+            names << QDir::toNativeSeparators(file);
+        Global::dialogs().message(this, kTitle,
+                                  QStringLiteral("These files hold no readings in slot %1 and were not "
+                                                 "added:\n")
+                                          .arg(m_slot->value()) +
+                                      names.join(QLatin1Char('\n')),
+                                  UserDialogs::Icon::Warning, UserDialogs::Ok);
+    }
     if (files.isEmpty())
         return;
     if (m_folder.isEmpty())
         m_folder = QFileInfo(files.first()).absolutePath();
     QStringList outside;
     int added = 0;
-    for (const QString &file : files) {
+    for (const QString &file : std::as_const(files)) {
         const QString relative = relativeTilePath(m_folder, file);
         if (relative.isEmpty()) {
             outside << QDir::toNativeSeparators(file);
@@ -629,6 +707,9 @@ void SiteMosaicWindow::removeTile()
     if (i < 0)
         return;
     m_site.tiles.erase(m_site.tiles.begin() + i);
+    // An empty site not yet saved is tied to no folder: the next survey may come from any.
+    if (m_site.tiles.empty() && m_path.isEmpty())
+        m_folder.clear();
     showTiles();
     setModified(true);
     reassemble(true);
@@ -664,6 +745,7 @@ void SiteMosaicWindow::moveTile(int index, int row, int column)
     SiteTile &t = m_site.tiles[std::size_t(index)];
     if (t.row == row && t.column == column)
         return;
+    rememberForUndo();
     const int other = m_site.tileAt(row, column);
     if (other >= 0) {
         m_site.tiles[std::size_t(other)].row = t.row;
@@ -676,9 +758,61 @@ void SiteMosaicWindow::moveTile(int index, int row, int column)
     reassemble(true);
 }
 
+void SiteMosaicWindow::rememberForUndo()
+{
+    constexpr std::size_t Kept = 100;
+    if (m_undo.size() == Kept)
+        m_undo.erase(m_undo.begin());
+    m_undo.push_back(m_site);
+    m_undoButton->setEnabled(true);
+}
+
+void SiteMosaicWindow::clearUndo()
+{
+    m_undo.clear();
+    m_undoButton->setEnabled(false);
+}
+
+void SiteMosaicWindow::undo()
+{
+    if (m_undo.empty())
+        return;
+    m_site = std::move(m_undo.back());
+    m_undo.pop_back();
+    m_undoButton->setEnabled(!m_undo.empty());
+    showTiles();
+    setModified(true);
+    reassemble(true);
+}
+
+void SiteMosaicWindow::setTileOffset(int index, double offset)
+{
+    if (index < 0 || index >= int(m_site.tiles.size()) || m_site.tiles[std::size_t(index)].offset == offset)
+        return;
+    rememberForUndo();
+    m_site.tiles[std::size_t(index)].offset = offset;
+    showTiles();
+    setModified(true);
+    reassemble(true);
+}
+
+void SiteMosaicWindow::resetOffsets()
+{
+    if (std::all_of(m_site.tiles.begin(), m_site.tiles.end(), [](const SiteTile &t) { return t.offset == 0; }))
+        return;
+    rememberForUndo();
+    for (SiteTile &t : m_site.tiles)
+        t.offset = 0;
+    showTiles();
+    setModified(true);
+    reassemble(true);
+}
+
 void SiteMosaicWindow::balanceLevels()
 {
-    const SiteBalance balance = balanceSite(m_site, m_assembly);
+    // The chosen tile keeps its level; without a choice, the first tile does.
+    const int fixed = std::max(selectedTile(), 0);
+    const SiteBalance balance = balanceSite(m_site, m_assembly, fixed);
     if (balance.edges == 0) {
         Global::dialogs().message(
             this, kTitle,
@@ -708,9 +842,11 @@ void SiteMosaicWindow::balanceLevels()
     auto *layout = new QVBoxLayout(&dialog);
     auto *summary =
         new QLabel(QStringLiteral("Offsets that level %1 shared edges; the differences across them "
-                                  "(root mean square) go from %2 to %3.")
+                                  "(root mean square) go from %2 to %3. Tile %4 keeps its offset "
+                                  "(choose another tile in the list to keep that one).")
                        .arg(balance.edges)
-                       .arg(figure(balance.rmsBefore), figure(balance.rmsAfter)),
+                       .arg(figure(balance.rmsBefore), figure(balance.rmsAfter))
+                       .arg(fixed + 1),
                    &dialog);
     summary->setWordWrap(true);
     layout->addWidget(summary);
@@ -730,6 +866,7 @@ void SiteMosaicWindow::balanceLevels()
     if (Global::dialogs().exec(dialog) != QDialog::Accepted)
         return;
 
+    rememberForUndo();
     for (std::size_t i = 0; i < m_site.tiles.size(); ++i)
         m_site.tiles[i].offset = balance.offsets[i];
     showTiles();

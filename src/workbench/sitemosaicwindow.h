@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -51,6 +53,12 @@ public:
     void rotateTile();
     void mirrorTile();
     void balanceLevels();
+    // Sets every tile's offset back to 0.
+    void resetOffsets();
+    void setTileOffset(int index, double offset);
+    // Takes back the last move, offset change or balancing.
+    void undo();
+    bool canUndo() const { return !m_undo.empty(); }
     void exportSite();
     void reportSite();
     // Puts tile index at (row, column); a tile already there takes index's old place.
@@ -81,10 +89,14 @@ private:
     // replace it; empty otherwise (one box said why).
     QString chosenTarget(QFileDialog &dialog, WriteGuard::Writes kind);
     int nextFreeColumn(int row, int column) const;
+    // Keeps the site as it is now for undo(), before a change.
+    void rememberForUndo();
+    void clearUndo();
 
     Site m_site;
     QString m_path;   // the site file; empty for a site never saved
     QString m_folder; // where the tiles' paths start
+    QString m_lastSurveyFolder; // where Add surveys last took files from
     SiteAssembly m_assembly;
     QImage m_picture;
     ClipRange m_clip;
@@ -96,6 +108,9 @@ private:
     QSpinBox *m_row = nullptr;
     QSpinBox *m_column = nullptr;
     QSpinBox *m_slot = nullptr;
+    QDoubleSpinBox *m_offset = nullptr;
+    QPushButton *m_undoButton = nullptr;
+    std::vector<Site> m_undo; // the site before each change that undo() can take back
     QComboBox *m_scale = nullptr;
     QDoubleSpinBox *m_low = nullptr;
     QDoubleSpinBox *m_high = nullptr;

@@ -45,10 +45,21 @@ QString figureCaption(int i)
     return captions[i];
 }
 
-// Two decimals: the readings are whole or tenths, more digits only add noise.
-QString figure(double x)
+// The readings the histogram leaves out, said under it.
+QString beyondText(const Histogram &h, const SurveyStatistics &stats, const FigureText &figure)
 {
-    return numberText(std::round(x * 100) / 100);
+    auto readings = [](int n) {
+        return QString::number(n) + (n == 1 ? QStringLiteral(" reading") : QStringLiteral(" readings"));
+    };
+    QStringList parts;
+    if (h.below > 0)
+        parts << readings(h.below) + QStringLiteral(" below, down to ") + figure.reading(stats.minimum);
+    if (h.above > 0)
+        parts << readings(h.above) + QStringLiteral(" above, up to ") + figure.reading(stats.maximum);
+    if (parts.isEmpty())
+        return QStringLiteral("The bars hold every reading.");
+    return QStringLiteral("The bars run from the 1st to the 99th percentile. Not drawn: ") +
+           parts.join(QStringLiteral("; ")) + QLatin1Char('.');
 }
 
 void setMark(QLineSeries *mark, double x, double top)
@@ -129,7 +140,14 @@ StatisticsWindow::StatisticsWindow(WorkbenchHost &host, QWidget *parent)
     m_chartView->setObjectName(QStringLiteral("histogram"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setFixedSize(460, 300);
-    row->addWidget(m_chartView);
+    auto *chartColumn = new QVBoxLayout;
+    chartColumn->addWidget(m_chartView);
+    m_beyond = new QLabel(m_figures);
+    m_beyond->setObjectName(QStringLiteral("beyondNote"));
+    m_beyond->setWordWrap(true);
+    m_beyond->setFixedWidth(m_chartView->width());
+    chartColumn->addWidget(m_beyond);
+    row->addLayout(chartColumn);
     layout->addWidget(m_figures);
 
     m_suggest = new QPushButton(QStringLiteral("Suggest correction and multiply/divide..."), this);
@@ -191,6 +209,7 @@ void StatisticsWindow::refresh()
 void StatisticsWindow::showSurvey()
 {
     m_stats = m_path.isEmpty() ? SurveyStatistics{} : computeStatistics(m_grid);
+    m_figure = FigureText(m_stats.sorted);
     m_haveSurvey = m_stats.count > 0;
     m_empty->setVisible(!m_haveSurvey);
     m_figures->setVisible(m_haveSurvey);
@@ -213,10 +232,20 @@ void StatisticsWindow::showSurvey()
                              m_stats.median,
                              m_stats.percentile(LowPercentile),
                              m_stats.percentile(HighPercentile)};
-    for (int i = 0; i < int(std::size(values)); ++i)
-        m_figures->findChild<QLabel *>(QLatin1String(kFigureNames[i]))->setText(figure(values[i]));
+    for (int i = 0; i < int(std::size(values)); ++i) {
+        QString text = m_figure(values[i]);
+        if (i == 0)
+            text = QString::number(m_stats.count);
+        else if (i == 1 || i == 2)
+            text = m_figure.reading(values[i]);
+        else if (i == 4 && m_stats.count < 2)
+            text = QStringLiteral("-"); // one reading has no spread
+        m_figures->findChild<QLabel *>(QLatin1String(kFigureNames[i]))->setText(text);
+    }
 
-    const Histogram histogram = computeHistogram(m_stats, Bins);
+    m_histogram = computeTrimmedHistogram(m_stats, Bins);
+    const Histogram &histogram = m_histogram;
+    m_beyond->setText(beyondText(histogram, m_stats, m_figure));
     // The bars as one stepped outline: an area series draws faster than 40 bar sets.
     QList<QPointF> outline;
     outline.reserve(Bins * 2 + 2);
@@ -244,20 +273,20 @@ void StatisticsWindow::showLimits()
     if (!m_haveSurvey)
         return;
     const ScaleLimits limits = scaleLimits(m_host.mapControls());
-    m_figures->findChild<QLabel *>(QStringLiteral("scaleLower"))->setText(figure(limits.lower));
-    m_figures->findChild<QLabel *>(QStringLiteral("scaleUpper"))->setText(figure(limits.upper));
+    m_figures->findChild<QLabel *>(QStringLiteral("scaleLower"))->setText(numberText(limits.lower));
+    m_figures->findChild<QLabel *>(QStringLiteral("scaleUpper"))->setText(numberText(limits.upper));
 
-    // Show the marks with the data, but keep a far-off limit from squeezing the bars away.
-    const double span = std::max(m_stats.maximum - m_stats.minimum, 1.0);
-    const double reachLow = m_stats.minimum - span;
-    const double reachHigh = m_stats.maximum + span;
+    // Show the marks with the bars, but keep a far-off limit from squeezing the bars away.
+    const double span = std::max(m_histogram.high - m_histogram.low, 1.0);
+    const double reachLow = m_histogram.low - span;
+    const double reachHigh = m_histogram.high + span;
     const double lower = std::clamp(limits.lower, reachLow, reachHigh);
     const double upper = std::clamp(limits.upper, reachLow, reachHigh);
     const double top = m_axisY->max();
     setMark(m_lowerMark, lower, top);
     setMark(m_upperMark, upper, top);
-    const double from = std::min({m_stats.minimum - 0.5, lower});
-    const double to = std::max({m_stats.maximum + 0.5, upper});
+    const double from = std::min(m_histogram.low, lower);
+    const double to = std::max(m_histogram.high, upper);
     m_axisX->setRange(from, to);
     m_axisX->applyNiceNumbers();
 }
@@ -287,17 +316,17 @@ void StatisticsWindow::suggestControls()
     const QString title = QStringLiteral("Statistics");
     if (!next) {
         Global::dialogs().message(this, title,
-                                  QStringLiteral("The 2nd and 98th percentiles are equal (") + figure(low) +
+                                  QStringLiteral("The 2nd and 98th percentiles are equal (") + m_figure(low) +
                                       QStringLiteral("): there is no spread to fit to the colour scale."),
                                   UserDialogs::Icon::Information, UserDialogs::Ok);
         return;
     }
     const ScaleLimits fitted = scaleLimits(*next);
     const QString text =
-        QStringLiteral("The 2nd to 98th percentile runs from ") + figure(low) + QStringLiteral(" to ") +
-        figure(high) + QStringLiteral(".\n") + QStringLiteral("With ") + controlsText(*next) +
-        QStringLiteral(" the colour scale runs from ") + figure(fitted.lower) + QStringLiteral(" to ") +
-        figure(fitted.upper) + QStringLiteral(".\n\n") + QStringLiteral("Set these values on the main map?");
+        QStringLiteral("The 2nd to 98th percentile runs from ") + m_figure(low) + QStringLiteral(" to ") +
+        m_figure(high) + QStringLiteral(".\n") + QStringLiteral("With ") + controlsText(*next) +
+        QStringLiteral(" the colour scale runs from ") + m_figure(fitted.lower) + QStringLiteral(" to ") +
+        m_figure(fitted.upper) + QStringLiteral(".\n\n") + QStringLiteral("Set these values on the main map?");
     if (Global::dialogs().message(this, title, text, UserDialogs::Icon::Question,
                                   UserDialogs::Yes | UserDialogs::No) == UserDialogs::Yes)
         m_host.applyMapControls(*next);

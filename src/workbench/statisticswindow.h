@@ -37,6 +37,9 @@ public:
     std::optional<double> upperMark() const;
     QPushButton *suggestButton() const { return m_suggest; }
     QLabel *emptyNote() const { return m_empty; }
+    // What the histogram leaves out beyond its ends.
+    QLabel *beyondNote() const { return m_beyond; }
+    const Histogram &histogram() const { return m_histogram; }
     QString figureText(const QString &name) const;
 
     void suggestControls();
@@ -51,8 +54,11 @@ private:
     QString m_path;
     bool m_haveSurvey = false;
     SurveyStatistics m_stats;
+    FigureText m_figure{0};
+    Histogram m_histogram;
 
     QLabel *m_empty = nullptr;
+    QLabel *m_beyond = nullptr;
     QWidget *m_figures = nullptr;
     QChart *m_chart = nullptr;
     QChartView *m_chartView = nullptr;

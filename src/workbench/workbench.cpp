@@ -5,6 +5,7 @@
 #include "reportwindow.h"
 #include "sitemosaicwindow.h"
 #include "statisticswindow.h"
+#include "windowkeys.h"
 #include "workbenchhost.h"
 
 namespace {
@@ -12,9 +13,7 @@ namespace {
 template <typename Window> void present(Window *window)
 {
     window->refresh();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    presentWindow(*window);
 }
 } // namespace
 
@@ -31,29 +30,37 @@ Workbench::~Workbench()
 
 void Workbench::openStatistics()
 {
-    if (!m_statistics)
+    if (!m_statistics) {
         m_statistics = new StatisticsWindow(m_host, m_host.hostWindow());
+        installWindowKeys(*m_statistics);
+    }
     present(m_statistics.data());
 }
 
 void Workbench::openProcess()
 {
-    if (!m_process)
+    if (!m_process) {
         m_process = new ProcessWindow(m_host, m_host.hostWindow());
+        installWindowKeys(*m_process, QStringLiteral("addStep"));
+    }
     present(m_process.data());
 }
 
 void Workbench::openExport()
 {
-    if (!m_export)
+    if (!m_export) {
         m_export = new ExportWindow(m_host, m_host.hostWindow());
+        installWindowKeys(*m_export, QStringLiteral("export"));
+    }
     present(m_export.data());
 }
 
 void Workbench::openReport()
 {
-    if (!m_report)
+    if (!m_report) {
         m_report = new ReportWindow(m_host, m_forwarder, m_host.hostWindow());
+        installWindowKeys(*m_report, QStringLiteral("writeReport"));
+    }
     present(m_report.data());
 }
 
@@ -91,11 +98,11 @@ ReportWindow *Workbench::reportWindow() const
 
 void Workbench::openSiteMosaic()
 {
-    if (!m_siteMosaic)
+    if (!m_siteMosaic) {
         m_siteMosaic = new SiteMosaicWindow(m_host.hostWindow());
-    m_siteMosaic->show();
-    m_siteMosaic->raise();
-    m_siteMosaic->activateWindow();
+        installWindowKeys(*m_siteMosaic);
+    }
+    presentWindow(*m_siteMosaic);
 }
 
 SiteMosaicWindow *Workbench::siteMosaicWindow() const

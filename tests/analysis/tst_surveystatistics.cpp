@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <numeric>
 #include <random>
 
 namespace {
@@ -156,6 +157,90 @@ private slots:
             }
             QVERIFY2(h.counts == expected, qPrintable(QString::number(bins)));
         }
+    }
+
+    // The histogram a person reads: one spike in readings 3 to 60 leaves the bars over the
+    // survey and is counted beyond them; whole readings get whole-number edges.
+    void trimmedHistogram()
+    {
+        SurveyGrid g;
+        int n = 0;
+        for (int v = 0; v < 100; ++v)
+            for (int h = 0; h < 100; ++h)
+                g.set(v, h, 3 + (n++ % 58)); // 3..60, evenly
+        g.set(120, 120, 511);
+        const SurveyStatistics stats = computeStatistics(g);
+        const Histogram hist = computeTrimmedHistogram(stats, 40);
+        QCOMPARE(hist.above, 1);
+        QCOMPARE(hist.below, 0);
+        QVERIFY2(hist.high <= 62, qPrintable(QString::number(hist.high)));
+        QVERIFY(hist.low >= 3);
+        int counted = hist.below + hist.above;
+        for (std::size_t i = 0; i < hist.counts.size(); ++i) {
+            const double lo = hist.binLow(int(i)), hi = hist.binHigh(int(i));
+            QCOMPARE(lo, std::floor(lo));
+            QCOMPARE(hi, std::floor(hi));
+            // No comb: every bin spans the same number of possible readings and holds some.
+            QCOMPARE(hi - lo, hist.binHigh(0) - hist.binLow(0));
+            QVERIFY2(hist.counts[i] > 0, qPrintable(QStringLiteral("bin %1 empty").arg(i)));
+            counted += hist.counts[i];
+        }
+        QVERIFY(hist.counts.size() <= 40);
+        QCOMPARE(counted, stats.count);
+
+        // Fractional readings: the ends are the percentiles themselves.
+        SurveyGrid f;
+        for (int i = 0; i < 1000; ++i)
+            f.set(i / 128, i % 128, 0.01 * (i + 1));
+        const SurveyStatistics fs = computeStatistics(f);
+        const Histogram fh = computeTrimmedHistogram(fs, 10);
+        QCOMPARE(fh.low, fs.percentile(1));
+        QCOMPARE(fh.high, fs.percentile(99));
+        QCOMPARE(int(fh.counts.size()), 10);
+        QCOMPARE(fh.below + fh.above + std::accumulate(fh.counts.begin(), fh.counts.end(), 0), 1000);
+        QCOMPARE(fh.below, 10);
+        QCOMPARE(fh.above, 10);
+
+        // Without readings: empty bins, nothing beyond.
+        const Histogram none = computeTrimmedHistogram(SurveyStatistics{}, 5);
+        QCOMPARE(int(none.counts.size()), 5);
+        QCOMPARE(none.below + none.above, 0);
+    }
+
+    // Figures true to the readings: a reading as finely as the survey resolves, a worked-out
+    // figure with at least three significant digits and never coarser than the readings.
+    void figureText_data()
+    {
+        QTest::addColumn<QList<double>>("readings");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<QString>("asReading");
+        QTest::addColumn<QString>("asFigure");
+        const QList<double> hundredths{0.03, 0.97, -0.21, 0.5};
+        const QList<double> whole{3, 511, 12};
+        QTest::newRow("hundredths: maximum") << hundredths << 0.97 << "0.97" << "0.970";
+        QTest::newRow("hundredths: mean") << hundredths << 0.15 << "0.15" << "0.150";
+        QTest::newRow("hundredths: small mean") << hundredths << 0.0325 << "0.03" << "0.0325";
+        QTest::newRow("whole: reading") << whole << 3.0 << "3" << "3.00";
+        QTest::newRow("whole: mean") << whole << 175.333333 << "175" << "175";
+        QTest::newRow("whole: large mean") << whole << 12345.6 << "12346" << "12346";
+        QTest::newRow("negative, never -0") << hundredths << -0.0001 << "0" << "-0.000100";
+        QTest::newRow("tenths of a small number") << QList<double>{1.5, 2} << -0.04 << "0" << "-0.0400";
+        QTest::newRow("huge readings take an exponent")
+            << QList<double>{-2.5e20, 1} << -2.5e20 << "-2.5E+20" << "-2.5E+20";
+        QTest::newRow("huge worked-out figure") << QList<double>{1e39, 1} << 1.23456e38 << "1.23456E+38"
+                                                << "1.23456E+38";
+        QTest::newRow("zero") << whole << 0.0 << "0" << "0";
+    }
+
+    void figureText()
+    {
+        QFETCH(QList<double>, readings);
+        QFETCH(double, x);
+        QFETCH(QString, asReading);
+        QFETCH(QString, asFigure);
+        const FigureText figure(std::vector<double>(readings.begin(), readings.end()));
+        QCOMPARE(figure.reading(x), asReading);
+        QCOMPARE(figure(x), asFigure);
     }
 
     void sideFiles_data()

@@ -216,7 +216,9 @@ private slots:
         QCOMPARE(bytesOf(path), QByteArray("new\r\n"));
     }
 
-    void aReadOnlyDiskGivesPermissionDenied()
+    // The code of a refused write, with words that say the disk is read-only: no change of
+    // permissions would help.
+    void aReadOnlyDiskSaysSo()
     {
         TmpfsMount disk(QDir::current().filePath("disk"));
         if (!disk.isMounted())
@@ -224,9 +226,11 @@ private slots:
         const QString path = disk.path() + QStringLiteral("/target.txt");
         writePlain(path, "old\r\n");
         QVERIFY(disk.setReadOnly(true));
-        QCOMPARE(SafeFile::write(path, "new\r\n").code, int(PermissionDenied));
-        QCOMPARE(SafeFile::write(disk.path() + QStringLiteral("/other.txt"), "new\r\n").code,
-                 int(PermissionDenied));
+        for (const QString &target : {path, disk.path() + QStringLiteral("/other.txt")}) {
+            const AppError e = SafeFile::write(target, "new\r\n");
+            QCOMPARE(e.code, int(PermissionDenied));
+            QCOMPARE(e.description, QStringLiteral("The disk is read-only"));
+        }
         QCOMPARE(bytesOf(path), QByteArray("old\r\n"));
         QCOMPARE(namesIn(disk.path()), QStringList{"target.txt"});
     }

@@ -4,8 +4,11 @@
 #include "surveyexporter.h"
 #include "surveypicture.h"
 #include "testenv.h"
+#include "tmpfsmount.h"
 
 #include <QtTest>
+
+#include <limits>
 
 #include <gdal.h>
 #include <ogr_srs_api.h>
@@ -416,6 +419,57 @@ private slots:
             QCOMPARE(f.readAll(), QByteArray("kept"));
         }
         QCOMPARE(filesIn(folder + "/adir"), QStringList());
+    }
+
+    // A reading beyond a float becomes +inf in a GeoTIFF and XYZ and a blank in a Surfer grid:
+    // every grid format refuses it with one message and writes nothing.
+    void readingTooLargeRefusedInEveryFormat_data()
+    {
+        QTest::addColumn<ExportFormat>("format");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("GeoTIFF") << ExportFormat::GeoTiff << "big.tif";
+        QTest::newRow("ESRI grid") << ExportFormat::AsciiGrid << "big.asc";
+        QTest::newRow("Surfer text") << ExportFormat::SurferText << "big.grd";
+        QTest::newRow("Surfer binary") << ExportFormat::SurferBinary << "big.grd";
+        QTest::newRow("XYZ") << ExportFormat::Xyz << "big.xyz";
+        QTest::newRow("CSV") << ExportFormat::Csv << "big.csv";
+    }
+
+    void readingTooLargeRefusedInEveryFormat()
+    {
+        QFETCH(ExportFormat, format);
+        QFETCH(QString, name);
+        const QString folder = freshFolder(QStringLiteral("big-") + QTest::currentDataTag());
+        SurveyGrid grid = *m_grid;
+        grid.set(3, 5, 1e39);
+        grid.set(7, 2, -1e40);
+        ExportSource s = source();
+        s.grid = &grid;
+        SurveyExporter exporter;
+        QVERIFY(!exporter.write(s, format, folder + '/' + name));
+        QCOMPARE(exporter.error(), QStringLiteral("The readings hold 2 too large to export, the first 1E+39 at "
+                                                  "V 3, H 5. An export takes readings up to "
+                                                  "3.40282346638529E+38."));
+        QCOMPARE(filesIn(folder), QStringList());
+        // The largest float itself is still a reading.
+        grid.set(3, 5, double(std::numeric_limits<float>::max()));
+        grid.set(7, 2, -1);
+        QVERIFY2(exporter.write(s, format, folder + '/' + name), qPrintable(exporter.error()));
+    }
+
+    // A read-only file system is named as such, not as a permission nobody can grant.
+    void readOnlyDisk()
+    {
+        TmpfsMount disk(QDir::current().filePath(QStringLiteral("rodisk")));
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.skipReason()));
+        QVERIFY(disk.setReadOnly(true));
+        SurveyExporter exporter;
+        for (const ExportFormat format : {ExportFormat::GeoTiff, ExportFormat::Csv, ExportFormat::Png}) {
+            QVERIFY(!exporter.write(source(), format, disk.path() + "/s.out"));
+            QCOMPARE(exporter.error(), disk.path() + "/s.out: The disk is read-only");
+        }
+        QCOMPARE(filesIn(disk.path()), QStringList());
     }
 
     void readOnlyFolder()

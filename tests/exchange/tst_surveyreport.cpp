@@ -90,9 +90,9 @@ private slots:
             "H → east", "V →", // the turned caption comes out in pieces "112", "127", "37.0", "18.5", "0.0",
                                // "no reading",
             // statistics
-            "Readings", "of 16", "Minimum 10.0", "Maximum 40.0", "Mean 25.0", "Standard deviation 12.9",
+            "Readings", "of 16", "Minimum 10", "Maximum 40", "Mean 25.0", "Standard deviation 12.9",
             "Median 25.0", "5th percentile 11.5", "95th percentile 38.5", "Histogram",
-            "readings in 24 bins of 1.3",
+            "readings in 16 bins of 2", "4 readings in 128",
             // georeference
             "E 523000.5 N 181250", "0.5 m east × 0.75 m south", "E 523000.5 to 523064.5",
             "N 181154 to 181250", "EPSG:27700", "OSGB36 / British National Grid",
@@ -174,6 +174,42 @@ private slots:
             QVERIFY2(text.contains(QString::fromUtf8(piece)),
                      qPrintable(QString::fromUtf8(piece) + " not in: " + text));
         QVERIFY(!text.contains(QLatin1String("processed")));
+    }
+
+    // Figures true to the readings: hundredths keep their digits, one reading has no spread
+    // and is counted as one, huge readings keep their labels on the page.
+    void figuresTrueToTheReadings_data()
+    {
+        QTest::addColumn<QList<double>>("readings");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("hundredths") << QList<double>{0.03, 0.97, -0.21, 0.5, 0.1, 0.01}
+                                    << QStringList{"Maximum 0.97", "Mean 0.233", "Minimum -0.21"}
+                                    << QStringList{"Maximum 1.0", "Mean 0.2 "};
+        QTest::newRow("one reading") << QList<double>{7}
+                                     << QStringList{"1 reading in 128", "Standard deviation -", "Mean 7.00"}
+                                     << QStringList{"1 readings"};
+        QTest::newRow("huge readings") << QList<double>{2.5e20, -1e19, 3}
+                                       << QStringList{"Maximum 2.5E+20", "Minimum -1E+19"}
+                                       << QStringList{"00000000000"};
+    }
+
+    void figuresTrueToTheReadings()
+    {
+        QFETCH(QList<double>, readings);
+        QFETCH(QStringList, pieces);
+        QFETCH(QStringList, absent);
+        SurveyGrid grid;
+        for (int i = 0; i < readings.size(); ++i)
+            grid.set(i, 3, readings[i]);
+        SurveyReport report(input(grid));
+        const QString path = QStringLiteral("figures-%1.pdf").arg(QTest::currentDataTag()).replace(' ', '-');
+        QVERIFY2(report.write(path), qPrintable(report.error()));
+        const QString text = render(path).text.simplified() + QLatin1Char(' ');
+        for (const QString &piece : pieces)
+            QVERIFY2(text.contains(piece), qPrintable(piece + " not in: " + text));
+        for (const QString &piece : absent)
+            QVERIFY2(!text.contains(piece), qPrintable(piece + " in: " + text));
     }
 
     void longRecipeStaysOnThePage()

@@ -207,8 +207,8 @@ private slots:
         QCOMPARE(m_errors.size(), 2);
         const int code = how == QLatin1String("full") ? int(DeviceIOError) : int(PermissionDenied);
         QCOMPARE(m_errors[0].number, QStringLiteral("Error number %1").arg(code));
-        if (code == DeviceIOError)
-            QCOMPARE(m_errors[0].description, QStringLiteral("Disk full"));
+        QCOMPARE(m_errors[0].description, code == DeviceIOError ? QStringLiteral("Disk full")
+                                                                 : QStringLiteral("The disk is read-only"));
         QVERIFY2(m_errors[0].context.contains(HistoryFileName), qPrintable(m_errors[0].context));
         QVERIFY2(m_errors[1].context.startsWith(QStringLiteral("Cannot correctly access Directory")),
                  qPrintable(m_errors[1].context));

@@ -11,6 +11,8 @@
 #include "workbench.h"
 
 #include <QtTest>
+#include <QChart>
+#include <QValueAxis>
 #include <QtWidgets>
 
 #include <cmath>
@@ -97,7 +99,7 @@ private slots:
         QCOMPARE(bar.size(), 4);
         QCOMPARE(bar[1], w().mnuOptions->menuAction());
         QCOMPARE(bar[2], w().mnuTools->menuAction());
-        QCOMPARE(w().mnuTools->title(), QStringLiteral("Tools"));
+        QCOMPARE(w().mnuTools->title(), QStringLiteral("&Tools"));
         QCOMPARE(w().mnuTools->objectName(), QStringLiteral("mnuTools"));
         // The one-survey windows, then the site's.
         const QList<QAction *> items = w().mnuTools->actions();
@@ -106,14 +108,68 @@ private slots:
                  (QList<QAction *>{w().mnuStatistics, w().mnuProcess, w().mnuExport, w().mnuReport}));
         QVERIFY(items[4]->isSeparator());
         QCOMPARE(items[5]->objectName(), QStringLiteral("mnuSiteMosaic"));
-        QCOMPARE(w().mnuStatistics->text(), QStringLiteral("Statistics..."));
+        QCOMPARE(w().mnuStatistics->text(), QStringLiteral("&Statistics..."));
+    }
+
+    // Alt+T opens Tools, and each of its items has a letter of its own; the other menus keep
+    // their captions.
+    void toolsMenuMnemonics()
+    {
+        QCOMPARE(QKeySequence::mnemonic(w().mnuTools->title()), QKeySequence(Qt::ALT | Qt::Key_T));
+        for (QMenu *menu : {w().mnuFile, w().mnuOptions, w().mnuHelp})
+            QVERIFY2(QKeySequence::mnemonic(menu->title()).isEmpty(), qPrintable(menu->title()));
+        QSet<int> letters;
+        for (const QAction *item : w().mnuTools->actions()) {
+            if (item->isSeparator())
+                continue;
+            const QKeySequence key = QKeySequence::mnemonic(item->text());
+            QVERIFY2(!key.isEmpty(), qPrintable(item->text()));
+            letters.insert(key[0].toCombined());
+        }
+        QCOMPARE(letters.size(), 5);
+
+        w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w()));
+        QTest::keyClick(&w(), Qt::Key_T, Qt::AltModifier);
+        QTRY_VERIFY(w().mnuTools->isVisible());
+        QTest::keyClick(w().mnuTools, Qt::Key_S);
+        QTRY_VERIFY(w().workbench().statisticsWindow() && w().workbench().statisticsWindow()->isVisible());
+    }
+
+    // Esc closes each Tools window; choosing a minimised or off-screen one brings it back,
+    // raised, active and wholly on the screen.
+    void windowsCloseOnEscAndComeBackWhole()
+    {
+        showSurvey();
+        const QList<QAction *> items = w().mnuTools->actions();
+        for (QAction *item : items) {
+            if (item->isSeparator())
+                continue;
+            item->trigger();
+            QWidget *win = nullptr;
+            QTRY_VERIFY((win = QApplication::activeWindow()) && win != &w());
+            QVERIFY(QTest::qWaitForWindowActive(win));
+            const QRect room = win->screen()->availableGeometry();
+            QVERIFY2(room.contains(win->frameGeometry()), qPrintable(item->text()));
+
+            win->showMinimized();
+            QTRY_VERIFY(win->isMinimized());
+            item->trigger();
+            QTRY_VERIFY(!win->isMinimized());
+            win->move(room.right() - 20, room.bottom() - 20);
+            item->trigger();
+            QTRY_VERIFY2(room.contains(win->frameGeometry()), qPrintable(item->text()));
+
+            QTest::keyClick(win, Qt::Key_Escape);
+            QTRY_VERIFY2(!win->isVisible(), qPrintable(item->text()));
+        }
     }
 
     void siteMosaicOpensOneWindow()
     {
         auto *item = w().findChild<QAction *>(QStringLiteral("mnuSiteMosaic"));
         QVERIFY(item && w().mnuTools->actions().contains(item));
-        QCOMPARE(item->text(), QStringLiteral("Site mosaic..."));
+        QCOMPARE(item->text(), QStringLiteral("Site &mosaic..."));
         item->trigger();
         SiteMosaicWindow *win = w().workbench().siteMosaicWindow();
         QVERIFY(win && QTest::qWaitForWindowExposed(win));
@@ -139,7 +195,7 @@ private slots:
         QCOMPARE(win->figureText(QStringLiteral("minimum")), QStringLiteral("10"));
         QCOMPARE(win->figureText(QStringLiteral("maximum")), QString::number(stats.maximum));
         QCOMPARE(win->figureText(QStringLiteral("percentile98")),
-                 QString::number(std::round(stats.percentile(98) * 100) / 100));
+                 FigureText(stats.sorted)(stats.percentile(98)));
         // Every label fits its text.
         for (const QLabel *label : win->findChildren<QLabel *>())
             if (label->isVisible() && !label->wordWrap())
@@ -148,6 +204,30 @@ private slots:
         checkMarks(win, 0, 36);
         // A second open shows the same window.
         QCOMPARE(openStatistics(), win);
+    }
+
+    // One spike (readings 3 to 511) leaves the bars over the survey, the axis fitted to them,
+    // the spike counted under the chart, and the two marks apart.
+    void spikeCountedBeyondTheBars()
+    {
+        SurveyGrid &grid = Global::state().surveyGrid;
+        grid.clear();
+        for (int v = 0; v < 128; ++v)
+            for (int h = 0; h < 128; ++h)
+                grid.set(v, h, 3 + (h * 5 + v * 3) % 34);
+        grid.set(64, 64, 511);
+        Global::state().slotFilePath[1] = kSurveyPath;
+        w().PlotIt_Click();
+        StatisticsWindow *win = openStatistics();
+        QVERIFY(win);
+        QCOMPARE(win->histogram().above, 1);
+        QVERIFY2(win->beyondNote()->text().contains(QStringLiteral("1 reading above, up to 511")),
+                 qPrintable(win->beyondNote()->text()));
+        const auto *axis = static_cast<QValueAxis *>(win->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(axis);
+        QVERIFY2(axis->max() <= 60, qPrintable(QString::number(axis->max())));
+        QVERIFY(win->upperMark() && win->lowerMark() && *win->upperMark() - *win->lowerMark() >= 30);
+        QCOMPARE(win->figureText(QStringLiteral("maximum")), QStringLiteral("511"));
     }
 
     void marksFollowTheMainMapControls()

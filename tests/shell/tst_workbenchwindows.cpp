@@ -488,6 +488,75 @@ private slots:
         QCOMPARE(m_opener.urls, QList<QUrl>{QUrl::fromLocalFile(pdf)});
     }
 
+    // Enter presses the main button; a number typed out of range is refused with a message,
+    // the box keeps its value and Enter does not go on with it.
+    void enterExportsAndOutOfRangeIsRefused()
+    {
+        loadSurvey();
+        ExportWindow *exp = openExport();
+        QVERIFY(exp);
+        QVERIFY(QTest::qWaitForWindowActive(exp));
+        exp->setFormat(ExportFormat::Png);
+        auto *pixels = exp->findChild<QSpinBox *>(QStringLiteral("pixelsPerCell"));
+        QVERIFY(pixels);
+        pixels->setFocus();
+        QTRY_VERIFY(pixels->hasFocus());
+        pixels->selectAll();
+        m_dialogs.answer(UserDialogs::Ok);
+        QTest::keyClicks(pixels, QStringLiteral("99"));
+        QTest::keyClick(pixels, Qt::Key_Return);
+        QTRY_COMPARE(m_dialogs.messages.size(), 1);
+        QCOMPARE(m_dialogs.messages[0].text,
+                 QStringLiteral("99 is out of range: give a whole number from 1 to 16. The box keeps 4."));
+        m_dialogs.messages.clear();
+        QCOMPARE(pixels->value(), 4);
+        QVERIFY(!QFileInfo::exists(exp->fileName()->text()));
+
+        exp->fileName()->setFocus();
+        QTest::keyClick(exp->fileName(), Qt::Key_Return);
+        QTRY_VERIFY(QFileInfo::exists(exp->fileName()->text()));
+        QVERIFY(m_dialogs.messages.isEmpty());
+        QCOMPARE(QImage(exp->fileName()->text()).width(), 128 * 4);
+    }
+
+    // A damaged georeference side file refuses the export and the report, naming the line;
+    // the fields keep what was typed and nothing is written.
+    void damagedSideFileRefusesAndKeepsTheFields()
+    {
+        loadSurvey();
+        const QString sidePath = GeoreferenceFile::pathFor(m_surveyPath);
+        {
+            QFile f(sidePath);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("origin 100 200\r\ncell 2 four\r\n");
+        }
+        const auto before = folderContents(m_folder->path());
+        ExportWindow *exp = openExport();
+        QVERIFY(exp);
+        Georeference geo;
+        geo.originEasting = 1234;
+        exp->setGeoreference(geo);
+        exp->fileName()->setText(QStringLiteral("typed.tif"));
+        m_dialogs.answer(UserDialogs::Ok);
+        QTest::mouseClick(exp->findChild<QPushButton *>(QStringLiteral("export")), Qt::LeftButton);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY2(m_dialogs.messages[0].text.contains(sidePath + QStringLiteral(", line 2: cell needs")),
+                 qPrintable(m_dialogs.messages[0].text));
+        m_dialogs.messages.clear();
+        QCOMPARE(exp->georeference(), geo);
+        QCOMPARE(exp->fileName()->text(), QStringLiteral("typed.tif"));
+
+        ReportWindow *rep = openReport();
+        QVERIFY(rep);
+        m_dialogs.answer(UserDialogs::Ok);
+        QTest::mouseClick(rep->findChild<QPushButton *>(QStringLiteral("writeReport")), Qt::LeftButton);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY(m_dialogs.messages[0].text.contains(QStringLiteral("line 2")));
+        m_dialogs.messages.clear();
+        QCOMPARE(folderContents(m_folder->path()), before);
+        QVERIFY(m_opener.urls.isEmpty());
+    }
+
     void failureReportedWithNothingChanged_data()
     {
         QTest::addColumn<QString>("folder");

@@ -84,6 +84,10 @@ private slots:
             << QByteArray("readings 2\nmin 1\nmax 10\nmean 5.5\nsd 6.36396103067893\n"
                           "median 5.5\np1 1.09\np5 1.45\np25 3.25\np75 7.75\np95 9.55\n"
                           "p99 9.91\nbin 1 10 2\n");
+        QTest::newRow("one reading has no spread")
+            << QByteArray("0,7\r\n") << QStringList{"--bins", "1"}
+            << QByteArray("readings 1\nmin 7\nmax 7\nmean 7\nsd -\nmedian 7\np1 7\np5 7\np25 7\n"
+                          "p75 7\np95 7\np99 7\nbin 7 7 1\n");
         QTest::newRow("no readings") << QByteArray("0,0\r\n,,\r\n") << QStringList()
                                      << QByteArray("readings 0\n");
     }

@@ -105,6 +105,43 @@ private slots:
         QCOMPARE(width, bands == 4 ? 128 * (options.contains("--pixels") ? 2 : 4) : 128);
     }
 
+    // Without value options a picture spreads the colour table over the readings' 2nd to 98th
+    // percentile (readings 25 to 70 got a few colours from the value chain at correction 0);
+    // value options put the value chain back.
+    void pictureDefaultSpreadsOverTheReadings_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("atLeast");
+        QTest::addColumn<int>("atMost");
+        QTest::newRow("default") << QStringList() << 30 << 37;
+        QTest::newRow("value options") << QStringList{"--correction", "0"} << 1 << 20;
+    }
+
+    void pictureDefaultSpreadsOverTheReadings()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, atLeast);
+        QFETCH(int, atMost);
+        QByteArray survey;
+        for (int v = 0; v < 128; ++v) {
+            QByteArrayList row;
+            for (int h = 0; h < 128; ++h)
+                row << QByteArray::number(25 + (v * 128 + h) % 46);
+            survey += row.join(',') + "\r\n";
+        }
+        writeFile(QStringLiteral("spread.txt"), survey);
+        const QString out = QStringLiteral("spread-%1.png").arg(QTest::currentDataTag()).replace(' ', '-');
+        const Run r = runCli(QStringList{"export", "spread.txt", "-o", out, "--pixels", "1"} + options);
+        QCOMPARE(r.status, 0);
+        const QImage image(out);
+        QCOMPARE(image.size(), QSize(128, 128));
+        QSet<QRgb> colours;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x)
+                colours.insert(image.pixel(x, y));
+        QVERIFY2(colours.size() >= atLeast && colours.size() <= atMost, qPrintable(QString::number(colours.size())));
+    }
+
     // Where the CSV puts the first reading (V 0, H 0, at the cell's centre) shows which
     // georeference the export used: the side file's, with the options on top.
     void georeferenceSources_data()
@@ -120,12 +157,6 @@ private slots:
         QTest::newRow("options win") << QByteArray("origin 100 200\r\ncell 2 4\r\n")
                                      << QStringList{"--origin", "-10", "0.5", "--epsg", "32630"}
                                      << QByteArray("-9,-1.5,0,0,5") << QByteArray();
-        QTest::newRow("damaged side file: defaults and options still work")
-            << QByteArray("origin 100 200\r\ncell 2 four\r\n") << QStringList{"--cell", "2", "2"}
-            << QByteArray("1,-1,0,0,5")
-            << QByteArray(
-                   "quorvane-cli export: ./site.geo.txt, line 2: cell needs two sizes above 0 (along H, "
-                   "along V); the georeference keeps its defaults\n");
     }
 
     void georeferenceSources()
@@ -196,6 +227,14 @@ private slots:
         QTest::newRow("report has no --format")
             << QStringList{"report", "site.txt", "-o", "r.pdf", "--format", "GTiff"} << "r.pdf"
             << QByteArray("unknown option --format");
+        QTest::newRow("damaged side file") << QStringList{"export", "site.txt", "-o", "f.csv"} << "f.csv"
+                                           << QByteArray("./site.geo.txt, line 2: cell needs two sizes above 0 "
+                                                         "(along H, along V); mend or remove the side file");
+        QTest::newRow("damaged side file, options given")
+            << QStringList{"export", "site.txt", "-o", "f.tif", "--cell", "2", "2"} << "f.tif"
+            << QByteArray("./site.geo.txt, line 2: cell needs");
+        QTest::newRow("report: damaged side file")
+            << QStringList{"report", "site.txt", "-o", "r.pdf"} << "r.pdf" << QByteArray("line 2: cell needs");
         QTest::newRow("unknown option") << QStringList{"export", "site.txt", "-o", "f.csv", "--frobnicate"}
                                         << "f.csv" << QByteArray("unknown option --frobnicate");
     }
@@ -205,6 +244,8 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(QString, out);
         QFETCH(QByteArray, message);
+        if (QByteArray(QTest::currentDataTag()).contains("damaged side file"))
+            writeFile(QStringLiteral("site.geo.txt"), "origin 100 200\r\ncell 2 four\r\n");
         const QStringList before = QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         const Run r = runCli(args);
         QCOMPARE(r.status, 2);

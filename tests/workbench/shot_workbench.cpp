@@ -1,4 +1,5 @@
-// Writes pictures of the Process, Export and Report windows on the demonstration survey:
+// Writes pictures of the Process, Export and Report windows on the demonstration survey, and
+// of the Statistics window on it with one spike added (statistics-spike.png):
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/tests/workbench/shot_workbench [folder]
 #include "appicons.h"
 #include "exportwindow.h"
@@ -6,6 +7,7 @@
 #include "global.h"
 #include "processwindow.h"
 #include "reportwindow.h"
+#include "statisticswindow.h"
 #include "surveysource.h"
 #include "urlopener.h"
 #include "widgetdialogs.h"
@@ -114,5 +116,16 @@ int main(int argc, char *argv[])
     ReportWindow report(host, viewer);
     report.refresh();
     failures += !save(report, folder, "report-window.png");
+
+    // One reading far above the rest: the bars stay over the survey, the spike is counted.
+    SurveyGrid spiked = source.grid();
+    spiked.set(70, 40, 511);
+    ShotHost spikeHost;
+    spikeHost.grid = &spiked;
+    spikeHost.path = survey;
+    spikeHost.controls = host.controls;
+    StatisticsWindow statistics(spikeHost);
+    statistics.refresh();
+    failures += !save(statistics, folder, "statistics-spike.png");
     return failures;
 }

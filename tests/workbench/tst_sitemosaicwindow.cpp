@@ -89,6 +89,61 @@ private slots:
 
     void cleanup() { QCOMPARE(m_dialogs.unexpected, 0); }
 
+    // A file without readings is refused by name and ties the site to no folder; removing
+    // the last tile frees the folder too; the dialog opens where surveys were last taken.
+    void addSurveysRefusesEmptyFilesAndFreesTheFolder()
+    {
+        QDir().mkpath(inWork(QStringLiteral("wrong")));
+        QDir().mkpath(inWork(QStringLiteral("right")));
+        QDir().mkpath(inWork(QStringLiteral("other")));
+        const QString settings = inWork(QStringLiteral("wrong/settings.txt"));
+        {
+            QFile f(settings);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("hello\r\nworld\r\n");
+        }
+        const QString a = inWork(QStringLiteral("right/a.txt")), b = inWork(QStringLiteral("other/b.txt"));
+        QVERIFY(writeSmallSurvey(a, 4, 100));
+        QVERIFY(writeSmallSurvey(b, 4, 200));
+
+        SiteMosaicWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        pick(settings);
+        m_dialogs.answer(UserDialogs::Ok);
+        click(w, "addButton");
+        QCOMPARE(int(w.site().tiles.size()), 0);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY2(m_dialogs.messages[0].text.contains(QStringLiteral("hold no readings")) &&
+                     m_dialogs.messages[0].text.contains(QDir::toNativeSeparators(settings)),
+                 qPrintable(m_dialogs.messages[0].text));
+        m_dialogs.messages.clear();
+
+        // The next dialog opens in that folder, and a survey from another folder is taken.
+        QString openedIn;
+        m_dialogs.onExec([&openedIn, a](QDialog &d) {
+            auto &f = static_cast<QFileDialog &>(d);
+            openedIn = f.directory().absolutePath();
+            f.selectFile(a);
+            return int(QDialog::Accepted);
+        });
+        click(w, "addButton");
+        QCOMPARE(openedIn, inWork(QStringLiteral("wrong")));
+        QCOMPARE(int(w.site().tiles.size()), 1);
+        auto *list = w.findChild<QListWidget *>(QStringLiteral("tileList"));
+        QCOMPARE(list->item(0)->text(), QStringLiteral("Tile 1  row 0, column 0  a.txt"));
+
+        // The only tile removed, a survey of another folder is welcome.
+        list->setCurrentRow(0);
+        click(w, "removeButton");
+        QCOMPARE(int(w.site().tiles.size()), 0);
+        pick(b);
+        click(w, "addButton");
+        QVERIFY(m_dialogs.messages.isEmpty());
+        QCOMPARE(int(w.site().tiles.size()), 1);
+        QCOMPARE(w.site().tiles[0].file, QStringLiteral("b.txt"));
+    }
+
     // Three surveys added through the file dialog and placed on the grid, one turned and one
     // moved with the place fields; saved, opened again and drawn the same.
     void buildSaveReopen()
@@ -342,6 +397,54 @@ private slots:
             QVERIFY(qAbs(read.site.tiles[i].offset + g.levels[i] - g.levels[0]) < 0.01);
             QCOMPARE(w.site().tiles[i].offset, read.site.tiles[i].offset);
         }
+    }
+
+    // The chosen tile stays fixed when balancing; offsets are set per tile and reset; moves,
+    // offsets and balancing are taken back one by one.
+    void offsetsFixedTileAndUndo()
+    {
+        const QString folder = inWork(QStringLiteral("undo"));
+        QDir().mkpath(folder);
+        const sitefixtures::GeneratedSite g = sitefixtures::writeGeneratedSite(folder, 2, 2, 32, 5u);
+        QVERIFY(!g.path.isEmpty());
+        SiteMosaicWindow w;
+        QVERIFY(w.openSiteFile(g.path));
+        QVERIFY(!w.canUndo());
+        const Site original = w.site();
+
+        auto *list = w.findChild<QListWidget *>(QStringLiteral("tileList"));
+        list->setCurrentRow(2);
+        m_dialogs.onExec([](QDialog &) { return int(QDialog::Accepted); });
+        click(w, "balanceButton");
+        QCOMPARE(w.site().tiles[2].offset, original.tiles[2].offset); // the chosen tile is kept
+        for (std::size_t i = 0; i < w.site().tiles.size(); ++i)
+            QVERIFY(qAbs(w.site().tiles[i].offset + g.levels[i] - g.levels[2] - original.tiles[2].offset) < 0.01);
+        const Site balanced = w.site();
+
+        list->setCurrentRow(1);
+        auto *offset = w.findChild<QDoubleSpinBox *>(QStringLiteral("offsetField"));
+        QVERIFY(offset && offset->isEnabled());
+        QVERIFY(qAbs(offset->value() - balanced.tiles[1].offset) < 1e-4);
+        offset->setValue(12.5);
+        QCOMPARE(w.site().tiles[1].offset, 12.5);
+        w.moveTile(1, 3, 3);
+        QCOMPARE(std::make_pair(w.site().tiles[1].row, w.site().tiles[1].column), std::make_pair(3, 3));
+        click(w, "resetOffsetsButton");
+        for (const SiteTile &t : w.site().tiles)
+            QCOMPARE(t.offset, 0.0);
+
+        w.undo(); // the reset
+        QCOMPARE(w.site().tiles[1].offset, 12.5);
+        w.undo(); // the move
+        QCOMPARE(std::make_pair(w.site().tiles[1].row, w.site().tiles[1].column),
+                 std::make_pair(original.tiles[1].row, original.tiles[1].column));
+        w.undo(); // the offset
+        QCOMPARE(w.site().tiles[1].offset, balanced.tiles[1].offset);
+        w.undo(); // the balancing
+        for (std::size_t i = 0; i < w.site().tiles.size(); ++i)
+            QCOMPARE(w.site().tiles[i].offset, original.tiles[i].offset);
+        QVERIFY(!w.canUndo());
+        QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("undoButton"))->isEnabled());
     }
 
     // A missing survey is reported once and its square drawn empty; the rest is drawn.
