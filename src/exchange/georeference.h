@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
 // Where a survey lies on the ground: the outer corner of position (V 0, H 0), the cell size
 // along H (eastwards) and along V (southwards, as the map draws V downwards) in metres, and
-// the coordinate system, if any. The defaults are a local grid of 1 m cells.
+// the coordinate system, if any, and the unit the readings are in. The defaults are a local
+// grid of 1 m cells.
 struct Georeference
 {
     static constexpr int Positions = 128; // H and V 0..127
@@ -16,6 +18,10 @@ struct Georeference
     double cellH = 1;
     double cellV = 1;
     int epsg = 0; // 0: a local grid without a coordinate system
+    // The unit of the readings: one of units(), or empty when none is given.
+    QString unit;
+
+    static QStringList units() { return {QStringLiteral("ohm"), QStringLiteral("nT"), QStringLiteral("mV")}; }
 
     // GDAL's geotransform for a raster whose column is H and row is V, with pixelsPerCell
     // pixels along each side of a cell: (E, dH, 0, N, 0, -dV), the sizes divided by it.
@@ -29,7 +35,7 @@ struct Georeference
     bool operator==(const Georeference &o) const
     {
         return originEasting == o.originEasting && originNorthing == o.originNorthing && cellH == o.cellH &&
-               cellV == o.cellV && epsg == o.epsg;
+               cellV == o.cellV && epsg == o.epsg && unit == o.unit;
     }
     bool operator!=(const Georeference &o) const { return !(*this == o); }
 };

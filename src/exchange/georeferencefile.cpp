@@ -50,7 +50,7 @@ GeoreferenceFile::Status GeoreferenceFile::read(const QString &path, Georeferenc
         return refuse(QStringLiteral("%1: %2").arg(path, e.description));
 
     Georeference read = geo;
-    bool seenOrigin = false, seenCell = false, seenEpsg = false;
+    bool seenOrigin = false, seenCell = false, seenEpsg = false, seenUnit = false;
     QByteArray normalised = bytes;
     normalised.replace("\r\n", "\n").replace('\r', '\n');
     const QList<QByteArray> lines = normalised.split('\n');
@@ -65,9 +65,10 @@ GeoreferenceFile::Status GeoreferenceFile::read(const QString &path, Georeferenc
         bool *seen = key == "origin" ? &seenOrigin
                      : key == "cell" ? &seenCell
                      : key == "epsg" ? &seenEpsg
+                     : key == "unit" ? &seenUnit
                                      : nullptr;
         if (!seen)
-            return bad("unknown key (the keys are origin, cell and epsg)");
+            return bad("unknown key (the keys are origin, cell, epsg and unit)");
         if (*seen)
             return bad("the key is given twice");
         *seen = true;
@@ -77,6 +78,10 @@ GeoreferenceFile::Status GeoreferenceFile::read(const QString &path, Georeferenc
         } else if (key == "cell") {
             if (!twoNumbers(words, read.cellH, read.cellV) || read.cellH <= 0 || read.cellV <= 0)
                 return bad("cell needs two sizes above 0 (along H, along V)");
+        } else if (key == "unit") {
+            read.unit = words.size() == 2 ? QString::fromLatin1(words[1]) : QString();
+            if (!Georeference::units().contains(read.unit))
+                return bad("unit needs one of ohm, nT and mV");
         } else {
             bool ok = words.size() == 2;
             read.epsg = ok ? words[1].toInt(&ok) : 0;
@@ -95,6 +100,8 @@ QByteArray GeoreferenceFile::text(const Georeference &geo)
     out += "cell " + numberText(geo.cellH).toLatin1() + ' ' + numberText(geo.cellV).toLatin1() + "\r\n";
     if (geo.epsg > 0)
         out += "epsg " + QByteArray::number(geo.epsg) + "\r\n";
+    if (!geo.unit.isEmpty())
+        out += "unit " + geo.unit.toLatin1() + "\r\n";
     return out;
 }
 

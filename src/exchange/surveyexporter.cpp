@@ -58,6 +58,8 @@ std::optional<ExportFormat> SurveyExporter::formatForPath(const QString &path)
 QString SurveyExporter::description(const ExportSource &source)
 {
     QString text = QStringLiteral("Survey %1").arg(source.sourceName);
+    if (!source.geo.unit.isEmpty())
+        text += QStringLiteral("\nReadings in ") + source.geo.unit;
     if (!source.recipe.isEmpty())
         text += QStringLiteral("\nProcessed by the recipe:\n") + source.recipe.trimmed();
     return text;

@@ -273,7 +273,8 @@ void SurveyReport::paint(QPainter &p) const
         p.setFont(font(9, true));
         p.setPen(Ink);
         p.drawText(QRectF(barLeft, barTop - 70, 400, 50), Qt::AlignLeft | Qt::AlignBottom,
-                   QStringLiteral("Reading"));
+                   in.geo.unit.isEmpty() ? QStringLiteral("Reading")
+                                     : QStringLiteral("Reading (%1)").arg(in.geo.unit));
         const auto bar = SurveyPicture::colourBar(in.picture);
         const double band = barHeight / SurveyPicture::Bands;
         for (int k = 0; k < SurveyPicture::Bands; ++k)
@@ -325,7 +326,9 @@ void SurveyReport::paint(QPainter &p) const
     const double columnGap = 90, leftWidth = 1000, rightWidth = ContentWidth - leftWidth - columnGap;
     const double leftX = Margin, rightX = Margin + leftWidth + columnGap;
     y = std::max(picture.bottom() + 150, PictureTop + PictureBox + 60);
-    double leftY = sectionHeading(p, leftX, y, leftWidth, QStringLiteral("Statistics"));
+    double leftY = sectionHeading(p, leftX, y, leftWidth,
+                                  in.geo.unit.isEmpty() ? QStringLiteral("Statistics")
+                                                        : QStringLiteral("Statistics (%1)").arg(in.geo.unit));
     double rightY = sectionHeading(p, rightX, y, rightWidth, QStringLiteral("Histogram"));
     if (stats.count == 0) {
         leftY =

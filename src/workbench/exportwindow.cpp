@@ -31,6 +31,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 const QString kTitle = QStringLiteral("Export");
 
@@ -118,6 +120,13 @@ ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent)
     geo->addRow(QStringLiteral("Cell size along H (m)"), m_cellH);
     geo->addRow(QStringLiteral("Cell size along V (m)"), m_cellV);
     geo->addRow(QStringLiteral("EPSG code"), m_epsg);
+    m_unit = new QComboBox(geoBox);
+    m_unit->setObjectName(QStringLiteral("unitBox"));
+    m_unit->addItem(QStringLiteral("none"));
+    m_unit->addItems(Georeference::units());
+    m_unit->setToolTip(QStringLiteral("Kept with the georeference beside the survey; the report, the "
+                                      "Statistics window and the exports' descriptions show it"));
+    geo->addRow(QStringLiteral("Unit of readings"), m_unit);
     m_geoNote = new QLabel(geoBox);
     m_geoNote->setObjectName(QStringLiteral("geoNote"));
     m_geoNote->setWordWrap(true);
@@ -186,6 +195,7 @@ Georeference ExportWindow::georeference() const
     g.cellH = m_cellH->value();
     g.cellV = m_cellV->value();
     g.epsg = m_epsg->value();
+    g.unit = m_unit->currentIndex() > 0 ? m_unit->currentText() : QString();
     return g;
 }
 
@@ -196,6 +206,7 @@ void ExportWindow::setGeoreference(const Georeference &geo)
     m_cellH->setValue(geo.cellH);
     m_cellV->setValue(geo.cellV);
     m_epsg->setValue(geo.epsg);
+    m_unit->setCurrentIndex(std::max(0, m_unit->findText(geo.unit)));
 }
 
 void ExportWindow::refresh()

@@ -65,6 +65,7 @@ private:
     QDoubleSpinBox *m_cellH = nullptr;
     QDoubleSpinBox *m_cellV = nullptr;
     QSpinBox *m_epsg = nullptr;
+    QComboBox *m_unit = nullptr;
     QLabel *m_geoNote = nullptr;
     QSpinBox *m_pixels = nullptr;
     QLabel *m_pictureNote = nullptr;

@@ -2,6 +2,7 @@
 
 #include "appicons.h"
 #include "designfont.h"
+#include "georeferencefile.h"
 #include "global.h"
 #include "numberconv.h"
 #include "scalelimits.h"
@@ -210,6 +211,14 @@ void StatisticsWindow::showSurvey()
 {
     m_stats = m_path.isEmpty() ? SurveyStatistics{} : computeStatistics(m_grid);
     m_figure = FigureText(m_stats.sorted);
+    // The unit is kept beside the survey with its georeference.
+    Georeference geo;
+    GeoreferenceFile side;
+    if (!m_path.isEmpty())
+        side.read(GeoreferenceFile::pathFor(m_path), geo);
+    m_unit = geo.unit;
+    m_axisX->setTitleText(m_unit.isEmpty() ? QStringLiteral("Reading")
+                                           : QStringLiteral("Reading (%1)").arg(m_unit));
     m_haveSurvey = m_stats.count > 0;
     m_empty->setVisible(!m_haveSurvey);
     m_figures->setVisible(m_haveSurvey);
@@ -240,6 +249,8 @@ void StatisticsWindow::showSurvey()
             text = m_figure.reading(values[i]);
         else if (i == 4 && m_stats.count < 2)
             text = QStringLiteral("-"); // one reading has no spread
+        if (i > 0 && text != QLatin1String("-") && !m_unit.isEmpty())
+            text += QLatin1Char(' ') + m_unit;
         m_figures->findChild<QLabel *>(QLatin1String(kFigureNames[i]))->setText(text);
     }
 

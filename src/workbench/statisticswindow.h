@@ -55,6 +55,7 @@ private:
     bool m_haveSurvey = false;
     SurveyStatistics m_stats;
     FigureText m_figure{0};
+    QString m_unit; // of the readings, from the side file; empty when none is given
     Histogram m_histogram;
 
     QLabel *m_empty = nullptr;

@@ -71,6 +71,9 @@ private slots:
         QTest::newRow("negative, fine cells")
             << geo(-12.125, -0.001, 0.0625, 0.25, 32630)
             << QByteArray("origin -12.125 -0.001\r\ncell 0.0625 0.25\r\nepsg 32630\r\n");
+        Georeference nT;
+        nT.unit = QStringLiteral("nT");
+        QTest::newRow("unit of the readings") << nT << QByteArray("origin 0 0\r\ncell 1 1\r\nunit nT\r\n");
     }
 
     void roundTrip()
@@ -118,7 +121,7 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("message");
         QTest::newRow("unknown key") << QByteArray("origin 1 2\r\nsize 3 4\r\n")
-                                     << "line 2: unknown key (the keys are origin, cell and epsg)";
+                                     << "line 2: unknown key (the keys are origin, cell, epsg and unit)";
         QTest::newRow("twice") << QByteArray("cell 1 1\ncell 2 2\n") << "line 2: the key is given twice";
         QTest::newRow("one number") << QByteArray("\n\norigin 5\n")
                                     << "line 3: origin needs an easting and a northing";
@@ -133,6 +136,9 @@ private slots:
         QTest::newRow("epsg fraction")
             << QByteArray("epsg 27700.5") << "line 1: epsg needs a whole number above 0";
         QTest::newRow("epsg zero") << QByteArray("epsg 0") << "line 1: epsg needs a whole number above 0";
+        QTest::newRow("unknown unit") << QByteArray("unit volts") << "line 1: unit needs one of ohm, nT and mV";
+        QTest::newRow("unit in the wrong case") << QByteArray("unit nt") << "line 1: unit needs one of";
+        QTest::newRow("unit missing") << QByteArray("epsg 4326\nunit") << "line 2: unit needs one of";
     }
 
     void damagedFileIsRefusedWithItsLine()

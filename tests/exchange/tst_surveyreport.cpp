@@ -189,6 +189,8 @@ private slots:
         QTest::newRow("one reading") << QList<double>{7}
                                      << QStringList{"1 reading in 128", "Standard deviation -", "Mean 7.00"}
                                      << QStringList{"1 readings"};
+        QTest::newRow("unit of the readings")
+            << QList<double>{0.03, 0.97} << QStringList{"Statistics (nT)", "Reading (nT)"} << QStringList{};
         QTest::newRow("huge readings") << QList<double>{2.5e20, -1e19, 3}
                                        << QStringList{"Maximum 2.5E+20", "Minimum -1E+19"}
                                        << QStringList{"00000000000"};
@@ -202,7 +204,10 @@ private slots:
         SurveyGrid grid;
         for (int i = 0; i < readings.size(); ++i)
             grid.set(i, 3, readings[i]);
-        SurveyReport report(input(grid));
+        ReportInput in = input(grid);
+        if (QByteArray(QTest::currentDataTag()).startsWith("unit"))
+            in.geo.unit = QStringLiteral("nT");
+        SurveyReport report(in);
         const QString path = QStringLiteral("figures-%1.pdf").arg(QTest::currentDataTag()).replace(' ', '-');
         QVERIFY2(report.write(path), qPrintable(report.error()));
         const QString text = render(path).text.simplified() + QLatin1Char(' ');

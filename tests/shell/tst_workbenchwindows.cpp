@@ -464,7 +464,9 @@ private slots:
         geo.originNorthing = 181250;
         geo.cellH = 0.5;
         geo.cellV = 0.75;
+        geo.unit = QStringLiteral("nT"); // kept beside the survey with the georeference
         exp->setGeoreference(geo);
+        QCOMPARE(exp->findChild<QComboBox *>(QStringLiteral("unitBox"))->currentText(), QStringLiteral("nT"));
         QTest::mouseClick(exp->findChild<QPushButton *>(QStringLiteral("export")), Qt::LeftButton);
         QVERIFY(m_dialogs.messages.isEmpty());
         const QList<QByteArray> rows = fileBytes(exp->fileName()->text()).split('\n');
