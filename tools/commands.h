@@ -16,6 +16,8 @@ extern const char kExportHelp[];
 extern const char kReportHelp[];
 int runStats(const QStringList &args);
 int runProcess(const QStringList &args);
+extern const char kStatsHelp[];
+extern const char kProcessHelp[];
 
 // quorvane-cli mosaic and the text of its --help.
 int runMosaic(const QStringList &args);

@@ -7,10 +7,8 @@
 
 #include <QTextStream>
 
-namespace {
-
 const char kProcessHelp[] =
-    "usage: quorvane-cli process FILE -o OUT [--slot N] [--step \"TEXT\"]... [--recipe RECIPE]\n"
+    "Usage: quorvane-cli process FILE -o OUT [--slot N] [--step \"TEXT\"]... [--recipe RECIPE]\n"
     "\n"
     "Reads the survey file FILE as the program reads it into slot N (0 to 3, default 1), applies\n"
     "the steps of the recipe file RECIPE and then each --step in the order given, prints one\n"
@@ -34,6 +32,8 @@ const char kProcessHelp[] =
     "\n"
     "A bad step, an unreadable file or a failed write prints its message to standard error,\n"
     "writes nothing and exits with status 2.\n";
+
+namespace {
 
 int usageError(const QString &message)
 {

@@ -1,6 +1,7 @@
 #include "clidownload.h"
 #include "commands.h"
 #include "rendercommand.h"
+#include "terminaltext.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -53,8 +54,10 @@ const Command kCommands[] = {
     {"export", runExport, "export FILE -o OUT [--format NAME] [options]   readings or picture for a GIS",
      kExportHelp},
     {"report", runReport, "report FILE -o OUT.pdf [options]   write a one-page survey report", kReportHelp},
-    {"stats", runStats, "stats FILE [--slot N] [--bins K]   print the statistics and histogram of a survey's readings"},
-    {"process", runProcess, "process FILE -o OUT [--slot N] [--step \"TEXT\"]... [--recipe RECIPE]   clean a survey into a new file"},
+    {"stats", runStats, "stats FILE [--slot N] [--bins K]   print the statistics and histogram of a survey's readings",
+     kStatsHelp},
+    {"process", runProcess, "process FILE -o OUT [--slot N] [--step \"TEXT\"]... [--recipe RECIPE]   clean a survey into a new file",
+     kProcessHelp},
     {"mosaic", runMosaic, "mosaic SITE -o OUT [--format NAME] [--balance] [options]   a whole site in one grid or picture", kMosaicHelp},
 };
 
@@ -113,6 +116,14 @@ int usageError(const QString &problem)
     return 2;
 }
 
+// A mistyped command or option gets a pointer to the help, not the whole list.
+int shortUsageError(const QString &problem)
+{
+    QTextStream(stderr) << "quorvane-cli: " << problem
+                        << "\nTry 'quorvane-cli --help' for the list of commands.\n";
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -142,14 +153,14 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (name.startsWith(QLatin1Char('-')))
-        return usageError(QStringLiteral("unknown option '%1'").arg(name));
+        return shortUsageError(QStringLiteral("unknown option '%1'").arg(terminalText(name)));
 
     const Command *command = nullptr;
     for (const Command &c : kCommands)
         if (name == QLatin1String(c.name))
             command = &c;
     if (!command)
-        return usageError(QStringLiteral("unknown command '%1'").arg(name));
+        return shortUsageError(QStringLiteral("unknown command '%1'").arg(terminalText(name)));
 
     for (const QString &a : std::as_const(args)) {
         if (isHelp(a)) {
