@@ -54,9 +54,11 @@ const Command kCommands[] = {
     {"export", runExport, "export FILE -o OUT [--format NAME] [options]   readings or picture for a GIS",
      kExportHelp},
     {"report", runReport, "report FILE -o OUT.pdf [options]   write a one-page survey report", kReportHelp},
-    {"stats", runStats, "stats FILE [--slot N] [--bins K]   print the statistics and histogram of a survey's readings",
+    {"stats", runStats,
+     "stats FILE [--slot N] [--bins K]   print the statistics and histogram of a survey's readings",
      kStatsHelp},
-    {"process", runProcess, "process FILE -o OUT [--slot N] [--step \"TEXT\"]... [--recipe RECIPE]   clean a survey into a new file",
+    {"process", runProcess,
+     "process FILE -o OUT [--slot N] [--step \"TEXT\"]... [--recipe RECIPE]   clean a survey into a new file",
      kProcessHelp},
     {"mosaic", runMosaic, "mosaic SITE -o OUT [--format NAME] [--balance] [options]   a whole site in one grid or picture", kMosaicHelp},
 };

@@ -45,7 +45,9 @@ QString Site::tileLabel(int index) const
 
 QString tooManyTiles(std::size_t count)
 {
-    return QStringLiteral("The site has %1 tiles; a site may have at most %2.").arg(count).arg(Site::MaxTiles);
+    return QStringLiteral("The site has %1 tiles; a site may have at most %2.")
+        .arg(count)
+        .arg(Site::MaxTiles);
 }
 
 QStringList siteProblems(const Site &site)

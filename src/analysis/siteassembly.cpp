@@ -89,19 +89,21 @@ SiteAssembly assembleSite(const Site &site, const QString &siteFolder)
         auto refuse = [&](SiteAssembly::TileState state, const QString &what) {
             for (int i : group) {
                 result.tiles[std::size_t(i)] = state;
-                messages[std::size_t(i)] = QStringLiteral("%1: %2; its square is left empty.")
-                                               .arg(site.tileLabel(i), what);
+                messages[std::size_t(i)] =
+                    QStringLiteral("%1: %2; its square is left empty.").arg(site.tileLabel(i), what);
             }
         };
         const QFileInfo info(path);
         if (!info.exists() && !info.isSymLink())
             return refuse(SiteAssembly::TileState::Missing, QStringLiteral("the survey file was not found"));
         if (info.isDir())
-            return refuse(SiteAssembly::TileState::Unreadable, QStringLiteral("it names a folder, not a survey file"));
+            return refuse(SiteAssembly::TileState::Unreadable,
+                          QStringLiteral("it names a folder, not a survey file"));
         if (!info.isFile())
             return refuse(SiteAssembly::TileState::Unreadable,
-                          info.exists() ? QStringLiteral("it names a device, pipe or socket, not a survey file")
-                                        : QStringLiteral("it is a link to a file that is not there"));
+                          info.exists()
+                              ? QStringLiteral("it names a device, pipe or socket, not a survey file")
+                              : QStringLiteral("it is a link to a file that is not there"));
         auto grid = std::make_unique<SurveyGrid>();
         SurveyReader reader(*grid, first.slot);
         const SurveyReader::Status status = reader.readAll(path);

@@ -168,9 +168,9 @@ QStringList duplicateKeys(const QByteArray &json)
     {
         bool object = false;
         bool expectKey = false;
-        QString key;         // the key under which this value sits in its parent object
-        int element = 0;     // arrays: the index of the current element
-        QString owner;       // how messages name this object
+        QString key;     // the key under which this value sits in its parent object
+        int element = 0; // arrays: the index of the current element
+        QString owner;   // how messages name this object
         QSet<QString> keys;
     };
     QStringList problems;
@@ -187,7 +187,8 @@ QStringList duplicateKeys(const QByteArray &json)
                 level.key = parent.object ? lastKey : QString();
                 level.owner = parent.owner;
                 // Tiles are named as the other messages name them.
-                if (level.object && !parent.object && stack.size() == 2 && parent.key == QLatin1String("tiles"))
+                if (level.object && !parent.object && stack.size() == 2 &&
+                    parent.key == QLatin1String("tiles"))
                     level.owner = QStringLiteral("Tile %1").arg(parent.element + 1);
             }
             stack.push_back(level);

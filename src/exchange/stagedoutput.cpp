@@ -29,8 +29,9 @@ bool isStaleStaging(const QFileInfo &info, const QDateTime &now)
     if (!info.isDir() || info.isSymLink() || !pattern.match(info.fileName()).hasMatch() ||
         info.lastModified().secsTo(now) < StagedOutput::StaleAfterSeconds)
         return false;
-    const QFileInfoList entries = QDir(info.filePath()).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries =
+        QDir(info.filePath())
+            .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries)
         if (!entry.isFile() || entry.isSymLink())
             return false;

@@ -762,9 +762,10 @@ void frmMain::mnuUserGuide_Click()
         return;
     }
     if (!m_workbench->urlOpener().open(QUrl::fromLocalFile(guide)))
-        Global::dialogs().message(this, kProgramTitle,
-                                  QStringLiteral("No viewer could be started for the user guide %1.").arg(guide),
-                                  UserDialogs::Icon::Warning, UserDialogs::Ok);
+        Global::dialogs().message(
+            this, kProgramTitle,
+            QStringLiteral("No viewer could be started for the user guide %1.").arg(guide),
+            UserDialogs::Icon::Warning, UserDialogs::Ok);
 }
 
 void frmMain::tmrScanForData_Timer()

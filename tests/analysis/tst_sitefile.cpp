@@ -170,9 +170,8 @@ private slots:
         QTest::newRow("too many tiles")
             << (many + "]}") << "The site has 4097 tiles; a site may have at most 4096.";
         // The JSON reader would keep one of the two without a word.
-        QTest::newRow("key twice")
-            << QByteArray(R"({"name": "A", "tiles": [], "name": "B"})")
-            << "Key \"name\": given twice in the same object; keep one.";
+        QTest::newRow("key twice") << QByteArray(R"({"name": "A", "tiles": [], "name": "B"})")
+                                   << "Key \"name\": given twice in the same object; keep one.";
         QTest::newRow("key twice in a tile")
             << withTile(R"({"file": "b.txt", "row": 0, "column": 1, "row": 2})")
             << "Tile 2, key \"row\": given twice in the same object; keep one.";

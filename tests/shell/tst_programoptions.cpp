@@ -100,8 +100,8 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::newRow("none") << QStringList{"--workdir", "w"} << "";
         QTest::newRow("survey") << QStringList{"north field.txt"} << "north field.txt";
-        QTest::newRow("among options") << QStringList{"-style", "Fusion", "site.qvsite", "--workdir", "w"}
-                                       << "site.qvsite";
+        QTest::newRow("among options")
+            << QStringList{"-style", "Fusion", "site.qvsite", "--workdir", "w"} << "site.qvsite";
         QTest::newRow("after --") << QStringList{"--workdir", "w", "--", "-odd.txt"} << "-odd.txt";
     }
 

@@ -144,7 +144,8 @@ private slots:
         {
             QFile f(site);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(R"({"name": "Field", "tileSize": 3, "tiles": [{"file": "given.txt", "slot": 1, "row": 0, "column": 0}]})");
+            f.write(
+                R"({"name": "Field", "tileSize": 3, "tiles": [{"file": "given.txt", "slot": 1, "row": 0, "column": 0}]})");
         }
         w().openGivenFile(site);
         SiteMosaicWindow *win = w().workbench().siteMosaicWindow();

@@ -169,7 +169,8 @@ private slots:
         QTest::newRow("unknown option")
             << QStringList{"--frob"} << 2 << QByteArray("unknown option '--frob'");
         QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << QByteArray("unknown command");
-        QTest::newRow("stats --help") << QStringList{"stats", "--help"} << 0 << QByteArray("  bin LOW HIGH COUNT\n");
+        QTest::newRow("stats --help")
+            << QStringList{"stats", "--help"} << 0 << QByteArray("  bin LOW HIGH COUNT\n");
         QTest::newRow("process --help")
             << QStringList{"process", "--help"} << 0 << QByteArray("  clip LOW HIGH ");
         QTest::newRow("no file") << QStringList{"read"} << 2 << QByteArray("no FILE given");
@@ -200,12 +201,14 @@ private slots:
     // with whatever it holds of control characters shown escaped.
     void shortHintForUnknownCommand()
     {
-        for (const QStringList &args : {QStringList{"bogus"}, QStringList{"--bogus"}, QStringList{"a\x1b[2Jb"}}) {
+        for (const QStringList &args :
+             {QStringList{"bogus"}, QStringList{"--bogus"}, QStringList{"a\x1b[2Jb"}}) {
             const Run r = runCli(args);
             QCOMPARE(r.status, 2);
             QCOMPARE(r.out, QByteArray());
             QCOMPARE(r.err.count('\n'), 2);
-            QVERIFY2(r.err.endsWith("\nTry 'quorvane-cli --help' for the list of commands.\n"), r.err.constData());
+            QVERIFY2(r.err.endsWith("\nTry 'quorvane-cli --help' for the list of commands.\n"),
+                     r.err.constData());
             QVERIFY(!r.err.contains('\x1b'));
         }
         QVERIFY(runCli({"a\x1b[2Jb"}).err.startsWith("quorvane-cli: unknown command 'a\\x1b[2Jb'\n"));

@@ -252,7 +252,8 @@ private slots:
         QCOMPARE(mkfifo("pipe.txt", 0600), 0);
         QFile::remove(QStringLiteral("dangling.txt"));
         QVERIFY(QFile::link(QStringLiteral("nowhere.txt"), QStringLiteral("dangling.txt")));
-        writeFile(QStringLiteral("odd.qvsite"), R"({"tileSize": 3, "tiles": [
+        writeFile(QStringLiteral("odd.qvsite"),
+                  R"({"tileSize": 3, "tiles": [
             {"file": "a.txt", "row": 0, "column": 0, "slot": 1},
             {"file": "folder.txt", "row": 0, "column": 1},
             {"file": "pipe.txt", "row": 0, "column": 2},
@@ -265,7 +266,8 @@ private slots:
         QCOMPARE(lines.size(), 4);
         QVERIFY2(lines[0].contains("Tile 2 (folder.txt): it names a folder, not a survey file"), lines[0]);
         QVERIFY2(lines[1].contains("Tile 3 (pipe.txt): it names a device, pipe or socket"), lines[1]);
-        QVERIFY2(lines[2].contains("Tile 4 (dangling.txt): it is a link to a file that is not there"), lines[2]);
+        QVERIFY2(lines[2].contains("Tile 4 (dangling.txt): it is a link to a file that is not there"),
+                 lines[2]);
         QVERIFY2(lines[3].contains("Tile 5 (red\\x1b[31m\\nline.txt): the survey file was not found"),
                  lines[3]);
         QVERIFY(!r.err.contains('\x1b'));
@@ -278,8 +280,10 @@ private slots:
         QTest::addColumn<QByteArray>("site");
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QByteArray>("message");
-        QTest::newRow("no tiles") << QByteArray(R"({"name": "Empty", "tiles": []})") << QStringList{"-o", "x.tif"}
-                                  << QByteArray("x.tif: the site has no tiles, so there is nothing to write.");
+        QTest::newRow("no tiles") << QByteArray(R"({"name": "Empty", "tiles": []})")
+                                  << QStringList{"-o", "x.tif"}
+                                  << QByteArray(
+                                         "x.tif: the site has no tiles, so there is nothing to write.");
         QTest::newRow("positions")
             << QByteArray(R"({"tiles": [{"file": "a.txt", "row": 40, "column": 40}]})")
             << QStringList{"-o", "x.tif"}
