@@ -14,6 +14,7 @@
 #include "numberconv.h"
 #include "panelstatusbar.h"
 #include "plotrange.h"
+#include "processwindow.h"
 #include "programoptions.h"
 #include "rangepanel.h"
 #include "serialglobal.h"
@@ -707,6 +708,12 @@ void frmMain::openGivenFile(const QString &path)
         m_workbench->openSiteMosaic();
         if (SiteMosaicWindow *site = m_workbench->siteMosaicWindow())
             site->openSiteFile(path);
+        return;
+    }
+    if (ProgramOptions::isRecipeFile(path)) {
+        m_workbench->openProcess();
+        if (ProcessWindow *process = m_workbench->processWindow())
+            process->loadRecipeFile(path);
         return;
     }
     m_workbenchHost->openSurvey(path);

@@ -77,6 +77,7 @@ public:
     virtual void prepareWhileSplashShows() {}
 
     // Opens the file named on the command line once the window is up: a survey in the
-    // active slot, or a site file in the site mosaic window. path is absolute.
+    // active slot, a site file in the site mosaic window, a recipe in the Process window.
+    // path is absolute.
     virtual void openGivenFile(const QString &path) { static_cast<void>(path); }
 };

@@ -112,7 +112,8 @@ QString ProgramOptions::helpText()
                           "assemble sites of many surveys.\n"
                           "\n"
                           "FILE, when given, is opened once the program is up: a survey file in the main\n"
-                          "window (in the slot in use), a site file (.qvsite) in the site mosaic window.\n"
+                          "window (in the slot in use), a site file (.qvsite) in the site mosaic window,\n"
+                          "a recipe (NAME.recipe.txt, NAME recipe.txt) in the Process window.\n"
                           "\n"
                           "      --workdir DIR  keep the program's files in DIR, made when missing;\n"
                           "                     a leading ~/ stands for your home folder\n"
@@ -128,6 +129,12 @@ QString ProgramOptions::helpText()
 bool ProgramOptions::isSiteFile(const QString &path)
 {
     return path.endsWith(QLatin1String(".qvsite"), Qt::CaseInsensitive);
+}
+
+bool ProgramOptions::isRecipeFile(const QString &path)
+{
+    return path.endsWith(QLatin1String(".recipe.txt"), Qt::CaseInsensitive) ||
+           path.endsWith(QLatin1String(" recipe.txt"), Qt::CaseInsensitive);
 }
 
 QString ProgramOptions::versionText()

@@ -26,6 +26,8 @@ public:
     QString file() const { return m_file; }
     // Whether path names a site file (opened in the site mosaic window, not as a survey).
     static bool isSiteFile(const QString &path);
+    // Whether path names a processing recipe (opened in the Process window).
+    static bool isRecipeFile(const QString &path);
 
     static QString helpText();
     static QString versionText();

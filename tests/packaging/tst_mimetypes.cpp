@@ -39,7 +39,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 // The file types the package installs: the definitions are valid, the MIME database takes
 // them, and a file is known by its name or its first bytes; the desktop entry offers to open
-// sites and surveys with a file in its command.
+// each of them, with a file in its command.
 class tst_MimeTypes : public QObject
 {
     Q_OBJECT
@@ -121,7 +121,8 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray entry = f.readAll();
         QVERIFY(entry.contains("\nExec=quorvane --workdir \"~/Quorvane\" %f\n"));
-        QVERIFY(entry.contains("\nMimeType=application/x-quorvane-site;text/x-quorvane-survey;\n"));
+        QVERIFY(entry.contains(
+            "\nMimeType=application/x-quorvane-site;text/x-quorvane-recipe;text/x-quorvane-survey;\n"));
     }
 };
 

@@ -103,6 +103,7 @@ private slots:
         QTest::newRow("among options")
             << QStringList{"-style", "Fusion", "site.qvsite", "--workdir", "w"} << "site.qvsite";
         QTest::newRow("after --") << QStringList{"--workdir", "w", "--", "-odd.txt"} << "-odd.txt";
+        QTest::newRow("recipe") << QStringList{"north.recipe.txt"} << "north.recipe.txt";
     }
 
     void takesOneFile()
@@ -114,6 +115,7 @@ private slots:
         QCOMPARE(o.file(), file);
         QVERIFY(ProgramOptions::helpText().startsWith("Usage: quorvane [OPTION]... [FILE]\n"));
         QCOMPARE(ProgramOptions::isSiteFile(file), file.endsWith(".qvsite"));
+        QCOMPARE(ProgramOptions::isRecipeFile(file), file.endsWith("recipe.txt"));
     }
 
     void expandHome_data()

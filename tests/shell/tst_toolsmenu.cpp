@@ -1,6 +1,7 @@
 #include "fakeclock.h"
 #include "frmmain.h"
 #include "global.h"
+#include "processwindow.h"
 #include "recordingdialogs.h"
 #include "recordingopener.h"
 #include "scalelimits.h"
@@ -124,7 +125,7 @@ private slots:
     }
 
     // A file named on the command line: a survey shows in the main window, a site file in
-    // the site mosaic window.
+    // the site mosaic window, a recipe in the Process window.
     void givenFileOpens()
     {
         QTemporaryDir dir;
@@ -151,6 +152,18 @@ private slots:
         SiteMosaicWindow *win = w().workbench().siteMosaicWindow();
         QVERIFY(win && QTest::qWaitForWindowExposed(win));
         QVERIFY2(win->windowTitle().endsWith(QStringLiteral("field.qvsite")), qPrintable(win->windowTitle()));
+
+        const QString recipe = dir.filePath(QStringLiteral("given recipe.txt"));
+        {
+            QFile f(recipe);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("# Recipe made on given.txt\r\nlowpass 1\r\nadd 5\r\n");
+        }
+        w().openGivenFile(recipe);
+        ProcessWindow *process = w().workbench().processWindow();
+        QVERIFY(process && QTest::qWaitForWindowExposed(process));
+        QCOMPARE(process->stepList()->count(), 2);
+        QCOMPARE(process->stepList()->item(1)->text(), QStringLiteral("add 5"));
         QCOMPARE(m_dialogs.unexpected, 0);
     }
 
