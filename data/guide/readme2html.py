@@ -24,18 +24,18 @@ def anchor(title):
 def inline(text):
     out = []
     # Code spans first, so that nothing inside them is taken as markup.
-    for i, part in enumerate(re.split(r"(`[^`]*`)", text)):
+    for i, piece in enumerate(re.split(r"(`[^`]*`)", text)):
         if i % 2:
-            out.append("<code>" + html.escape(part[1:-1]) + "</code>")
+            out.append("<code>" + html.escape(piece[1:-1]) + "</code>")
             continue
-        part = html.escape(part, quote=False)
-        part = re.sub(r"!\[([^\]]*)\]\(([^)]+)\)",
-                      lambda m: '<img src="%s" alt="%s">' % (html.escape(m.group(2)), m.group(1)), part)
-        part = re.sub(r"\[([^\]]+)\]\(([^)]+)\)",
-                      lambda m: '<a href="%s">%s</a>' % (html.escape(m.group(2)), m.group(1)), part)
-        part = re.sub(r"\*\*([^*]+)\*\*", r"<strong>\1</strong>", part)
-        part = re.sub(r"(?<![\w*])\*([^*\s][^*]*)\*(?![\w*])", r"<em>\1</em>", part)
-        out.append(part)
+        piece = html.escape(piece, quote=False)
+        piece = re.sub(r"!\[([^\]]*)\]\(([^)]+)\)",
+                      lambda m: '<img src="%s" alt="%s">' % (html.escape(m.group(2)), m.group(1)), piece)
+        piece = re.sub(r"\[([^\]]+)\]\(([^)]+)\)",
+                      lambda m: '<a href="%s">%s</a>' % (html.escape(m.group(2)), m.group(1)), piece)
+        piece = re.sub(r"\*\*([^*]+)\*\*", r"<strong>\1</strong>", piece)
+        piece = re.sub(r"(?<![\w*])\*([^*\s][^*]*)\*(?![\w*])", r"<em>\1</em>", piece)
+        out.append(piece)
     return "".join(out)
 
 
@@ -138,7 +138,7 @@ def list_block(lines, i, body):
     return i
 
 
-def user_part(text):
+def user_sections(text):
     lines = text.splitlines()
     if "---" in [l.strip() for l in lines]:
         lines = lines[[l.strip() for l in lines].index("---") + 1:]
@@ -164,7 +164,7 @@ def main():
         return 2
     readme, out_dir, version = sys.argv[1:]
     with open(readme, encoding="utf-8") as f:
-        body, pictures = convert(user_part(f.read()))
+        body, pictures = convert(user_sections(f.read()))
     os.makedirs(out_dir, exist_ok=True)
     page = ("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
             "<title>Quorvane %s user guide</title>\n<style>\n%s\n</style>\n</head>\n<body>\n"
