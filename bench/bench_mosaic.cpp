@@ -86,6 +86,37 @@ void BM_ReadAndAssembleSite(benchmark::State &state)
 }
 BENCHMARK(BM_ReadAndAssembleSite)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
+// The most tiles a site may have (64 by 64 tiles of 16 by 16), every one naming the same
+// survey: the file is read once, so the time is the placing alone.
+void BM_AssembleTilesOfOneSurvey(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    if (!sitefixtures::writeSurvey(dir.filePath(QStringLiteral("one.txt")),
+                                   std::vector<std::vector<double>>(16, std::vector<double>(16, 20))))
+        state.SkipWithError("cannot write the survey");
+    Site site;
+    site.tileSize = 16;
+    for (int r = 0; r < 64; ++r)
+        for (int c = 0; c < 64; ++c) {
+            SiteTile tile;
+            tile.file = QStringLiteral("one.txt");
+            tile.slot = 1;
+            tile.row = r;
+            tile.column = c;
+            site.tiles.push_back(tile);
+        }
+    if (int(site.tiles.size()) != Site::MaxTiles)
+        state.SkipWithError("not the largest tile count");
+    for (auto _ : state) {
+        const SiteAssembly a = assembleSite(site, dir.path());
+        if (!a.problems.isEmpty())
+            state.SkipWithError("site not assembled");
+        benchmark::DoNotOptimize(a.raster.values().data());
+    }
+    memoryCounters(state);
+}
+BENCHMARK(BM_AssembleTilesOfOneSurvey)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
 void BM_BalanceSite(benchmark::State &state)
 {
     const GeneratedSite &g = generated();

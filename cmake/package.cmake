@@ -18,13 +18,23 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Quorvane receives a finished survey of earth-resistance or magnetometer
 readings from the instrument over a serial port, keeps it as a text file and
 shows it as a scrolling colour map, a magnified zoom view and a printable 3-D
-surface plot. The command-line companion quorvane-cli reads, draws, decodes
-and replays surveys and instrument streams.")
+surface plot.
+.
+Its Tools windows give a survey's statistics and histogram, clean it with a
+recipe of processing steps (despike, destripe, filters, clipping), export its
+readings or picture for a GIS (GeoTIFF, ESRI and Surfer grids, XYZ, CSV, PNG
+with a world file) and write a one-page PDF report. Site files assemble many
+surveys into one levelled mosaic, exported and reported the same way.
+.
+The command-line companion quorvane-cli reads, draws, processes, exports,
+reports and assembles surveys and sites, and decodes and replays instrument
+streams. A user guide, manual pages and bash completion are included.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Libraries from dpkg-shlibdeps; the platform plugin is loaded at run time, so it is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
+# xdg-utils lets the program open its reports and the user guide in the desktop's viewer.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri, xdg-utils")
 include(CPack)

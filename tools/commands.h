@@ -16,6 +16,9 @@ extern const char kExportHelp[];
 extern const char kReportHelp[];
 int runStats(const QStringList &args);
 int runProcess(const QStringList &args);
+extern const char kStatsHelp[];
+// Made from the step table, so not a fixed text.
+QString processHelp();
 
 // quorvane-cli mosaic and the text of its --help.
 int runMosaic(const QStringList &args);

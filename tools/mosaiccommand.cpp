@@ -6,6 +6,7 @@
 #include "siteexporter.h"
 #include "sitefile.h"
 #include "surveyexporter.h"
+#include "terminaltext.h"
 #include "writeguard.h"
 
 #include <QFileInfo>
@@ -36,6 +37,10 @@ const char kMosaicHelp[] =
     "  --reverse          high readings take the first colour (magnetometer surveys)\n"
     "  --pixels N         pixels per position along each side of a picture, 1 to 16\n"
     "\n"
+    "Limits: a site may cover at most 16777216 positions (1,024 full surveys) in at most\n"
+    "4096 tiles, and a picture may have at most 67108864 pixels; a larger one is refused\n"
+    "before any survey is read, with the figure and the limit.\n"
+    "\n"
     "Exit status: 0 when OUT was written; 2 on a usage error, a refused site file, an unknown\n"
     "format or EPSG code, or an OUT that cannot be written (nothing of it is left).\n";
 
@@ -43,7 +48,7 @@ namespace {
 
 int fail(QTextStream &err, const QString &message)
 {
-    err << "quorvane-cli mosaic: " << message << "\n";
+    err << "quorvane-cli mosaic: " << terminalText(message) << "\n";
     err.flush();
     return 2;
 }
@@ -142,7 +147,7 @@ int runMosaic(const QStringList &args)
     const SiteReadResult read = readSiteFile(o.site);
     if (!read.ok()) {
         for (const QString &problem : read.problems)
-            err << "quorvane-cli mosaic: " << problem << "\n";
+            err << "quorvane-cli mosaic: " << terminalText(problem) << "\n";
         return 2;
     }
     Site site = read.site;
@@ -155,9 +160,17 @@ int runMosaic(const QStringList &args)
     if (!tileRefusal.isEmpty())
         return fail(err, tileRefusal);
 
+    // A picture beyond the limit is refused before any survey is read.
+    if (RasterWriter::isPicture(*format)) {
+        const QString refusal =
+            SiteExporter::pictureRefusal(site.width(), site.height(), o.picture.pixelsPerCell, o.output);
+        if (!refusal.isEmpty())
+            return fail(err, refusal);
+    }
+
     SiteAssembly assembly = assembleSite(site, folder);
     for (const QString &problem : assembly.problems)
-        err << "quorvane-cli mosaic: " << problem << "\n";
+        err << "quorvane-cli mosaic: " << terminalText(problem) << "\n";
 
     if (o.balance) {
         const SiteBalance balance = balanceSite(site, assembly);
@@ -165,7 +178,7 @@ int runMosaic(const QStringList &args)
             SiteTile &tile = site.tiles[i];
             tile.offset = balance.offsets[i];
             out << "tile " << tile.row << ' ' << tile.column << ' ' << numberText(tile.offset) << ' '
-                << tile.file << "\n";
+                << terminalText(tile.file) << "\n";
         }
         out.flush();
         assembly = assembleSite(site, folder);
@@ -174,7 +187,7 @@ int runMosaic(const QStringList &args)
     SiteExporter exporter;
     const bool written = exporter.write(assembly.raster, site.name, o.picture, *format, o.output);
     for (const QString &warning : exporter.warnings())
-        err << "quorvane-cli mosaic: GDAL: " << warning << "\n";
+        err << "quorvane-cli mosaic: GDAL: " << terminalText(warning) << "\n";
     if (!written)
         return fail(err, exporter.error());
     return 0;

@@ -12,7 +12,7 @@
 namespace {
 
 const char kProcessHelpHead[] =
-    "usage: quorvane-cli process FILE -o OUT [--slot N] [--step \"TEXT\"]... [--recipe RECIPE]\n"
+    "Usage: quorvane-cli process FILE -o OUT [--slot N] [--step \"TEXT\"]... [--recipe RECIPE]\n"
     "       quorvane-cli process --list-steps\n"
     "\n"
     "Reads the survey file FILE as the program reads it into slot N (0 to 3; default 0, the slot\n"
@@ -59,10 +59,14 @@ QString stepList()
     return text;
 }
 
+} // namespace
+
 QString processHelp()
 {
     return QLatin1String(kProcessHelpHead) + stepList() + QLatin1String(kProcessHelpTail);
 }
+
+namespace {
 
 int usageError(const QString &message)
 {

@@ -1,6 +1,7 @@
 #include "clidownload.h"
 #include "commands.h"
 #include "rendercommand.h"
+#include "terminaltext.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -15,6 +16,8 @@ struct Command
     const char *synopsis;
     // The text of 'quorvane-cli NAME --help'; without one, --help shows the synopsis.
     const char *help = nullptr;
+    // The same, for a text made at run time.
+    QString (*helpText)() = nullptr;
 };
 
 int runDecode(const QStringList &args)
@@ -53,8 +56,12 @@ const Command kCommands[] = {
     {"export", runExport, "export FILE -o OUT [--format NAME] [options]   readings or picture for a GIS",
      kExportHelp},
     {"report", runReport, "report FILE -o OUT.pdf [options]   write a one-page survey report", kReportHelp},
-    {"stats", runStats, "stats FILE [--slot N] [--bins K]   print the statistics and histogram of a survey's readings"},
-    {"process", runProcess, "process FILE -o OUT [--slot N] [--step \"TEXT\"]... [--recipe RECIPE]   clean a survey into a new file"},
+    {"stats", runStats,
+     "stats FILE [--slot N] [--bins K]   print the statistics and histogram of a survey's readings",
+     kStatsHelp},
+    {"process", runProcess,
+     "process FILE -o OUT [--slot N] [--step \"TEXT\"]... [--recipe RECIPE]   clean a survey into a new file",
+     nullptr, processHelp},
     {"mosaic", runMosaic, "mosaic SITE -o OUT [--format NAME] [--balance] [options]   a whole site in one grid or picture", kMosaicHelp},
 };
 
@@ -91,8 +98,9 @@ QString usage()
 
 QString commandHelp(const Command &c)
 {
-    QString text = c.help ? QString::fromUtf8(c.help)
-                          : QStringLiteral("Usage: quorvane-cli ") +
+    QString text = c.helpText ? c.helpText()
+                   : c.help   ? QString::fromUtf8(c.help)
+                              : QStringLiteral("Usage: quorvane-cli ") +
                                 splitSynopsis(c).join(QLatin1Char('\n')) + QLatin1Char('\n');
     return text + QLatin1String(kCommonOptions);
 }
@@ -110,6 +118,14 @@ bool isHelp(const QString &arg)
 int usageError(const QString &problem)
 {
     QTextStream(stderr) << "quorvane-cli: " << problem << "\n\n" << usage();
+    return 2;
+}
+
+// A mistyped command or option gets a pointer to the help, not the whole list.
+int shortUsageError(const QString &problem)
+{
+    QTextStream(stderr) << "quorvane-cli: " << problem
+                        << "\nTry 'quorvane-cli --help' for the list of commands.\n";
     return 2;
 }
 
@@ -142,14 +158,14 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (name.startsWith(QLatin1Char('-')))
-        return usageError(QStringLiteral("unknown option '%1'").arg(name));
+        return shortUsageError(QStringLiteral("unknown option '%1'").arg(terminalText(name)));
 
     const Command *command = nullptr;
     for (const Command &c : kCommands)
         if (name == QLatin1String(c.name))
             command = &c;
     if (!command)
-        return usageError(QStringLiteral("unknown command '%1'").arg(name));
+        return shortUsageError(QStringLiteral("unknown command '%1'").arg(terminalText(name)));
 
     for (const QString &a : std::as_const(args)) {
         if (isHelp(a)) {

@@ -13,8 +13,10 @@ namespace {
 constexpr int DefaultBins = 50;
 constexpr int MaxBins = 10000;
 
+} // namespace
+
 const char kStatsHelp[] =
-    "usage: quorvane-cli stats FILE [--slot N] [--bins K]\n"
+    "Usage: quorvane-cli stats FILE [--slot N] [--bins K]\n"
     "\n"
     "Reads the survey file FILE as the program reads it into slot N (0 to 3; default 0, the\n"
     "slot the program starts in, which unpacks a download's survey; a processed survey, one\n"
@@ -30,6 +32,8 @@ const char kStatsHelp[] =
     "\n"
     "A file that cannot be read prints the program's message to standard error and\n"
     "exits with status 2.\n";
+
+namespace {
 
 int usageError(const QString &message)
 {

@@ -43,6 +43,13 @@ QString Site::tileLabel(int index) const
     return number + QStringLiteral(" (%1)").arg(tiles[std::size_t(index)].file);
 }
 
+QString tooManyTiles(std::size_t count)
+{
+    return QStringLiteral("The site has %1 tiles; a site may have at most %2.")
+        .arg(count)
+        .arg(Site::MaxTiles);
+}
+
 QStringList siteProblems(const Site &site)
 {
     return siteProblems(site, std::vector<TileCheck>(site.tiles.size(), TileCheck::All));
@@ -58,6 +65,11 @@ QStringList siteProblems(const Site &site, const std::vector<TileCheck> &checks)
         problems << QStringLiteral("Key \"cell\": both sizes must be numbers above 0.");
     if (site.epsg < 0)
         problems << QStringLiteral("Key \"epsg\": %1 is not a positive whole number.").arg(site.epsg);
+
+    if (site.tiles.size() > std::size_t(Site::MaxTiles)) {
+        problems << tooManyTiles(site.tiles.size());
+        return problems;
+    }
 
     QHash<qint64, int> places;
     int tallest = -1;
@@ -110,11 +122,17 @@ QStringList siteProblems(const Site &site, const std::vector<TileCheck> &checks)
         if (double(rows) * double(columns) * site.tileSize * site.tileSize > double(Site::MaxPositions)) {
             const bool byRow = rows >= columns;
             const int index = byRow ? tallest : widest;
-            problems << QStringLiteral("%1, key \"%2\": %3 makes the site larger than %4 positions.")
+            const double positions = double(rows) * double(columns) * site.tileSize * site.tileSize;
+            problems << QStringLiteral("%1, key \"%2\": %3 makes the site larger than %4 positions "
+                                       "(%5 by %6 tiles of %7 by %7 are %8 positions).")
                             .arg(site.tileLabel(index),
                                  byRow ? QStringLiteral("row") : QStringLiteral("column"))
                             .arg(byRow ? rows - 1 : columns - 1)
-                            .arg(Site::MaxPositions);
+                            .arg(Site::MaxPositions)
+                            .arg(rows)
+                            .arg(columns)
+                            .arg(site.tileSize)
+                            .arg(positions, 0, 'f', 0);
         }
     }
     return problems;

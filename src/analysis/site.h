@@ -34,9 +34,13 @@ struct Site
 {
     static constexpr int DefaultTileSize = 128;
     static constexpr int MaxSlot = 3;
-    // A site larger than this many positions is refused rather than allocated: a typing
-    // slip in a row or column must not take all the memory of the machine.
-    static constexpr long long MaxPositions = 64LL * 1024 * 1024;
+    // Limits from the memory a laptop can spare (about 1 GB): a site's readings take 8 bytes a
+    // position, its picture 4 bytes a pixel, balancing several copies. A site beyond them is
+    // refused before anything is read: a typing slip in a row or column must not take all the
+    // memory of the machine. 16 Mi positions are 1,024 full surveys.
+    static constexpr long long MaxPositions = 16LL * 1024 * 1024;
+    // Every tile costs a file to read and its share of the balancing.
+    static constexpr int MaxTiles = 4096;
 
     QString name;
     int tileSize = DefaultTileSize;
@@ -82,6 +86,8 @@ enum class TileCheck
     None,
 };
 QStringList siteProblems(const Site &site, const std::vector<TileCheck> &checks);
+// The message for a site of more than Site::MaxTiles tiles.
+QString tooManyTiles(std::size_t count);
 
 // True when a tile's file names a place inside the site's folder tree: a relative path
 // that does not climb out of it through "..".

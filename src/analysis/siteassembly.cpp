@@ -5,10 +5,11 @@
 #include "surveyreader.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QPair>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <memory>
-#include <numeric>
 
 void placeTile(const SurveyGrid &grid, const SiteTile &tile, int tileSize, Raster &raster)
 {
@@ -64,34 +65,57 @@ SiteAssembly assembleSite(const Site &site, const QString &siteFolder)
     result.tiles.assign(site.tiles.size(), SiteAssembly::TileState::Placed);
     std::vector<QString> messages(site.tiles.size());
 
-    std::vector<int> indices(site.tiles.size());
-    std::iota(indices.begin(), indices.end(), 0);
-    // Each task reads into its own grid and writes only its tile's square of the raster,
-    // which no other tile shares.
-    QtConcurrent::blockingMap(indices, [&](int i) {
-        const SiteTile &tile = site.tiles[std::size_t(i)];
-        const QString path = tileFilePath(siteFolder, tile.file);
-        if (!QFileInfo(path).isFile()) {
-            result.tiles[std::size_t(i)] = SiteAssembly::TileState::Missing;
-            messages[std::size_t(i)] =
-                QStringLiteral("%1: the survey file was not found; its square is left empty.")
-                    .arg(site.tileLabel(i));
-            return;
+    // Each survey file is read once, however many tiles name it (in one slot).
+    std::vector<std::vector<int>> groups;
+    {
+        QHash<QPair<QString, int>, std::size_t> groupOf;
+        for (std::size_t i = 0; i < site.tiles.size(); ++i) {
+            const SiteTile &tile = site.tiles[i];
+            const QPair<QString, int> key(tileFilePath(siteFolder, tile.file), tile.slot);
+            const auto found = groupOf.constFind(key);
+            if (found == groupOf.constEnd()) {
+                groupOf.insert(key, groups.size());
+                groups.push_back({int(i)});
+            } else {
+                groups[*found].push_back(int(i));
+            }
         }
+    }
+    // Each task reads into its own grid and writes only its tiles' squares of the raster,
+    // which no other tile shares.
+    QtConcurrent::blockingMap(groups, [&](const std::vector<int> &group) {
+        const SiteTile &first = site.tiles[std::size_t(group.front())];
+        const QString path = tileFilePath(siteFolder, first.file);
+        auto refuse = [&](SiteAssembly::TileState state, const QString &what) {
+            for (int i : group) {
+                result.tiles[std::size_t(i)] = state;
+                messages[std::size_t(i)] =
+                    QStringLiteral("%1: %2; its square is left empty.").arg(site.tileLabel(i), what);
+            }
+        };
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            return refuse(SiteAssembly::TileState::Missing, QStringLiteral("the survey file was not found"));
+        if (info.isDir())
+            return refuse(SiteAssembly::TileState::Unreadable,
+                          QStringLiteral("it names a folder, not a survey file"));
+        if (!info.isFile())
+            return refuse(SiteAssembly::TileState::Unreadable,
+                          info.exists()
+                              ? QStringLiteral("it names a device, pipe or socket, not a survey file")
+                              : QStringLiteral("it is a link to a file that is not there"));
         auto grid = std::make_unique<SurveyGrid>();
-        SurveyReader reader(*grid, tile.slot);
+        SurveyReader reader(*grid, first.slot);
         const SurveyReader::Status status = reader.readAll(path);
         if (status != SurveyReader::Status::Finished) {
             const QString why = status == SurveyReader::Status::Overflow
                                     ? QStringLiteral("it holds a number too large for a reading")
                                     : reader.error().description;
-            result.tiles[std::size_t(i)] = SiteAssembly::TileState::Unreadable;
-            messages[std::size_t(i)] =
-                QStringLiteral("%1: the survey cannot be read (%2); its square is left empty.")
-                    .arg(site.tileLabel(i), why);
-            return;
+            return refuse(SiteAssembly::TileState::Unreadable,
+                          QStringLiteral("the survey cannot be read (%1)").arg(why));
         }
-        placeTile(*grid, tile, site.tileSize, result.raster);
+        for (int i : group)
+            placeTile(*grid, site.tiles[std::size_t(i)], site.tileSize, result.raster);
     });
 
     for (const QString &m : messages)

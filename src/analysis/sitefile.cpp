@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSaveFile>
+#include <QSet>
 
 #include <climits>
 #include <cmath>
@@ -141,6 +142,90 @@ private:
     bool m_ok = true;
 };
 
+// The text of a JSON string literal starting at json[begin] (the opening quote); end is
+// set past its closing quote. The text is known to be valid JSON.
+QString stringLiteral(const QByteArray &json, qsizetype begin, qsizetype &end)
+{
+    qsizetype i = begin + 1;
+    bool escaped = false;
+    for (; i < json.size(); ++i) {
+        const char c = json.at(i);
+        if (c == '\\' && !escaped)
+            escaped = true;
+        else if (c == '"' && !escaped)
+            break;
+        else
+            escaped = false;
+    }
+    end = i + 1;
+    const QByteArray literal = json.mid(begin, end - begin);
+    if (!literal.contains('\\'))
+        return QString::fromUtf8(literal.mid(1, literal.size() - 2));
+    return QJsonDocument::fromJson('[' + literal + ']').array().at(0).toString();
+}
+
+// QJsonDocument keeps one of two equal keys of an object without a word; a site file that
+// gives a key twice is ambiguous, so each such key is reported, with the tile it is in.
+QStringList duplicateKeys(const QByteArray &json)
+{
+    struct Level
+    {
+        bool object = false;
+        bool expectKey = false;
+        QString key;     // the key under which this value sits in its parent object
+        int element = 0; // arrays: the index of the current element
+        QString owner;   // how messages name this object
+        QSet<QString> keys;
+    };
+    QStringList problems;
+    std::vector<Level> stack;
+    QString lastKey;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json.at(i);
+        if (c == '{' || c == '[') {
+            Level level;
+            level.object = c == '{';
+            level.expectKey = level.object;
+            if (!stack.empty()) {
+                const Level &parent = stack.back();
+                level.key = parent.object ? lastKey : QString();
+                level.owner = parent.owner;
+                // Tiles are named as the other messages name them.
+                if (level.object && !parent.object && stack.size() == 2 &&
+                    parent.key == QLatin1String("tiles"))
+                    level.owner = QStringLiteral("Tile %1").arg(parent.element + 1);
+            }
+            stack.push_back(level);
+        } else if (c == '}' || c == ']') {
+            if (!stack.empty())
+                stack.pop_back();
+        } else if (c == ',') {
+            if (!stack.empty()) {
+                stack.back().expectKey = stack.back().object;
+                ++stack.back().element;
+            }
+        } else if (c == '"') {
+            qsizetype end = i;
+            const QString text = stringLiteral(json, i, end);
+            i = end - 1;
+            if (!stack.empty() && stack.back().object && stack.back().expectKey) {
+                Level &level = stack.back();
+                level.expectKey = false;
+                lastKey = text;
+                if (level.keys.contains(text)) {
+                    const QString name = QStringLiteral("key \"%1\"").arg(text);
+                    problems << (level.owner.isEmpty() ? name.left(1).toUpper() + name.mid(1)
+                                                       : level.owner + QStringLiteral(", ") + name) +
+                                    QStringLiteral(": given twice in the same object; keep one.");
+                } else {
+                    level.keys.insert(text);
+                }
+            }
+        }
+    }
+    return problems;
+}
+
 } // namespace
 
 SiteReadResult parseSite(const QByteArray &json)
@@ -159,6 +244,10 @@ SiteReadResult parseSite(const QByteArray &json)
         return result;
     }
 
+    result.problems = duplicateKeys(json);
+    if (!result.problems.isEmpty())
+        return result;
+
     Site &site = result.site;
     const QJsonObject root = doc.object();
     KeyReader keys(root, QString(), result.problems);
@@ -176,6 +265,10 @@ SiteReadResult parseSite(const QByteArray &json)
     if (!tiles.isUndefined() && !tiles.isNull() && !tiles.isArray())
         keys.fault("tiles", QStringLiteral("not a list of tiles."));
     const QJsonArray list = tiles.toArray();
+    if (list.size() > Site::MaxTiles) {
+        result.problems << tooManyTiles(std::size_t(list.size()));
+        return result;
+    }
     std::vector<TileCheck> checks;
     for (int i = 0; i < list.size(); ++i) {
         SiteTile tile;

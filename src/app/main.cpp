@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -31,6 +33,10 @@ int main(int argc, char *argv[])
     case ProgramOptions::Action::Run:
         break;
     }
+
+    // Named from the folder the program was started in, before --workdir moves away from it.
+    const QString givenFile =
+        options.file().isEmpty() ? QString() : QFileInfo(options.file()).absoluteFilePath();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
@@ -64,5 +70,8 @@ int main(int argc, char *argv[])
     case Startup::Outcome::Running:
         break;
     }
+    if (!givenFile.isEmpty())
+        QTimer::singleShot(0, startup.mainWindow()->mainWidget(),
+                           [&startup, givenFile] { startup.mainWindow()->openGivenFile(givenFile); });
     return app.exec();
 }

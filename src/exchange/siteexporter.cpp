@@ -23,13 +23,38 @@ QString SiteExporter::description(const QString &siteName)
     return QStringLiteral("Site %1").arg(siteName);
 }
 
+QString SiteExporter::pictureRefusal(int width, int height, int pixelsPerCell, const QString &path)
+{
+    const double pixels = double(width) * pixelsPerCell * double(height) * pixelsPerCell;
+    if (pixels <= double(SitePicture::MaxPixels))
+        return QString();
+    return QStringLiteral("%1: the picture would be %2 by %3 pixels, %4 in all; a picture may have at most "
+                          "%5. Choose fewer pixels per position.")
+        .arg(path)
+        .arg(qint64(width) * pixelsPerCell)
+        .arg(qint64(height) * pixelsPerCell)
+        .arg(pixels, 0, 'f', 0)
+        .arg(SitePicture::MaxPixels);
+}
+
 bool SiteExporter::write(const Raster &raster, const QString &siteName, const SitePictureSettings &picture,
                          ExportFormat format, const QString &path)
 {
+    m_warnings.clear();
+    // Refused here with the program's own words rather than GDAL's, before anything is made.
+    if (raster.isEmpty()) {
+        m_error = QStringLiteral("%1: the site has no tiles, so there is nothing to write.").arg(path);
+        return false;
+    }
+    const int n = std::max(1, picture.pixelsPerCell);
+    if (RasterWriter::isPicture(format)) {
+        m_error = pictureRefusal(raster.width(), raster.height(), n, path);
+        if (!m_error.isEmpty())
+            return false;
+    }
     RasterWriter writer;
     bool written = false;
     if (RasterWriter::isPicture(format)) {
-        const int n = std::max(1, picture.pixelsPerCell);
         const ClipRange clip = SitePicture::clipRange(raster, picture.lowPercentile, picture.highPercentile);
         PictureData data;
         data.image = SitePicture::render(raster, clip, picture.scale, picture.reversed, n);

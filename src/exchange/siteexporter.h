@@ -18,6 +18,10 @@ public:
     QString error() const { return m_error; }
     QStringList warnings() const { return m_warnings; }
 
+    // Why a picture of a width by height site at pixelsPerCell pixels a position written to
+    // path is refused (beyond SitePicture::MaxPixels); empty when it may be drawn.
+    static QString pictureRefusal(int width, int height, int pixelsPerCell, const QString &path);
+
     // The text kept in a GeoTIFF's image description.
     static QString description(const QString &siteName);
 

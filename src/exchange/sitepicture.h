@@ -37,6 +37,9 @@ class SitePicture
 {
 public:
     static constexpr int Bands = 37; // colour indices 0..36 of the tables
+    // The most pixels of a picture written out (256 MB of colours): a full survey at 64
+    // pixels a position, or a largest site at 2.
+    static constexpr qint64 MaxPixels = 64LL * 1024 * 1024;
 
     // The two percentiles of the raster's readings, interpolated between closest ranks as the
     // statistics do; both 0 without readings.

@@ -4,11 +4,47 @@
 #include "safefile.h"
 #include "writeguard.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStorageInfo>
 
 #include <cerrno>
+
+namespace {
+// A hidden folder that a killed run left behind: our name pattern, untouched for an hour
+// (no write still running keeps it that long), holding files alone.
+bool isStaleStaging(const QFileInfo &info, const QDateTime &now)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.quorvane-[A-Za-z0-9]{6}$"));
+    if (!info.isDir() || info.isSymLink() || !pattern.match(info.fileName()).hasMatch() ||
+        info.lastModified().secsTo(now) < StagedOutput::StaleAfterSeconds)
+        return false;
+    const QFileInfoList entries =
+        QDir(info.filePath())
+            .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries)
+        if (!entry.isFile() || entry.isSymLink())
+            return false;
+    return true;
+}
+
+void removeStaleStaging(const QDir &folder)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QFileInfoList candidates = folder.entryInfoList({QStringLiteral(".quorvane-*")},
+                                                          QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &info : candidates) {
+        if (!isStaleStaging(info, now))
+            continue;
+        QDir stale(info.filePath());
+        for (const QString &name : stale.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            stale.remove(name);
+        folder.rmdir(info.fileName());
+    }
+}
+} // namespace
 
 StagedOutput::StagedOutput(const QString &target) : m_target(QFileInfo(target).absoluteFilePath())
 {
@@ -21,6 +57,7 @@ StagedOutput::StagedOutput(const QString &target) : m_target(QFileInfo(target).a
         m_error = QStringLiteral("%1: %2").arg(target, errorDescription(PathNotFound));
         return;
     }
+    removeStaleStaging(folder);
     m_dir = std::make_unique<QTemporaryDir>(folder.filePath(QStringLiteral(".quorvane-XXXXXX")));
     if (!m_dir->isValid()) {
         const int err = errno;

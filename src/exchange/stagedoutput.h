@@ -8,10 +8,13 @@
 // Writes an output and its side files (a world file, a .prj) so that they appear whole or not
 // at all: everything is written into a hidden folder beside the target under the target's
 // own names, then moved into place by renames within the same folder. Dropped without
-// commit(), the folder and all in it go away.
+// commit(), the folder and all in it go away; one that a killed run left is removed by the
+// next write into the same folder once it is StaleAfterSeconds old.
 class StagedOutput
 {
 public:
+    static constexpr qint64 StaleAfterSeconds = 3600;
+
     explicit StagedOutput(const QString &target);
 
     // False when the target's folder cannot take the hidden folder; error() says why.

@@ -14,18 +14,24 @@
 #include "numberconv.h"
 #include "panelstatusbar.h"
 #include "plotrange.h"
+#include "processwindow.h"
+#include "programoptions.h"
 #include "rangepanel.h"
 #include "serialglobal.h"
 #include "serialport.h"
 #include "sessionstate.h"
 #include "settingsfiles.h"
 #include "shapewidget.h"
+#include "sitemosaicwindow.h"
 #include "surveyload.h"
 #include "userdialogs.h"
 #include "workbench.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -39,6 +45,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 // The designs are measured in twips, 15 to a pixel.
@@ -169,6 +176,8 @@ void frmMain::createMenu()
     connect(siteMosaic, &QAction::triggered, this, [this] { m_workbench->openSiteMosaic(); });
     mnuHelp = bar->addMenu(QStringLiteral("Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuUserGuide = mnuHelp->addAction(QStringLiteral("User guide"));
+    mnuUserGuide->setObjectName(QStringLiteral("mnuUserGuide"));
     mnuAbout = mnuHelp->addAction(QStringLiteral("About"));
     mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
 }
@@ -432,6 +441,7 @@ void frmMain::connectHandlers()
     connect(cmdPlot3D, &QPushButton::clicked, this, &frmMain::cmdPlot3D_Click);
     connect(tmrScanForData, &QTimer::timeout, this, &frmMain::tmrScanForData_Timer);
     connect(mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
+    connect(mnuUserGuide, &QAction::triggered, this, &frmMain::mnuUserGuide_Click);
     connect(mnuStatistics, &QAction::triggered, this, [this] { m_workbench->openStatistics(); });
     connect(mnuProcess, &QAction::triggered, this, [this] { m_workbench->openProcess(); });
     connect(mnuExport, &QAction::triggered, this, [this] { m_workbench->openExport(); });
@@ -692,6 +702,23 @@ void frmMain::mnuOpen_Click()
         m_fileSelect->openCommand();
 }
 
+void frmMain::openGivenFile(const QString &path)
+{
+    if (ProgramOptions::isSiteFile(path)) {
+        m_workbench->openSiteMosaic();
+        if (SiteMosaicWindow *site = m_workbench->siteMosaicWindow())
+            site->openSiteFile(path);
+        return;
+    }
+    if (ProgramOptions::isRecipeFile(path)) {
+        m_workbench->openProcess();
+        if (ProcessWindow *process = m_workbench->processWindow())
+            process->loadRecipeFile(path);
+        return;
+    }
+    m_workbenchHost->openSurvey(path);
+}
+
 void frmMain::mnuExit_Click()
 {
     close();
@@ -723,6 +750,29 @@ void frmMain::closeSerialPort()
 void frmMain::mnuAbout_Click()
 {
     frmAbout::mnuAbout_Click(this, *this);
+}
+
+void frmMain::mnuUserGuide_Click()
+{
+    // Installed beside the program (bin/../share/...), or, run from its build, the build's.
+    const QString installed = QDir(QCoreApplication::applicationDirPath())
+                                  .absoluteFilePath(QStringLiteral("../" QUORVANE_GUIDE_INSTALLED));
+    QString guide;
+    for (const QString &path : {installed, QStringLiteral(QUORVANE_GUIDE_BUILD)})
+        if (guide.isEmpty() && QFileInfo(path).isFile())
+            guide = QDir::cleanPath(path);
+    if (guide.isEmpty()) {
+        Global::dialogs().message(this, kProgramTitle,
+                                  QStringLiteral("The user guide is not installed (looked for %1).")
+                                      .arg(QDir::cleanPath(installed)),
+                                  UserDialogs::Icon::Warning, UserDialogs::Ok);
+        return;
+    }
+    if (!m_workbench->urlOpener().open(QUrl::fromLocalFile(guide)))
+        Global::dialogs().message(
+            this, kProgramTitle,
+            QStringLiteral("No viewer could be started for the user guide %1.").arg(guide),
+            UserDialogs::Icon::Warning, UserDialogs::Ok);
 }
 
 void frmMain::tmrScanForData_Timer()

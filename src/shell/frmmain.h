@@ -99,6 +99,7 @@ public:
     void mnuOpen_Click();
     void mnuExit_Click();
     void mnuAbout_Click();
+    void mnuUserGuide_Click();
 
     // The Timer event of tmrScanForData: polls the port and runs a download.
     void tmrScanForData_Timer();
@@ -126,6 +127,7 @@ public:
     void setChkAutoRange(short value) override;
     MainControlStates controlStates() const override;
     void prepareWhileSplashShows() override;
+    void openGivenFile(const QString &path) override;
 
     // FileSelectHost
     void setLabel6Caption(const QString &caption) override;
@@ -176,6 +178,7 @@ public:
     QAction *mnuReport = nullptr;
     QMenu *mnuHelp = nullptr;
     QAction *mnuAbout = nullptr;
+    QAction *mnuUserGuide = nullptr;
 
     // Scale choice and legends
     QLabel *Label2 = nullptr;

@@ -83,8 +83,16 @@ ProgramOptions ProgramOptions::parse(const QStringList &args)
             ++i;
         } else if (isQtFlag(qtOptionName(a))) {
             continue;
+        } else if (a == QLatin1String("--")) {
+            // Whatever follows is the file, even when it starts with a dash.
+            if (i + 1 < args.size() && o.m_file.isEmpty() && !args.at(i + 1).isEmpty())
+                o.m_file = args.at(++i);
+            if (i + 1 < args.size())
+                return fail(QStringLiteral("unexpected argument '%1'").arg(args.at(i + 1)));
         } else if (a.startsWith(QLatin1Char('-'))) {
             return fail(QStringLiteral("unknown option '%1'").arg(a));
+        } else if (o.m_file.isEmpty() && !a.isEmpty()) {
+            o.m_file = a;
         } else {
             return fail(QStringLiteral("unexpected argument '%1'").arg(a));
         }
@@ -98,9 +106,14 @@ ProgramOptions ProgramOptions::parse(const QStringList &args)
 
 QString ProgramOptions::helpText()
 {
-    return QStringLiteral("Usage: quorvane [OPTION]...\n"
+    return QStringLiteral("Usage: quorvane [OPTION]... [FILE]\n"
                           "Receive surveys from the ground-survey logger over a serial port and show them\n"
-                          "as a colour map, a zoom view and a 3-D plot.\n"
+                          "as a colour map, a zoom view and a 3-D plot; clean, export and report them, and\n"
+                          "assemble sites of many surveys.\n"
+                          "\n"
+                          "FILE, when given, is opened once the program is up: a survey file in the main\n"
+                          "window (in the slot in use), a site file (.qvsite) in the site mosaic window,\n"
+                          "a recipe (NAME.recipe.txt, NAME recipe.txt) in the Process window.\n"
                           "\n"
                           "      --workdir DIR  keep the program's files in DIR, made when missing;\n"
                           "                     a leading ~/ stands for your home folder\n"
@@ -111,6 +124,17 @@ QString ProgramOptions::helpText()
                           "downloaded surveys) in the current directory. The applications menu starts\n"
                           "it with --workdir ~/Quorvane. Qt's own options, such as -platform, -display\n"
                           "and -style, are passed on to Qt.\n");
+}
+
+bool ProgramOptions::isSiteFile(const QString &path)
+{
+    return path.endsWith(QLatin1String(".qvsite"), Qt::CaseInsensitive);
+}
+
+bool ProgramOptions::isRecipeFile(const QString &path)
+{
+    return path.endsWith(QLatin1String(".recipe.txt"), Qt::CaseInsensitive) ||
+           path.endsWith(QLatin1String(" recipe.txt"), Qt::CaseInsensitive);
 }
 
 QString ProgramOptions::versionText()

@@ -22,6 +22,12 @@ public:
     QString problem() const { return m_problem; }
     // The folder given with --workdir, as given; empty to stay in the current directory.
     QString workDir() const { return m_workDir; }
+    // The survey or site file to open once the main window is up, as given; empty for none.
+    QString file() const { return m_file; }
+    // Whether path names a site file (opened in the site mosaic window, not as a survey).
+    static bool isSiteFile(const QString &path);
+    // Whether path names a processing recipe (opened in the Process window).
+    static bool isRecipeFile(const QString &path);
 
     static QString helpText();
     static QString versionText();
@@ -39,4 +45,5 @@ private:
     Action m_action = Action::Run;
     QString m_problem;
     QString m_workDir;
+    QString m_file;
 };

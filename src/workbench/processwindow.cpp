@@ -385,8 +385,12 @@ void ProcessWindow::loadRecipe()
 {
     const QString path = FileChooser::choose(this, FileChooser::Mode::Open, QStringLiteral("Load recipe"),
                                              QFileInfo(m_path).path() + QLatin1Char('/'), kRecipeFilter);
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        loadRecipeFile(path);
+}
+
+void ProcessWindow::loadRecipeFile(const QString &path)
+{
     QString error;
     const std::optional<Recipe> recipe = Recipe::load(path, &error);
     if (!recipe) {

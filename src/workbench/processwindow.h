@@ -39,6 +39,9 @@ public:
     void removeStep();
     void moveStep(int delta);
     void loadRecipe();
+    // Takes the steps of a recipe file in place of the window's; a file that cannot be read
+    // is reported and the steps stay.
+    void loadRecipeFile(const QString &path);
     void saveRecipe();
     void saveAs();
 

@@ -37,6 +37,7 @@ public:
 
     // What hands a written report to the desktop's viewer; tests put their own here.
     void setUrlOpener(UrlOpener *opener) { m_opener = opener ? opener : &m_desktop; }
+    UrlOpener &urlOpener() { return m_forwarder; }
 
 private:
     WorkbenchHost &m_host;

@@ -88,6 +88,11 @@ private slots:
         // An empty site (just made in the window and saved) reads back.
         QVERIFY(parseSite("{}").ok());
         QVERIFY(parseSite(R"({"tiles": [{"file": "sub/../a.txt", "row": 0, "column": 0}]})").ok());
+        // The same key in different objects, and a value that reads like a key, are not twice.
+        QVERIFY(parseSite("{\"name\": \"name\", \"x\": {\"name\": [\"name\", {\"name\": 1}]}, \"tiles\": ["
+                          "{\"file\": \"a\\\", \\\"row\\\"\", \"row\": 0, \"column\": 0},"
+                          "{\"file\": \"b\", \"row\": 0, \"column\": 1}]}")
+                    .ok());
     }
 
     void refusesBadFile_data()
@@ -152,8 +157,27 @@ private slots:
                                 << "Tile 2 (b.txt), key \"offset\": \"0.5\" is not a number.";
         QTest::newRow("too large")
             << withTile(R"({"file": "b.txt", "row": 1000000, "column": 1})")
-            << "Tile 2 (b.txt), key \"row\": 1000000 makes the site larger than 67108864 "
-               "positions.";
+            << "Tile 2 (b.txt), key \"row\": 1000000 makes the site larger than 16777216 "
+               "positions (1000001 by 2 tiles of 128 by 128 are 32768032768 positions).";
+        // 1,024 full surveys fit; one row more does not.
+        QTest::newRow("just too large")
+            << withTile(R"({"file": "b.txt", "row": 512, "column": 1})")
+            << "Tile 2 (b.txt), key \"row\": 512 makes the site larger than 16777216 positions (513 by 2";
+        QByteArray many = R"({"tiles": [)";
+        for (int i = 0; i <= Site::MaxTiles; ++i)
+            many += (i ? ", " : "") + QByteArray(R"({"file": "a.txt", "row": 0, "column": )") +
+                    QByteArray::number(i) + '}';
+        QTest::newRow("too many tiles")
+            << (many + "]}") << "The site has 4097 tiles; a site may have at most 4096.";
+        // The JSON reader would keep one of the two without a word.
+        QTest::newRow("key twice") << QByteArray(R"({"name": "A", "tiles": [], "name": "B"})")
+                                   << "Key \"name\": given twice in the same object; keep one.";
+        QTest::newRow("key twice in a tile")
+            << withTile(R"({"file": "b.txt", "row": 0, "column": 1, "row": 2})")
+            << "Tile 2, key \"row\": given twice in the same object; keep one.";
+        QTest::newRow("key twice, spelt with an escape")
+            << withTile(R"({"file": "b.txt", "row": 0, "column": 1, "co\u006cumn": 2})")
+            << "Tile 2, key \"column\": given twice in the same object; keep one.";
         QTest::newRow("far too large")
             << withTile(R"({"file": "b.txt", "row": 2147483647, "column": 2147483647})")
             << "Tile 2 (b.txt), key \"row\": 2147483647 makes the site larger";

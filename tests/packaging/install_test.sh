@@ -21,7 +21,17 @@ grep -qx "<launchable type=\"desktop-id\">$id.desktop</launchable>" <(sed 's/^ *
 
 # The entry starts the installed program in a folder of its own, and its icon is installed.
 exec_line="$(sed -n 's/^Exec=//p' "$desktop")"
-[ "$exec_line" = 'quorvane --workdir "~/Quorvane"' ] || fail "unexpected Exec line: $exec_line"
+[ "$exec_line" = 'quorvane --workdir "~/Quorvane" %f' ] || fail "unexpected Exec line: $exec_line"
+# The file types it opens are installed and taken by the MIME database.
+xmllint --noout "$usr/share/mime/packages/$id.xml" || fail "the MIME types are not valid XML"
+cp /usr/share/mime/packages/freedesktop.org.xml "$usr/share/mime/packages/"
+update-mime-database "$usr/share/mime" || fail "update-mime-database refuses the MIME types"
+grep -q 'application/x-quorvane-site:\*\.qvsite' "$usr/share/mime/globs2" || fail "no glob for site files"
+for type in $(sed -n 's/^MimeType=//p' "$desktop" | tr ';' ' '); do
+    [ -f "$usr/share/mime/${type}.xml" ] || fail "the entry opens $type, which is not installed"
+done
+[ -s "$usr/share/bash-completion/completions/quorvane-cli" ] || fail "no bash completion"
+grep -q 'Site mosaic' "$usr/share/quorvane/guide/index.html" || fail "no user guide"
 [ -x "$usr/bin/quorvane" ] || fail "quorvane is not installed"
 [ "$(sed -n 's/^Icon=//p' "$desktop")" = "$id" ] || fail "the entry names another icon"
 grep -q '<svg' "$usr/share/icons/hicolor/scalable/apps/$id.svg" || fail "no SVG icon"

@@ -15,7 +15,9 @@ for path in ./usr/bin/quorvane ./usr/bin/quorvane-cli \
     "./usr/share/applications/$id.desktop" "./usr/share/metainfo/$id.metainfo.xml" \
     "./usr/share/icons/hicolor/scalable/apps/$id.svg" "./usr/share/icons/hicolor/64x64/apps/$id.png" \
     ./usr/share/man/man1/quorvane.1.gz ./usr/share/man/man1/quorvane-cli.1.gz \
-    ./usr/share/doc/quorvane/copyright ./usr/share/doc/quorvane/changelog.gz; do
+    ./usr/share/doc/quorvane/copyright ./usr/share/doc/quorvane/changelog.gz \
+    "./usr/share/mime/packages/$id.xml" ./usr/share/bash-completion/completions/quorvane-cli \
+    ./usr/share/quorvane/guide/index.html ./usr/share/quorvane/guide/docs/images/statistics.png; do
     grep -qx -- "$path" <<<"$contents" || fail "the package lacks $path"
 done
 if grep -v '^\./usr/' <<<"$contents" | grep -qv '^\./$'; then
@@ -27,4 +29,12 @@ for needed in libqt6widgets6 libqt6serialport6 libqt6datavisualization6 qt6-qpa-
     grep -q "\b$needed\b" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "the package's version"
+grep -q '\bxdg-utils\b' <<<"$(dpkg-deb --field "$deb" Recommends)" || fail "Recommends lacks xdg-utils"
+description="$(dpkg-deb --field "$deb" Description)"
+for topic in "Tools windows" export report "Site files" "user guide"; do
+    grep -qi "$topic" <<<"$description" || fail "the description does not mention $topic"
+done
+# The help of the packaging script is answered without starting a build.
+bash "$top/scripts/package" --help | grep -q '^Usage: scripts/package \[--no-build\]' ||
+    fail "scripts/package --help"
 echo "checked $deb"

@@ -144,12 +144,13 @@ private slots:
         QVERIFY(file[2]->isSeparator());
         QCOMPARE(file[3], w().mnuExit);
         QCOMPARE(w().mnuOptions->actions(), QList<QAction *>{w().mnuSelectPort});
-        QCOMPARE(w().mnuHelp->actions(), QList<QAction *>{w().mnuAbout});
+        QCOMPARE(w().mnuHelp->actions(), (QList<QAction *>{w().mnuUserGuide, w().mnuAbout}));
         const QList<QPair<QAction *, QString>> items = {
             {w().mnuOpen, QStringLiteral("Open")},
             {w().mnuPortReady, QStringLiteral("Enable Serial Port")},
             {w().mnuExit, QStringLiteral("Exit")},
             {w().mnuSelectPort, QStringLiteral("Select Port")},
+            {w().mnuUserGuide, QStringLiteral("User guide")},
             {w().mnuAbout, QStringLiteral("About")}};
         for (const auto &[action, text] : items) {
             QCOMPARE(action->text(), text);

@@ -67,8 +67,10 @@ private slots:
                                         << "unknown option '--frob'";
         QTest::newRow("unknown short option") << QStringList{"-x", "--help"} << error << ""
                                               << "unknown option '-x'";
-        QTest::newRow("a file name") << QStringList{"survey.txt"} << error << ""
-                                     << "unexpected argument 'survey.txt'";
+        QTest::newRow("two file names") << QStringList{"survey.txt", "b.txt"} << error << ""
+                                        << "unexpected argument 'b.txt'";
+        QTest::newRow("after --, one file only") << QStringList{"--", "-a.txt", "b.txt"} << error << ""
+                                                 << "unexpected argument 'b.txt'";
         QTest::newRow("workdir without folder") << QStringList{"--workdir"} << error << ""
                                                 << "option '--workdir' needs a folder";
         QTest::newRow("empty workdir") << QStringList{"--workdir="} << error << ""
@@ -88,6 +90,32 @@ private slots:
         QCOMPARE(o.problem(), problem);
         if (o.action() != ProgramOptions::Action::UsageError)
             QCOMPARE(o.workDir(), workDir);
+    }
+
+    // One file to open, wherever it stands among the options; after "--" even one named
+    // like an option.
+    void takesOneFile_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("none") << QStringList{"--workdir", "w"} << "";
+        QTest::newRow("survey") << QStringList{"north field.txt"} << "north field.txt";
+        QTest::newRow("among options")
+            << QStringList{"-style", "Fusion", "site.qvsite", "--workdir", "w"} << "site.qvsite";
+        QTest::newRow("after --") << QStringList{"--workdir", "w", "--", "-odd.txt"} << "-odd.txt";
+        QTest::newRow("recipe") << QStringList{"north.recipe.txt"} << "north.recipe.txt";
+    }
+
+    void takesOneFile()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, file);
+        const ProgramOptions o = ProgramOptions::parse(args);
+        QCOMPARE(int(o.action()), int(ProgramOptions::Action::Run));
+        QCOMPARE(o.file(), file);
+        QVERIFY(ProgramOptions::helpText().startsWith("Usage: quorvane [OPTION]... [FILE]\n"));
+        QCOMPARE(ProgramOptions::isSiteFile(file), file.endsWith(".qvsite"));
+        QCOMPARE(ProgramOptions::isRecipeFile(file), file.endsWith("recipe.txt"));
     }
 
     void expandHome_data()

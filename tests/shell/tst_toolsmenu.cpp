@@ -1,7 +1,9 @@
 #include "fakeclock.h"
 #include "frmmain.h"
 #include "global.h"
+#include "processwindow.h"
 #include "recordingdialogs.h"
+#include "recordingopener.h"
 #include "scalelimits.h"
 #include "sessionstate.h"
 #include "sitemosaicwindow.h"
@@ -176,6 +178,68 @@ private slots:
         QVERIFY(!win->windowIcon().isNull());
         item->trigger();
         QCOMPARE(w().workbench().siteMosaicWindow(), win);
+    }
+
+    // A file named on the command line: a survey shows in the main window, a site file in
+    // the site mosaic window, a recipe in the Process window.
+    void givenFileOpens()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString survey = dir.filePath(QStringLiteral("given.txt"));
+        {
+            QFile f(survey);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("12,13,14\r\n15,16,17\r\n");
+        }
+        w().openGivenFile(survey);
+        const SessionState &s = Global::state();
+        QCOMPARE(QFileInfo(s.slotFilePath[s.activeSlot]).fileName(), QStringLiteral("given.txt"));
+        QCOMPARE(s.surveyGrid.at(1, 2), 17.0);
+
+        const QString site = dir.filePath(QStringLiteral("field.qvsite"));
+        {
+            QFile f(site);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(
+                R"({"name": "Field", "tileSize": 3, "tiles": [{"file": "given.txt", "slot": 1, "row": 0, "column": 0}]})");
+        }
+        w().openGivenFile(site);
+        SiteMosaicWindow *win = w().workbench().siteMosaicWindow();
+        QVERIFY(win && QTest::qWaitForWindowExposed(win));
+        QVERIFY2(win->windowTitle().endsWith(QStringLiteral("field.qvsite")), qPrintable(win->windowTitle()));
+
+        const QString recipe = dir.filePath(QStringLiteral("given recipe.txt"));
+        {
+            QFile f(recipe);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("# Recipe made on given.txt\r\nlowpass 1\r\nadd 5\r\n");
+        }
+        w().openGivenFile(recipe);
+        ProcessWindow *process = w().workbench().processWindow();
+        QVERIFY(process && QTest::qWaitForWindowExposed(process));
+        QCOMPARE(process->stepList()->count(), 2);
+        QCOMPARE(process->stepList()->item(1)->text(), QStringLiteral("add 5"));
+        QCOMPARE(m_dialogs.unexpected, 0);
+    }
+
+    // Help > User guide hands the guide made from the README to the desktop's viewer.
+    void userGuideOpensInAViewer()
+    {
+        RecordingOpener opener;
+        w().workbench().setUrlOpener(&opener);
+        w().mnuUserGuide->trigger();
+        w().workbench().setUrlOpener(nullptr);
+        QCOMPARE(opener.urls.size(), 1);
+        const QString guide = opener.urls[0].toLocalFile();
+        QCOMPARE(QFileInfo(guide).fileName(), QStringLiteral("index.html"));
+        QFile page(guide);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QByteArray html = page.readAll();
+        QVERIFY(html.contains("user guide</h1>"));
+        QVERIFY(html.contains("<h2 id=\"site-mosaic\">Site mosaic</h2>"));
+        // Its pictures go with it.
+        QVERIFY(QFile::exists(QFileInfo(guide).dir().filePath(QStringLiteral("docs/images/statistics.png"))));
     }
 
     void statisticsOfTheShownSurvey()

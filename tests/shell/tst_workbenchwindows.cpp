@@ -6,13 +6,13 @@
 #include "processedsurvey.h"
 #include "processwindow.h"
 #include "recordingdialogs.h"
+#include "recordingopener.h"
 #include "reportwindow.h"
 #include "sessionstate.h"
 #include "settingsfiles.h"
 #include "sidefiles.h"
 #include "testenv.h"
 #include "textfit.h"
-#include "urlopener.h"
 #include "workbench.h"
 
 #include <QtTest>
@@ -77,17 +77,6 @@ QMap<QString, QByteArray> everything(const QString &folder)
     }
     return files;
 }
-
-class RecordingOpener final : public UrlOpener
-{
-public:
-    bool open(const QUrl &url) override
-    {
-        urls << url;
-        return true;
-    }
-    QList<QUrl> urls;
-};
 } // namespace
 
 class tst_WorkbenchWindows : public QObject

@@ -171,6 +171,10 @@ private slots:
         QTest::newRow("unknown option")
             << QStringList{"--frob"} << 2 << QByteArray("unknown option '--frob'");
         QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << QByteArray("unknown command");
+        QTest::newRow("stats --help")
+            << QStringList{"stats", "--help"} << 0 << QByteArray("  bin LOW HIGH COUNT\n");
+        QTest::newRow("process --help")
+            << QStringList{"process", "--help"} << 0 << QByteArray("  clip LOW HIGH ");
         QTest::newRow("no file") << QStringList{"read"} << 2 << QByteArray("no FILE given");
         QTest::newRow("slot out of range")
             << QStringList{"read", "x.txt", "--slot", "4"} << 2 << QByteArray("0 to 3");
@@ -193,6 +197,23 @@ private slots:
         QVERIFY2((status == 0 ? r.out : r.err).contains(mentions), (r.out + r.err).constData());
         if (status != 0)
             QCOMPARE(r.out, QByteArray());
+    }
+
+    // A mistyped command or option gets a short pointer to the help, not the whole usage,
+    // with whatever it holds of control characters shown escaped.
+    void shortHintForUnknownCommand()
+    {
+        for (const QStringList &args :
+             {QStringList{"bogus"}, QStringList{"--bogus"}, QStringList{"a\x1b[2Jb"}}) {
+            const Run r = runCli(args);
+            QCOMPARE(r.status, 2);
+            QCOMPARE(r.out, QByteArray());
+            QCOMPARE(r.err.count('\n'), 2);
+            QVERIFY2(r.err.endsWith("\nTry 'quorvane-cli --help' for the list of commands.\n"),
+                     r.err.constData());
+            QVERIFY(!r.err.contains('\x1b'));
+        }
+        QVERIFY(runCli({"a\x1b[2Jb"}).err.startsWith("quorvane-cli: unknown command 'a\\x1b[2Jb'\n"));
     }
 
     // Whatever the command list names answers --help and --version, and refuses an option
@@ -231,6 +252,12 @@ private slots:
             QCOMPARE(wrong.out, QByteArray());
             QVERIFY2(wrong.err.contains("--no-such-option") && wrong.err.contains("sage"),
                      wrong.err.constData());
+            // --help gives the whole text, exit status included: whatever a usage error
+            // shows of it is there too.
+            QVERIFY2(help.out.contains("status"), help.out.constData());
+            const qsizetype gap = wrong.err.indexOf("\n\n");
+            if (gap >= 0)
+                QVERIFY2(help.out.contains(wrong.err.mid(gap + 2).trimmed()), wrong.err.constData());
         }
     }
 };

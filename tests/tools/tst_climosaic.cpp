@@ -6,6 +6,10 @@
 
 #include <gdal.h>
 
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 #include <vector>
 
 namespace {
@@ -237,6 +241,100 @@ private slots:
         QCOMPARE(t, expected);
         QVERIFY2(low != high, qPrintable(QStringLiteral("%1 %2").arg(low).arg(high)));
         QCOMPARE(alpha, (unsigned char)0); // no reading: transparent
+    }
+
+    // Tiles that are not survey files are named as what they are, and a name's control
+    // characters are shown, not sent to the terminal.
+    void tileMessagesSayWhatIsWrong()
+    {
+        QVERIFY(QDir().mkpath(QStringLiteral("folder.txt")));
+        QFile::remove(QStringLiteral("pipe.txt"));
+        QCOMPARE(mkfifo("pipe.txt", 0600), 0);
+        QFile::remove(QStringLiteral("dangling.txt"));
+        QVERIFY(QFile::link(QStringLiteral("nowhere.txt"), QStringLiteral("dangling.txt")));
+        writeFile(QStringLiteral("odd.qvsite"),
+                  R"({"tileSize": 3, "tiles": [
+            {"file": "a.txt", "row": 0, "column": 0, "slot": 1},
+            {"file": "folder.txt", "row": 0, "column": 1},
+            {"file": "pipe.txt", "row": 0, "column": 2},
+            {"file": "dangling.txt", "row": 0, "column": 3},)"
+                  // An escape sequence and a line break in the name, as JSON escapes.
+                  "{\"file\": \"red\\u001b[31m\\nline.txt\", \"row\": 0, \"column\": 4}]}");
+        const Run r = runCli({"mosaic", "odd.qvsite", "-o", "odd.xyz"});
+        QCOMPARE(r.status, 0);
+        const QList<QByteArray> lines = r.err.trimmed().split('\n');
+        QCOMPARE(lines.size(), 4);
+        QVERIFY2(lines[0].contains("Tile 2 (folder.txt): it names a folder, not a survey file"), lines[0]);
+        QVERIFY2(lines[1].contains("Tile 3 (pipe.txt): it names a device, pipe or socket"), lines[1]);
+        QVERIFY2(lines[2].contains("Tile 4 (dangling.txt): it is a link to a file that is not there"),
+                 lines[2]);
+        QVERIFY2(lines[3].contains("Tile 5 (red\\x1b[31m\\nline.txt): the survey file was not found"),
+                 lines[3]);
+        QVERIFY(!r.err.contains('\x1b'));
+        QFile::remove(QStringLiteral("pipe.txt"));
+    }
+
+    // Refused before any work with the figure and the limit, in the program's own words.
+    void limitsAndEmptySite_data()
+    {
+        QTest::addColumn<QByteArray>("site");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("no tiles") << QByteArray(R"({"name": "Empty", "tiles": []})")
+                                  << QStringList{"-o", "x.tif"}
+                                  << QByteArray(
+                                         "x.tif: the site has no tiles, so there is nothing to write.");
+        QTest::newRow("positions")
+            << QByteArray(R"({"tiles": [{"file": "a.txt", "row": 40, "column": 40}]})")
+            << QStringList{"-o", "x.tif"}
+            << QByteArray("key \"row\": 40 makes the site larger than 16777216 positions (41 by 41 tiles of "
+                          "128 by 128 are 27541504 positions).");
+        QTest::newRow("picture pixels")
+            << QByteArray(R"({"tiles": [{"file": "a.txt", "row": 0, "column": 40}]})")
+            << QStringList{"-o", "x.png", "--pixels", "16"}
+            << QByteArray("x.png: the picture would be 83968 by 2048 pixels, 171966464 in all; a picture may "
+                          "have at most 67108864. Choose fewer pixels per position.");
+    }
+
+    void limitsAndEmptySite()
+    {
+        QFETCH(QByteArray, site);
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, message);
+        writeFile(QStringLiteral("limit.qvsite"), site);
+        const Run r = runCli(QStringList{"mosaic", "limit.qvsite"} + options);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(message), r.err.constData());
+        QVERIFY2(!r.err.contains("GDAL"), r.err.constData());
+        QVERIFY(!QFile::exists(QStringLiteral("x.tif")) && !QFile::exists(QStringLiteral("x.png")));
+    }
+
+    // The hidden folder a killed run left beside OUT goes at the next write there; folders
+    // that may belong to a running write, or are not ours, stay.
+    void staleStagingFolderRemoved()
+    {
+        const QDir here;
+        auto make = [&](const QString &name, bool old, bool nested) {
+            QVERIFY(here.mkpath(name + (nested ? QStringLiteral("/inner") : QString())));
+            writeFile(name + QStringLiteral("/site.tif"), "partial");
+            if (old) {
+                const time_t then = time(nullptr) - 2 * 3600;
+                const struct timeval times[2] = {{then, 0}, {then, 0}};
+                QCOMPARE(utimes(QFile::encodeName(name).constData(), times), 0);
+            }
+        };
+        make(QStringLiteral(".quorvane-Killed"), true, false);
+        make(QStringLiteral(".quorvane-Active"), false, false);
+        make(QStringLiteral(".quorvane-Nested"), true, true);
+        make(QStringLiteral(".quorvane-not-ours"), true, false);
+        const Run r = runCli({"mosaic", "site.qvsite", "-o", "site.tif"});
+        QCOMPARE(r.status, 0);
+        QVERIFY(!here.exists(QStringLiteral(".quorvane-Killed")));
+        QVERIFY(here.exists(QStringLiteral(".quorvane-Active/site.tif")));
+        QVERIFY(here.exists(QStringLiteral(".quorvane-Nested/site.tif")));
+        QVERIFY(here.exists(QStringLiteral(".quorvane-not-ours/site.tif")));
+        for (const char *name : {".quorvane-Active", ".quorvane-Nested", ".quorvane-not-ours"})
+            QVERIFY(QDir(QString::fromLatin1(name)).removeRecursively());
     }
 
     void help()
