@@ -382,7 +382,7 @@ private slots:
             << "none/s.tif" << 0 << ExportFormat::GeoTiff << "none/s.tif: Path not found";
         QTest::newRow("file as folder")
             << "afile/s.csv" << 0 << ExportFormat::Csv << "afile/s.csv: Path not found";
-        QTest::newRow("folder as file") << "adir" << 0 << ExportFormat::Png << "adir: Path/File access error";
+        QTest::newRow("folder as file") << "adir" << 0 << ExportFormat::Png << "adir is a folder: name a file";
         QTest::newRow("unknown EPSG") << "old.tif" << 999999 << ExportFormat::GeoTiff
                                       << "EPSG 999999 is not a coordinate system GDAL knows: PROJ: "
                                          "proj_create_from_database: crs not found";

@@ -241,7 +241,7 @@ private slots:
                                       << "EPSG 999999 is not a coordinate system GDAL knows: PROJ: "
                                          "proj_create_from_database: crs not found";
         QTest::newRow("missing folder") << "none/r.pdf" << 0 << "none/r.pdf: Path not found";
-        QTest::newRow("folder in the way") << "adir" << 0 << "adir: Path/File access error";
+        QTest::newRow("folder in the way") << "adir" << 0 << "adir is a folder: name a file";
     }
 
     void failures()
