@@ -125,7 +125,6 @@ public:
     void setRangeBoxText(RangeBox box, const QString &text) override;
     void setChkAutoRange(short value) override;
     MainControlStates controlStates() const override;
-    void prepareWhileSplashShows() override;
 
     // FileSelectHost
     void setLabel6Caption(const QString &caption) override;

@@ -71,8 +71,4 @@ public:
 
     // The current states; option1 is the index of the first selected button, -1 if none.
     virtual MainControlStates controlStates() const = 0;
-
-    // Slow one-off preparations (the 3-D chart's graphics) done while the splash shows,
-    // so that the first use does not keep the user waiting.
-    virtual void prepareWhileSplashShows() {}
 };
