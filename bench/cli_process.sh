@@ -8,6 +8,9 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$top/build}"
 survey="${2:-$top/tests/data/demo-survey.txt}"
 cli="$build/tools/quorvane-cli"
+# Debian's python3, where python3-numpy installs numpy.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
 program="$build/src/app/quorvane"
 
 # The same work in numpy: the comma-separated readings into a 128 x 128 grid, then the count,
@@ -24,15 +27,15 @@ commands=(
     "$cli --version"
     "env -u DISPLAY -u WAYLAND_DISPLAY $program --version"
 )
-if python3 -c 'import numpy' 2>/dev/null; then
-    commands+=("python3 -c \"$numpy_read\" '$survey'" "python3 -c \"$numpy_stats\" '$survey'")
+if "$python" -c 'import numpy' 2>/dev/null; then
+    commands+=("$python -c \"$numpy_read\" '$survey'" "$python -c \"$numpy_stats\" '$survey'")
 else
     echo "(python3-numpy is not installed: no numpy figures)" >&2
 fi
 
 if command -v hyperfine >/dev/null; then
-    hyperfine -N --warmup 3 --runs 30 --style basic --output=null "${commands[@]}" 2>/dev/null ||
-        hyperfine --warmup 3 --runs 30 --style basic --output=null "${commands[@]}"
+    hyperfine -N --warmup 2 --runs "${RUNS:-20}" --style basic --output=null "${commands[@]}" 2>/dev/null ||
+        hyperfine --warmup 2 --runs "${RUNS:-20}" --style basic --output=null "${commands[@]}"
 else
     for c in "${commands[@]}"; do
         start=$(date +%s%N)

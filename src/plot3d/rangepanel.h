@@ -49,8 +49,9 @@ public:
     // yellow; see plotColorScale) and the "MAGNETOMETER" inversion of the main window.
     void cmdPlot3D_Click(short colorScale, bool invertColors);
 
-    // Gets the 3-D chart ready (OpenGL set up, one frame drawn off screen) so that the first
-    // PLOT opens quickly; start-up may call it while the splash window shows. Optional.
+    // Gets the 3-D chart ready (OpenGL set up, one frame drawn off screen) ahead of the first
+    // PLOT. Optional: the program makes the chart on the first PLOT, so that a run without a
+    // plot never holds the software renderer and its memory.
     void prepareChart();
 
     // Puts a text into a box the way the program does: it always recounts.

@@ -905,11 +905,6 @@ MainControlStates frmMain::controlStates() const
     return c;
 }
 
-void frmMain::prepareWhileSplashShows()
-{
-    m_rangePanel->prepareChart();
-}
-
 void frmMain::setLabel6Caption(const QString &caption)
 {
     Label6->setText(caption);

@@ -126,7 +126,6 @@ public:
     void setRangeBoxText(RangeBox box, const QString &text) override;
     void setChkAutoRange(short value) override;
     MainControlStates controlStates() const override;
-    void prepareWhileSplashShows() override;
     void openGivenFile(const QString &path) override;
 
     // FileSelectHost

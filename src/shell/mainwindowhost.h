@@ -72,10 +72,6 @@ public:
     // The current states; option1 is the index of the first selected button, -1 if none.
     virtual MainControlStates controlStates() const = 0;
 
-    // Slow one-off preparations (the 3-D chart's graphics) done while the splash shows,
-    // so that the first use does not keep the user waiting.
-    virtual void prepareWhileSplashShows() {}
-
     // Opens the file named on the command line once the window is up: a survey in the
     // active slot, a site file in the site mosaic window, a recipe in the Process window.
     // path is absolute.

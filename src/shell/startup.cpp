@@ -118,8 +118,6 @@ Startup::Outcome Startup::run()
         return Outcome::Ended;
     }
 
-    m_main->prepareWhileSplashShows();
-
     // 7. The splash stays at least 2 s; a longer load adds no wait.
     while (Global::clock().tickMs() - start < SplashMinimumMs)
         m_hooks.waitStep();
