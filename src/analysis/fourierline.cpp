@@ -12,12 +12,28 @@ struct Plans
     fftw_plan backward;
 };
 
+// The plans made so far, given back with FFTW's own tables when the program ends.
+struct PlanCache
+{
+    std::mutex lock;
+    std::map<int, Plans> plans;
+
+    ~PlanCache()
+    {
+        for (auto &[length, made] : plans) {
+            fftw_destroy_plan(made.forward);
+            fftw_destroy_plan(made.backward);
+        }
+        fftw_cleanup();
+    }
+};
+
 // Plans by length, made on arrays of FFTW's own alignment, so that they run on any line's.
 const Plans &plansFor(int length)
 {
-    static std::mutex lock;
-    static std::map<int, Plans> plans;
-    const std::lock_guard<std::mutex> guard(lock);
+    static PlanCache cache;
+    const std::lock_guard<std::mutex> guard(cache.lock);
+    std::map<int, Plans> &plans = cache.plans;
     auto found = plans.find(length);
     if (found == plans.end()) {
         double *values = fftw_alloc_real(std::size_t(length));

@@ -658,21 +658,14 @@ QString destripe(const In &in, Store<Out> &store, ProcessingStep::Lines lines, P
     std::vector<double> own(std::size_t(lineCount), 0.0); // each line's median or mean
     std::vector<int> count(std::size_t(lineCount), 0);
     double overall = 0;
-    if (trim > 0) {
-        std::vector<double> buffer(static_cast<std::size_t>(length));
-        for (int line = 0; line < lineCount; ++line) {
-            int n = 0;
-            for (int i = 0; i < length; ++i)
-                if (const double x = rows ? in.at(line, i) : in.at(i, line); x != 0)
-                    buffer[std::size_t(n++)] = x;
-            std::sort(buffer.begin(), buffer.begin() + n);
-            count[std::size_t(line)] = n;
-            own[std::size_t(line)] = trimmedLevel(buffer.data(), std::size_t(n), trim, level);
-        }
-        std::vector<double> &all = readingsOf(in);
-        std::sort(all.begin(), all.end());
-        overall = trimmedLevel(all.data(), all.size(), trim, level);
-    } else if (level == ProcessingStep::Level::Median) {
+    if (trim > 0 || level == ProcessingStep::Level::Median) {
+        // A trimmed level sorts the readings; a plain median only picks out the middle.
+        auto levelOf = [&](double *values, int n) {
+            if (trim == 0)
+                return medianOf(values, n);
+            std::sort(values, values + n);
+            return trimmedLevel(values, std::size_t(n), trim, level);
+        };
         std::vector<double> buffer(static_cast<std::size_t>(length));
         for (int line = 0; line < lineCount; ++line) {
             int n = 0;
@@ -680,10 +673,10 @@ QString destripe(const In &in, Store<Out> &store, ProcessingStep::Lines lines, P
                 if (const double x = rows ? in.at(line, i) : in.at(i, line); x != 0)
                     buffer[std::size_t(n++)] = x;
             count[std::size_t(line)] = n;
-            own[std::size_t(line)] = medianOf(buffer.data(), n);
+            own[std::size_t(line)] = levelOf(buffer.data(), n);
         }
         std::vector<double> &all = readingsOf(in);
-        overall = medianOf(all.data(), int(all.size()));
+        overall = levelOf(all.data(), int(all.size()));
     } else {
         // Every line summed in one pass over the survey, in long double, so that the sums of
         // a full survey stay exact to the last digit shown.

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 namespace {
@@ -97,12 +98,19 @@ std::vector<double> windowOf(const SurveyGrid &g, int v, int h, int r)
     return w;
 }
 
+// Halfway between a and b, rounded once: halves are exact above twice the smallest normal
+// number, and the sum of two smaller numbers is exact.
+double midpoint(double a, double b)
+{
+    const double tiny = 2 * std::numeric_limits<double>::min();
+    return std::abs(a) < tiny || std::abs(b) < tiny ? (a + b) / 2 : 0.5 * a + 0.5 * b;
+}
+
 double plainMedian(std::vector<double> w)
 {
     std::sort(w.begin(), w.end());
     const std::size_t n = w.size();
-    // Halfway between the middle two, rounded once (subnormal readings included).
-    return n % 2 ? w[n / 2] : double((static_cast<long double>(w[n / 2 - 1]) + w[n / 2]) / 2);
+    return n % 2 ? w[n / 2] : midpoint(w[n / 2 - 1], w[n / 2]);
 }
 
 SurveyGrid plainDespike(const SurveyGrid &g, int r, double k)

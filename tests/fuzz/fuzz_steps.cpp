@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -98,11 +99,19 @@ template <typename Each> void eachInWindow(const Raster &in, int v, int h, int r
                 each(y, x, in.at(y, x));
 }
 
+// Halfway between a and b, rounded once: halves are exact above twice the smallest normal
+// number, and the sum of two smaller numbers is exact.
+double midpoint(double a, double b)
+{
+    const double tiny = 2 * std::numeric_limits<double>::min();
+    return std::abs(a) < tiny || std::abs(b) < tiny ? (a + b) / 2 : 0.5 * a + 0.5 * b;
+}
+
 double plainMedian(std::vector<double> w)
 {
     std::sort(w.begin(), w.end());
     const std::size_t n = w.size();
-    return n % 2 ? w[n / 2] : double((static_cast<long double>(w[n / 2 - 1]) + w[n / 2]) / 2);
+    return n % 2 ? w[n / 2] : midpoint(w[n / 2 - 1], w[n / 2]);
 }
 
 // What the step should give at (v, h) of in, by plain computation, when the step has such an
