@@ -171,7 +171,9 @@ void countInto(Histogram &h, const double *first, const double *last)
     for (const double *p = first; p != last; ++p) {
         const double x = *p;
         const double guess = (0.5 * x - 0.5 * h.low) * scale;
-        i = guess >= k ? k - 1 : std::max(int(guess), 0);
+        // A span of a few subnormal units makes the scale infinite and the guess NaN; the
+        // edge checks below then find the bin from 0.
+        i = !(guess >= 0) ? 0 : guess >= k ? k - 1 : int(guess);
         while (i > 0 && x < h.binLow(i))
             --i;
         while (i + 1 < k && x >= h.binLow(i + 1))

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <random>
 
@@ -90,6 +91,10 @@ private slots:
         QTest::newRow("equal readings fall in the closed bin")
             << gridOf({{1, 1, 7}, {2, 2, 7}}) << 4 << QList<int>{0, 0, 0, 2};
         QTest::newRow("no readings") << SurveyGrid() << 2 << QList<int>{0, 0};
+        // Half the span rounds to zero: the bins are found from the edges alone.
+        const double unit = std::numeric_limits<double>::denorm_min();
+        QTest::newRow("span of one subnormal unit")
+            << gridOf({{0, 0, unit}, {0, 1, 2 * unit}}) << 4 << QList<int>{0, 0, 1, 1};
     }
 
     void histogram()
