@@ -9,8 +9,8 @@ _quorvane_cli_commands()
 _quorvane_cli_steps()
 {
     local steps
-    steps="$("$1" process --list-steps 2>/dev/null | awk '{print $1}')"
-    [ -n "$steps" ] || steps="clip clip-percentile despike destripe highpass lowpass destagger multiply add"
+    steps="$("$1" process --list-steps 2>/dev/null | awk '/^  [^ ]/ {print $1}')"
+    [ -n "$steps" ] || steps="clip clip-percentile despike destripe highpass lowpass destagger multiply add zmt deslope detrend gaussian notch"
     echo "$steps"
 }
 

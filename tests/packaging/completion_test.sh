@@ -34,7 +34,7 @@ expect "--bins" stats x.txt --b
 expect "--format" mosaic site.qvsite --f
 expect "GS7BG GSAG GTiff" mosaic site.qvsite -o x --format G
 expect "1 2" decode stream --format ''
-expect "despike destagger destripe" process x.txt --step de
+expect "deslope despike destagger destripe detrend" process x.txt --step de
 expect "0 1 2 3" read x.txt --slot ''
 # Every option a command's help names is offered, and only what starts with the typed text.
 for command in $commands; do
