@@ -228,8 +228,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (!moves && (x == 0) != (y == 0))
                 fail("a reading turned into none, or none into a reading", text);
             double expected = 0, slack = 0;
+            // A mean that rounding may put at exactly 0 is stored as the stand-in for 0.
             if (x != 0 && oracle(*parsed, cut, v - block.firstV, h - block.firstH, &expected, &slack) &&
-                std::isfinite(expected) && !(std::abs(y - expected) <= slack))
+                std::isfinite(expected) && !(std::abs(y - expected) <= slack) &&
+                !(y == ZeroStandIn && std::abs(expected) <= slack))
                 fail("a result differs from the plain computation",
                      text + QStringLiteral(" at V %1 H %2: %3, plain %4").arg(v).arg(h).arg(y, 0, 'g', 17).arg(expected, 0, 'g', 17));
         }
