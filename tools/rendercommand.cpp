@@ -8,7 +8,7 @@
 #include "safefile.h"
 #include "surveygrid.h"
 #include "surveyreader.h"
-#include "widgetdialogs.h"
+#include "displaytext.h"
 #include "writeguard.h"
 
 #include <QBuffer>

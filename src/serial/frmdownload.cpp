@@ -3,6 +3,7 @@
 #include "bytesource.h"
 #include "clock.h"
 #include "designfont.h"
+#include "windowfont.h"
 #include "downloadhost.h"
 #include "downloadoutput.h"
 #include "global.h"

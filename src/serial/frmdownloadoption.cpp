@@ -2,6 +2,7 @@
 
 #include "centreonscreen.h"
 #include "designfont.h"
+#include "windowfont.h"
 #include "global.h"
 #include "sessionstate.h"
 #include "settingsstore.h"

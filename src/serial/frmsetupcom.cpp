@@ -1,6 +1,7 @@
 #include "frmsetupcom.h"
 
 #include "designfont.h"
+#include "windowfont.h"
 #include "global.h"
 #include "serialport.h"
 #include "sessionstate.h"

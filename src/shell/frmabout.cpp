@@ -2,6 +2,7 @@
 
 #include "appicons.h"
 #include "designfont.h"
+#include "windowfont.h"
 #include "frmdownloadoption.h"
 #include "global.h"
 #include "userdialogs.h"

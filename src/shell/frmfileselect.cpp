@@ -2,6 +2,7 @@
 
 #include "centreonscreen.h"
 #include "designfont.h"
+#include "windowfont.h"
 #include "drivepaths.h"
 #include "fileselecthost.h"
 #include "fileselectlogic.h"

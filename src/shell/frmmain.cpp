@@ -3,6 +3,7 @@
 #include "appicons.h"
 #include "clock.h"
 #include "designfont.h"
+#include "windowfont.h"
 #include "downloadpoller.h"
 #include "frmfileselect.h"
 #include "frmfullgrid.h"

@@ -1,6 +1,7 @@
 #include "frmshowerror.h"
 
 #include "designfont.h"
+#include "windowfont.h"
 #include "erroradvice.h"
 #include "global.h"
 #include "sessionstate.h"

@@ -2,7 +2,6 @@
 
 #include <QFontDatabase>
 #include <QStringList>
-#include <QWidget>
 
 QFont designFont(const QString &family, qreal pointSize, bool bold)
 {
@@ -26,9 +25,4 @@ QFont sansSerifFont(qreal pointSize, bool bold)
 QFont arialFont(qreal pointSize, bool bold)
 {
     return designFont(QStringLiteral("Arial"), pointSize, bold);
-}
-
-void useDesignFont(QWidget &window)
-{
-    window.setFont(sansSerifFont(8.25));
 }

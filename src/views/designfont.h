@@ -3,8 +3,6 @@
 #include <QFont>
 #include <QString>
 
-class QWidget;
-
 // A font of the window designs ("MS Sans Serif", "Arial") at its design size when the
 // family is installed. Otherwise the desktop's sans font stands in at 9/11 of the size: the
 // usual replacements are wider than the design fonts, and the designs leave no room.
@@ -13,7 +11,3 @@ QFont designFont(const QString &family, qreal pointSize, bool bold = false);
 // The two families of the designs, through designFont.
 QFont sansSerifFont(qreal pointSize, bool bold = false);
 QFont arialFont(qreal pointSize, bool bold = false);
-
-// Gives a window the designs' form font, "MS Sans Serif" 8.25 point, which its controls
-// inherit unless they are given a font of their own.
-void useDesignFont(QWidget &window);

@@ -1,6 +1,7 @@
 #include "frmfullgrid.h"
 
 #include "designfont.h"
+#include "windowfont.h"
 #include "global.h"
 #include "sessionstate.h"
 #include "zoomcanvas.h"

@@ -4,14 +4,6 @@
 #include <QDialog>
 #include <QMessageBox>
 
-QString displayText(const QString &text)
-{
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return t;
-}
-
 int WidgetDialogs::message(QWidget *parent, const QString &title, const QString &text, Icon icon, int buttons)
 {
     QMessageBox box(parent);

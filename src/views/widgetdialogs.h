@@ -1,5 +1,6 @@
 #pragma once
 
+#include "displaytext.h"
 #include "userdialogs.h"
 
 // The real dialogs: QMessageBox, QApplication::beep and QDialog::exec.
@@ -10,6 +11,3 @@ public:
     void beep() override;
     int exec(QDialog &dialog) override;
 };
-
-// Texts are joined with carriage returns; on screen CR, LF and CR LF are line breaks.
-QString displayText(const QString &text);

@@ -173,7 +173,9 @@ bool oracle(const ProcessingStep &step, const Raster &in, int v, int h, double *
     default:
         return false;
     }
-    if (*expected == 0)
+    // An exact result of 0 is stored as the stand-in; a mean within rounding of 0 may be
+    // either (see the check).
+    if (*expected == 0 && *slack == 0)
         *expected = ZeroStandIn;
     return true;
 }
