@@ -279,6 +279,8 @@ private slots:
             return files;
         };
         const auto before = everything();
+        if (button == QLatin1String("reportButton"))
+            m_dialogs.onExec([](QDialog &) { return int(QDialog::Accepted); }); // the header as it is
         pick(d.filePath(target));
         m_dialogs.answer(UserDialogs::Ok);
         click(w, qPrintable(button));
