@@ -76,7 +76,8 @@ GeoreferenceFile::Status GeoreferenceFile::read(const QString &path, Georeferenc
                      : key == "unit" ? &seenUnit
                                      : nullptr;
         if (!seen)
-            return bad("unknown key (the keys are origin, cell, epsg and unit)");
+            return bad("unknown key (the keys are origin, cell, epsg, unit and the report's site, client, "
+                       "surveyor, surveyed and notes)");
         if (*seen)
             return bad("the key is given twice");
         *seen = true;
