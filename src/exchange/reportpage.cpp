@@ -370,7 +370,11 @@ void ReportPage::paint(QPainter &p) const
 
     // The colour bar: low readings at the bottom, each band in the colour the map gives it.
     const double barLeft = PictureLeft + PictureBox + 110, barWidth = 70;
-    const double barTop = picture.top(), barHeight = std::clamp(picture.height(), 400.0, 900.0);
+    // The bar, and the note under it, end above the statistics.
+    const double sectionTop = std::max(picture.bottom() + 150, PictureTop + PictureBox + 60);
+    const double noteHeight = 130 + 36 * (in.colourNote.count(QLatin1Char('\n')) + 1) + 20;
+    const double barTop = picture.top(),
+                 barHeight = std::min(std::clamp(picture.height(), 400.0, 900.0), sectionTop - barTop - noteHeight);
     {
         p.setFont(font(9, true));
         p.setPen(Ink);
@@ -411,7 +415,7 @@ void ReportPage::paint(QPainter &p) const
     // The left column is the wider one: the names of coordinate systems are long.
     const double columnGap = 90, leftWidth = 1000, rightWidth = ContentWidth - leftWidth - columnGap;
     const double leftX = Margin, rightX = Margin + leftWidth + columnGap;
-    y = std::max(picture.bottom() + 150, PictureTop + PictureBox + 60);
+    y = sectionTop;
     double leftY = sectionHeading(p, leftX, y, leftWidth,
                                   in.unit.isEmpty() ? QStringLiteral("Statistics")
                                                     : QStringLiteral("Statistics (%1)").arg(in.unit));

@@ -14,7 +14,7 @@ constexpr int MostPicturePixels = 4096;
 
 QString tileLine(const SiteTile &t)
 {
-    QString text = QStringLiteral("row %1, column %2  %3").arg(t.row).arg(t.column).arg(t.file);
+    QString text = QStringLiteral("%1, %2  %3").arg(t.row).arg(t.column).arg(t.file);
     if (t.rotate)
         text += QStringLiteral("  %1\u00b0").arg(t.rotate);
     if (t.mirror)
@@ -83,7 +83,7 @@ ReportContent SiteReport::content(const SiteReportInput &in)
         return out;
     };
 
-    c.listTitle = QStringLiteral("Tiles");
+    c.listTitle = QStringLiteral("Tiles: row, column, survey");
     for (const SiteTile &tile : site.tiles)
         c.list << tileLine(tile);
     c.listEmpty = QStringLiteral("None.");

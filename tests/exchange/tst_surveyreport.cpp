@@ -311,7 +311,7 @@ private slots:
         for (const char *piece :
              {"SITE REPORT", "5 March 2026", "North field", "2 tiles", "Client County Archaeology",
               "Statistics (ohm)", "Reading (ohm)", "2nd to 98th", "Histogram", "readings in", "not drawn:",
-              "5th percentile", "Tiles", "row 0, column 1 b.txt +1.5", "E 1000 N 2000", "E 1000 to 1128",
+              "5th percentile", "Tiles: row, column, survey", "0, 1 b.txt +1.5", "E 1000 N 2000", "E 1000 to 1128",
               "N 1936 to 2000", "local grid, none", "H → east", "255", "127"})
             QVERIFY2(text.contains(QString::fromUtf8(piece)),
                      qPrintable(QString::fromUtf8(piece) + " not in: " + text));
