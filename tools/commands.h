@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QCoreApplication;
 class QGuiApplication;
 
 // Each subcommand of quorvane-cli takes the arguments after its name and returns the exit
@@ -31,3 +32,5 @@ extern const char kMosaicHelp[];
 // The GUI application a report's fonts need, headless; null when an application object
 // already exists (then it must be a QGuiApplication).
 std::unique_ptr<QGuiApplication> reportApplication();
+// A core application for a command that may or may not write a report; null when one exists.
+std::unique_ptr<QCoreApplication> coreApplication();

@@ -217,6 +217,7 @@ int runMosaic(const QStringList &args)
     }
     if (o.report())
         return writeReport(o, out, err);
+    const std::unique_ptr<QCoreApplication> app = coreApplication();
     const std::optional<ExportFormat> format = o.format.isEmpty()
                                                    ? SurveyExporter::formatForPath(o.output)
                                                    : SurveyExporter::formatNamed(o.format, o.output);

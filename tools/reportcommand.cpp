@@ -21,6 +21,16 @@ int fail(QTextStream &err, const QString &message)
 }
 } // namespace
 
+std::unique_ptr<QCoreApplication> coreApplication()
+{
+    if (QCoreApplication::instance())
+        return nullptr;
+    static int argc = 1;
+    static char name[] = "quorvane-cli";
+    static char *argv[] = {name, nullptr};
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 std::unique_ptr<QGuiApplication> reportApplication()
 {
     if (QCoreApplication::instance())
