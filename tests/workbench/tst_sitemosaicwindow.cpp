@@ -1,5 +1,6 @@
 #include "global.h"
 #include "recordingdialogs.h"
+#include "recordingopener.h"
 #include "sitecanvas.h"
 #include "sitefile.h"
 #include "sitefixtures.h"
@@ -7,6 +8,7 @@
 #include "testenv.h"
 #include "textfit.h"
 
+#include <QPdfDocument>
 #include <QtTest>
 #include <QtWidgets>
 
@@ -288,6 +290,73 @@ private slots:
         QVERIFY2(m_dialogs.messages[0].text.contains(d.filePath(target)),
                  qPrintable(m_dialogs.messages[0].text));
         QCOMPARE(everything(), before);
+    }
+
+    // Report... asks for the header and keeps it in the site, writes the survey report's page
+    // and hands it to the viewer; the unit follows into the read-out, the page and the site file.
+    void reportHeaderAndUnit()
+    {
+        QDir().mkpath(inWork(QStringLiteral("rep")));
+        const sitefixtures::GeneratedSite g =
+            sitefixtures::writeGeneratedSite(inWork(QStringLiteral("rep")), 1, 2, 16, 5u);
+        QVERIFY(!g.path.isEmpty());
+        RecordingOpener opener;
+        SiteMosaicWindow w(nullptr, &opener);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.openSiteFile(g.path));
+        auto *unit = w.findChild<QComboBox *>(QStringLiteral("unitBox"));
+        QVERIFY(unit);
+        unit->setCurrentIndex(unit->findText(QStringLiteral("nT")));
+        QCOMPARE(w.site().unit, QStringLiteral("nT"));
+        QVERIFY(w.isModified());
+        w.canvas()->fitSite();
+        hover(w.canvas(), w.canvas()->view().toWindow(QPointF(5.5, 2.5)));
+        QVERIFY2(w.readout().endsWith(QStringLiteral(" nT")), qPrintable(w.readout()));
+
+        const QString pdf = inWork(QStringLiteral("rep/site report.pdf"));
+        m_dialogs.onExec([](QDialog &d) {
+            d.findChild<QLineEdit *>(QStringLiteral("siteNameField"))->setText(QStringLiteral("North field"));
+            d.findChild<QLineEdit *>(QStringLiteral("clientField"))->setText(QStringLiteral("County"));
+            d.findChild<QDateEdit *>(QStringLiteral("surveyedField"))->setDate(QDate(2026, 5, 2));
+            d.findChild<QPlainTextEdit *>(QStringLiteral("notesField"))->setPlainText(QStringLiteral("Wet."));
+            return int(QDialog::Accepted);
+        });
+        pick(pdf);
+        click(w, "reportButton");
+        QCOMPARE(m_dialogs.messages.size(), 0);
+        QCOMPARE(opener.urls, QList<QUrl>{QUrl::fromLocalFile(pdf)});
+        QCOMPARE(w.site().name, QStringLiteral("North field"));
+        QCOMPARE(w.site().header.client, QStringLiteral("County"));
+        QCOMPARE(w.site().header.surveyed, QDate(2026, 5, 2));
+        QPdfDocument document;
+        QCOMPARE(document.load(pdf), QPdfDocument::Error::None);
+        const QString text = document.getAllText(0).text().simplified();
+        for (const char *piece : {"SITE REPORT", "North field", "Client County", "Surveyed 2 May 2026",
+                                  "Notes Wet.", "Statistics (nT)", "2nd to 98th", "Histogram"})
+            QVERIFY2(text.contains(QLatin1String(piece)), qPrintable(QLatin1String(piece) + " not in: " + text));
+
+        QVERIFY(w.saveSite());
+        const SiteReadResult back = readSiteFile(g.path);
+        QVERIFY2(back.ok(), qPrintable(back.problems.join('\n')));
+        QCOMPARE(back.site.name, QStringLiteral("North field"));
+        QCOMPARE(back.site.header, w.site().header);
+        QCOMPARE(back.site.unit, QStringLiteral("nT"));
+
+        // A field too long for the page is refused: one box, nothing written, nothing kept.
+        QFile::remove(pdf);
+        m_dialogs.onExec([](QDialog &d) {
+            d.findChild<QPlainTextEdit *>(QStringLiteral("notesField"))->setPlainText(QString(2001, QLatin1Char('x')));
+            return int(QDialog::Accepted);
+        });
+        m_dialogs.answer(UserDialogs::Ok);
+        click(w, "reportButton");
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY2(m_dialogs.messages[0].text.contains(QLatin1String("Notes has 2001 characters")),
+                 qPrintable(m_dialogs.messages[0].text));
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(w.site().header.notes, QStringLiteral("Wet."));
+        QCOMPARE(opener.urls.size(), 1);
     }
 
     // Dragging pans the view and the wheel zooms around the cursor; the read-out follows
