@@ -159,7 +159,7 @@ QWidget *SiteMosaicWindow::buildControls()
     place->addRow(QStringLiteral("Row"), m_row);
     place->addRow(QStringLiteral("Column"), m_column);
     place->addRow(QStringLiteral("Slot"), m_slot);
-    m_offset = new QDoubleSpinBox(tilesBox);
+    m_offset = new RangeDoubleSpinBox(tilesBox);
     m_offset->setObjectName(QStringLiteral("offsetField"));
     m_offset->setRange(-1e9, 1e9);
     m_offset->setDecimals(4);
@@ -188,9 +188,9 @@ QWidget *SiteMosaicWindow::buildControls()
     m_scale->addItems(
         {QStringLiteral("Grey ramp"), QStringLiteral("Colour bands"), QStringLiteral("Shade ramp")});
     m_scale->setCurrentIndex(2);
-    m_low = new QDoubleSpinBox(coloursBox);
+    m_low = new RangeDoubleSpinBox(coloursBox);
     m_low->setObjectName(QStringLiteral("lowPercentile"));
-    m_high = new QDoubleSpinBox(coloursBox);
+    m_high = new RangeDoubleSpinBox(coloursBox);
     m_high->setObjectName(QStringLiteral("highPercentile"));
     for (QDoubleSpinBox *s : {m_low, m_high}) {
         s->setRange(0, 100);
@@ -215,7 +215,7 @@ QWidget *SiteMosaicWindow::buildControls()
                                       "and the coordinate system; exports and reports are placed by it"));
     auto *geo = new QGridLayout(geoBox);
     auto number = [&](const char *name, double lo, double hi, int decimals) {
-        auto *s = new QDoubleSpinBox(geoBox);
+        auto *s = new RangeDoubleSpinBox(geoBox);
         s->setObjectName(QLatin1String(name));
         s->setRange(lo, hi);
         s->setDecimals(decimals);

@@ -292,6 +292,54 @@ private slots:
         QCOMPARE(everything(), before);
     }
 
+    // A decimal typed out of a box's range is refused with a message and the box keeps its
+    // value; one within the range is taken as typed.
+    void decimalOutOfRangeRefused_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("percentile above 100")
+            << "lowPercentile" << "150" << 2.0
+            << "150 is out of range: give a number from 0 to 100. The box keeps 2.";
+        QTest::newRow("cell too large") << "cellHField" << "5000.5" << 1.0
+                                        << "5000.5 is out of range: give a number from 0.001 to 1000. The box keeps 1.";
+        QTest::newRow("negative easting beyond") << "eastingField" << "-2000000000" << 0.0
+                                                 << "-2000000000 is out of range: give a number from -1000000000 "
+                                                    "to 1000000000. The box keeps 0.";
+        QTest::newRow("within the range") << "highPercentile" << "55.5" << 55.5 << QString();
+    }
+
+    void decimalOutOfRangeRefused()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        QFETCH(QString, message);
+        SiteMosaicWindow w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *field = w.findChild<QDoubleSpinBox *>(box);
+        QVERIFY(field);
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        field->selectAll();
+        if (!message.isEmpty())
+            m_dialogs.answer(UserDialogs::Ok);
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        if (message.isEmpty()) {
+            QTest::qWait(20);
+            QVERIFY(m_dialogs.messages.isEmpty());
+        } else {
+            QTRY_COMPARE(m_dialogs.messages.size(), 1);
+            QCOMPARE(m_dialogs.messages[0].text, message);
+        }
+        QCOMPARE(field->value(), value);
+    }
+
     // Report... asks for the header and keeps it in the site, writes the survey report's page
     // and hands it to the viewer; the unit follows into the read-out, the page and the site file.
     void reportHeaderAndUnit()
