@@ -159,12 +159,12 @@ void balance(Site &site, SiteAssembly &assembly, const QString &folder, QTextStr
     assembly = assembleSite(site, folder);
 }
 
-int writeReport(const MosaicOptions &o, QTextStream &out, QTextStream &err)
+// Reads the site file once the write rule allows OUT; 0, or the exit status after the
+// messages.
+int readSite(const MosaicOptions &o, WriteGuard::Writes kind, QTextStream &err, Site &site)
 {
-    const std::unique_ptr<QGuiApplication> app = reportApplication();
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return fail(err, QStringLiteral("needs a GUI application object for its fonts"));
-    const QString refusal = WriteGuard::refusal(o.output, WriteGuard::Writes::Report, {o.site});
+    // The site's own tiles are surveys and so refused by their content, as the site file is.
+    const QString refusal = WriteGuard::refusal(o.output, kind, {o.site});
     if (!refusal.isEmpty())
         return fail(err, refusal);
     const SiteReadResult read = readSiteFile(o.site);
@@ -173,11 +173,20 @@ int writeReport(const MosaicOptions &o, QTextStream &out, QTextStream &err)
             err << "quorvane-cli mosaic: " << terminalText(problem) << "\n";
         return 2;
     }
-    Site site = read.site;
-    const QString tileRefusal =
-        WriteGuard::refusal(o.output, WriteGuard::Writes::Report, siteInputs(o.site, site));
-    if (!tileRefusal.isEmpty())
-        return fail(err, tileRefusal);
+    site = read.site;
+    // Nor one of its surveys, whatever it holds.
+    const QString tileRefusal = WriteGuard::refusal(o.output, kind, siteInputs(o.site, site));
+    return tileRefusal.isEmpty() ? 0 : fail(err, tileRefusal);
+}
+
+int writeReport(const MosaicOptions &o, QTextStream &out, QTextStream &err)
+{
+    const std::unique_ptr<QGuiApplication> app = reportApplication();
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return fail(err, QStringLiteral("needs a GUI application object for its fonts"));
+    Site site;
+    if (const int status = readSite(o, WriteGuard::Writes::Report, err, site))
+        return status;
     ReportHeader header = site.header;
     header.siteName = site.name;
     header = o.header.applyTo(header);
@@ -230,24 +239,10 @@ int runMosaic(const QStringList &args)
                                  "picture with .png or .tif)")
                       .arg(o.format, o.output));
 
-    // The site's own tiles are surveys and so refused by their content, as the site file is.
-    const QString refusal = WriteGuard::refusal(o.output, WriteGuard::Writes::Export, {o.site});
-    if (!refusal.isEmpty())
-        return fail(err, refusal);
-
-    const SiteReadResult read = readSiteFile(o.site);
-    if (!read.ok()) {
-        for (const QString &problem : read.problems)
-            err << "quorvane-cli mosaic: " << terminalText(problem) << "\n";
-        return 2;
-    }
-    Site site = read.site;
+    Site site;
+    if (const int status = readSite(o, WriteGuard::Writes::Export, err, site))
+        return status;
     const QString folder = QFileInfo(o.site).absolutePath();
-    // Nor one of its surveys, whatever it holds.
-    const QString tileRefusal =
-        WriteGuard::refusal(o.output, WriteGuard::Writes::Export, siteInputs(o.site, site));
-    if (!tileRefusal.isEmpty())
-        return fail(err, tileRefusal);
 
     // A picture beyond the limit is refused before any survey is read.
     if (RasterWriter::isPicture(*format)) {
