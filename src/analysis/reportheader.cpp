@@ -95,7 +95,11 @@ bool isKey(const QByteArray &key)
 QString read(const QByteArray &line, ReportHeader &header, QSet<QByteArray> &seen)
 {
     const QByteArray trimmed = line.trimmed();
-    const qsizetype gap = trimmed.indexOf(' ');
+    qsizetype gap = 0;
+    while (gap < trimmed.size() && !QChar::isSpace(uchar(trimmed[gap])))
+        ++gap;
+    if (gap == trimmed.size())
+        gap = -1;
     const QByteArray key = gap < 0 ? trimmed : trimmed.left(gap);
     const QByteArray value = gap < 0 ? QByteArray() : trimmed.mid(gap + 1).trimmed();
     if (seen.contains(key))

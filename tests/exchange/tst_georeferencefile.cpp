@@ -144,6 +144,7 @@ private slots:
                                      << "line 2: surveyed needs a date written YYYY-MM-DD";
         QTest::newRow("stray backslash") << QByteArray("notes a\\tb") << "line 1: a backslash starts neither";
         QTest::newRow("control character") << QByteArray("client A\tB") << "line 1: Client holds a control";
+        QTest::newRow("tab after the key") << QByteArray("client\tA\nclient B") << "line 2: the key is given twice";
     }
 
     void damagedFileIsRefusedWithItsLine()
