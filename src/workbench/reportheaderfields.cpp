@@ -31,6 +31,7 @@ ReportHeaderFields::ReportHeaderFields(QWidget *parent) : QWidget(parent)
     m_surveyed->setSpecialValueText(QStringLiteral("none"));
     m_surveyed->setCalendarPopup(true);
     m_surveyed->setDate(kNoDate);
+    m_surveyed->setToolTip(QStringLiteral("\"none\" is the first date, 1900-01-01: step down to it to leave the date out"));
     form->addRow(QStringLiteral("&Date of survey"), m_surveyed);
     m_notes = new QPlainTextEdit(this);
     m_notes->setObjectName(QStringLiteral("notesField"));
