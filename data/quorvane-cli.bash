@@ -33,6 +33,7 @@ _quorvane_cli()
     --format)
         case "$command" in
         decode | encode) words="1 2" ;;
+        mosaic) words="GTiff AAIGrid GSAG GS7BG XYZ csv png picture report" ;;
         *) words="GTiff AAIGrid GSAG GS7BG XYZ csv png picture" ;;
         esac
         mapfile -t COMPREPLY < <(compgen -W "$words" -- "$cur")

@@ -2,6 +2,11 @@
 
 #include <QStringList>
 
+#include <memory>
+
+class QCoreApplication;
+class QGuiApplication;
+
 // Each subcommand of quorvane-cli takes the arguments after its name and returns the exit
 // status: 0 on success, 2 on any failure (its message already written to stderr).
 int runRead(const QStringList &args);
@@ -23,3 +28,9 @@ QString processHelp();
 // quorvane-cli mosaic and the text of its --help.
 int runMosaic(const QStringList &args);
 extern const char kMosaicHelp[];
+
+// The GUI application a report's fonts need, headless; null when an application object
+// already exists (then it must be a QGuiApplication).
+std::unique_ptr<QGuiApplication> reportApplication();
+// A core application for a command that may or may not write a report; null when one exists.
+std::unique_ptr<QCoreApplication> coreApplication();

@@ -1,6 +1,7 @@
 #include "exchangeoptions.h"
 
 #include "commands.h"
+#include "reportheaderoptions.h"
 
 #include <cmath>
 
@@ -169,8 +170,9 @@ const char kReportHelp[] =
     "Usage: quorvane-cli report FILE -o OUT.pdf [OPTION]...\n"
     "Write a one-page A4 report of the survey FILE: the survey as the main map colours it,\n"
     "its colour bar, statistics and histogram, its georeference and, for a processed survey,\n"
-    "its recipe (NAME.recipe.txt beside FILE).\n"
-    "\n" EXCHANGE_OPTIONS "\n"
+    "its recipe (NAME.recipe.txt beside FILE), headed by the fields kept in NAME.geo.txt:\n"
+    "lines 'site TEXT', 'client TEXT', 'surveyor TEXT', 'surveyed YYYY-MM-DD', 'notes TEXT'.\n"
+    "\n" EXCHANGE_OPTIONS REPORT_HEADER_OPTIONS "\n"
     "OUT.pdf never replaces FILE or its side files, a survey, a processed survey, a recipe, site\n"
     "or georeference file, a folder, a FIFO, a device or a symbolic link.\n"
     "\n"

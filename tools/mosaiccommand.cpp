@@ -1,15 +1,19 @@
 #include "commands.h"
 
 #include "numberconv.h"
+#include "reportheaderoptions.h"
 #include "siteassembly.h"
 #include "sitebalance.h"
 #include "siteexporter.h"
+#include "sitereport.h"
 #include "sitefile.h"
 #include "surveyexporter.h"
 #include "terminaltext.h"
 #include "writeguard.h"
 
+#include <QDate>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cmath>
@@ -24,6 +28,9 @@ const char kMosaicHelp[] =
     "The format follows OUT's extension (.tif GeoTIFF, .asc, .grd, .xyz, .csv, .png picture)\n"
     "or --format NAME: GTiff, AAIGrid, GSAG, GS7BG, XYZ, csv, png, or picture (the coloured\n"
     "site as .png, or as an RGBA GeoTIFF .tif). No reading is written as -9999.\n"
+    "An OUT ending in .pdf (or --format report) is the site's one-page A4 report: the site\n"
+    "coloured as the picture is, its colour bar, statistics, histogram, georeference and\n"
+    "tiles, headed by the site's name and the header fields kept in the site file.\n"
     "\n"
     "Options:\n"
     "  --balance          level the tiles first: each tile's offset is set so that the\n"
@@ -36,6 +43,7 @@ const char kMosaicHelp[] =
     "                     (default 2 98)\n"
     "  --reverse          high readings take the first colour (magnetometer surveys)\n"
     "  --pixels N         pixels per position along each side of a picture, 1 to 16\n"
+    REPORT_HEADER_OPTIONS
     "\n"
     "Limits: a site may cover at most 16777216 positions (1,024 full surveys) in at most\n"
     "4096 tiles, and a picture may have at most 67108864 pixels; a larger one is refused\n"
@@ -60,9 +68,19 @@ struct MosaicOptions
     QString format;
     bool balance = false;
     SitePictureSettings picture;
+    ReportHeaderOptions header;
 
-    std::optional<QString> parse(const QStringList &args)
+    // True when OUT is to be the site report.
+    bool report() const
     {
+        return format.isEmpty() ? output.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
+                                : format == QLatin1String("report");
+    }
+
+    std::optional<QString> parse(QStringList args)
+    {
+        if (std::optional<QString> problem = header.take(args))
+            return problem;
         auto number = [&](int &i, const QString &name, double lo, double hi, double &into) -> bool {
             bool ok = false;
             const double value = i + 1 < args.size() ? args[++i].toDouble(&ok) : 0;
@@ -117,6 +135,85 @@ struct MosaicOptions
     }
 };
 
+// The site's tiles: those that may not be written over, besides the site file.
+QStringList siteInputs(const QString &sitePath, const Site &site)
+{
+    const QString folder = QFileInfo(sitePath).absolutePath();
+    QStringList inputs{sitePath};
+    for (const SiteTile &tile : site.tiles)
+        inputs << tileFilePath(folder, tile.file);
+    return inputs;
+}
+
+// Balances the tiles' offsets and prints them, one line per tile.
+void balance(Site &site, SiteAssembly &assembly, const QString &folder, QTextStream &out)
+{
+    const SiteBalance balance = balanceSite(site, assembly);
+    for (std::size_t i = 0; i < site.tiles.size(); ++i) {
+        SiteTile &tile = site.tiles[i];
+        tile.offset = balance.offsets[i];
+        out << "tile " << tile.row << ' ' << tile.column << ' ' << numberText(tile.offset) << ' '
+            << terminalText(tile.file) << "\n";
+    }
+    out.flush();
+    assembly = assembleSite(site, folder);
+}
+
+// Reads the site file once the write rule allows OUT; 0, or the exit status after the
+// messages.
+int readSite(const MosaicOptions &o, WriteGuard::Writes kind, QTextStream &err, Site &site)
+{
+    // The site's own tiles are surveys and so refused by their content, as the site file is.
+    const QString refusal = WriteGuard::refusal(o.output, kind, {o.site});
+    if (!refusal.isEmpty())
+        return fail(err, refusal);
+    const SiteReadResult read = readSiteFile(o.site);
+    if (!read.ok()) {
+        for (const QString &problem : read.problems)
+            err << "quorvane-cli mosaic: " << terminalText(problem) << "\n";
+        return 2;
+    }
+    site = read.site;
+    // Nor one of its surveys, whatever it holds.
+    const QString tileRefusal = WriteGuard::refusal(o.output, kind, siteInputs(o.site, site));
+    return tileRefusal.isEmpty() ? 0 : fail(err, tileRefusal);
+}
+
+int writeReport(const MosaicOptions &o, QTextStream &out, QTextStream &err)
+{
+    const std::unique_ptr<QGuiApplication> app = reportApplication();
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return fail(err, QStringLiteral("needs a GUI application object for its fonts"));
+    Site site;
+    if (const int status = readSite(o, WriteGuard::Writes::Report, err, site))
+        return status;
+    ReportHeader header = site.header;
+    header.siteName = site.name;
+    header = o.header.applyTo(header);
+    site.name = header.siteName;
+    header.siteName.clear();
+    site.header = header;
+
+    const QString folder = QFileInfo(o.site).absolutePath();
+    SiteAssembly assembly = assembleSite(site, folder);
+    for (const QString &problem : assembly.problems)
+        err << "quorvane-cli mosaic: " << terminalText(problem) << "\n";
+    if (assembly.raster.isEmpty())
+        return fail(err, QStringLiteral("%1: the site has no tiles, so there is nothing to report.").arg(o.output));
+    if (o.balance)
+        balance(site, assembly, folder, out);
+
+    SiteReportInput input;
+    input.raster = &assembly.raster;
+    input.site = site;
+    input.picture = o.picture;
+    input.date = QDate::currentDate();
+    SiteReport report(input);
+    if (!report.write(o.output))
+        return fail(err, report.error());
+    return 0;
+}
+
 } // namespace
 
 int runMosaic(const QStringList &args)
@@ -127,6 +224,9 @@ int runMosaic(const QStringList &args)
         err << "quorvane-cli mosaic: " << *problem << "\n\n" << kMosaicHelp;
         return 2;
     }
+    if (o.report())
+        return writeReport(o, out, err);
+    const std::unique_ptr<QCoreApplication> app = coreApplication();
     const std::optional<ExportFormat> format = o.format.isEmpty()
                                                    ? SurveyExporter::formatForPath(o.output)
                                                    : SurveyExporter::formatNamed(o.format, o.output);
@@ -139,26 +239,10 @@ int runMosaic(const QStringList &args)
                                  "picture with .png or .tif)")
                       .arg(o.format, o.output));
 
-    // The site's own tiles are surveys and so refused by their content, as the site file is.
-    const QString refusal = WriteGuard::refusal(o.output, WriteGuard::Writes::Export, {o.site});
-    if (!refusal.isEmpty())
-        return fail(err, refusal);
-
-    const SiteReadResult read = readSiteFile(o.site);
-    if (!read.ok()) {
-        for (const QString &problem : read.problems)
-            err << "quorvane-cli mosaic: " << terminalText(problem) << "\n";
-        return 2;
-    }
-    Site site = read.site;
+    Site site;
+    if (const int status = readSite(o, WriteGuard::Writes::Export, err, site))
+        return status;
     const QString folder = QFileInfo(o.site).absolutePath();
-    // Nor one of its surveys, whatever it holds.
-    QStringList inputs{o.site};
-    for (const SiteTile &tile : site.tiles)
-        inputs << tileFilePath(folder, tile.file);
-    const QString tileRefusal = WriteGuard::refusal(o.output, WriteGuard::Writes::Export, inputs);
-    if (!tileRefusal.isEmpty())
-        return fail(err, tileRefusal);
 
     // A picture beyond the limit is refused before any survey is read.
     if (RasterWriter::isPicture(*format)) {
@@ -172,20 +256,11 @@ int runMosaic(const QStringList &args)
     for (const QString &problem : assembly.problems)
         err << "quorvane-cli mosaic: " << terminalText(problem) << "\n";
 
-    if (o.balance) {
-        const SiteBalance balance = balanceSite(site, assembly);
-        for (std::size_t i = 0; i < site.tiles.size(); ++i) {
-            SiteTile &tile = site.tiles[i];
-            tile.offset = balance.offsets[i];
-            out << "tile " << tile.row << ' ' << tile.column << ' ' << numberText(tile.offset) << ' '
-                << terminalText(tile.file) << "\n";
-        }
-        out.flush();
-        assembly = assembleSite(site, folder);
-    }
+    if (o.balance)
+        balance(site, assembly, folder, out);
 
     SiteExporter exporter;
-    const bool written = exporter.write(assembly.raster, site.name, o.picture, *format, o.output);
+    const bool written = exporter.write(assembly.raster, site.name, o.picture, *format, o.output, site.unit);
     for (const QString &warning : exporter.warnings())
         err << "quorvane-cli mosaic: GDAL: " << terminalText(warning) << "\n";
     if (!written)

@@ -178,9 +178,9 @@ int main(int argc, char *argv[])
         }
     }
 
-    // render and report make their own (headless) GUI application, so they run before the
-    // core one exists.
-    if (name == QLatin1String("render") || name == QLatin1String("report"))
+    // render, report and mosaic (whose report needs one) make their own (headless) GUI
+    // application, so they run before the core one exists.
+    if (name == QLatin1String("render") || name == QLatin1String("report") || name == QLatin1String("mosaic"))
         return command->run(args);
     QCoreApplication app(argc, argv);
     return command->run(args);

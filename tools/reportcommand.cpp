@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "exchangeoptions.h"
+#include "reportheaderoptions.h"
 
 #include "surveyreport.h"
 #include "surveysource.h"
@@ -18,9 +19,19 @@ int fail(QTextStream &err, const QString &message)
     err << "quorvane-cli report: " << message << "\n";
     return 2;
 }
+} // namespace
 
-// The page's fonts need a GUI application; a headless one will do.
-std::unique_ptr<QGuiApplication> guiApplication()
+std::unique_ptr<QCoreApplication> coreApplication()
+{
+    if (QCoreApplication::instance())
+        return nullptr;
+    static int argc = 1;
+    static char name[] = "quorvane-cli";
+    static char *argv[] = {name, nullptr};
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+std::unique_ptr<QGuiApplication> reportApplication()
 {
     if (QCoreApplication::instance())
         return nullptr;
@@ -29,13 +40,17 @@ std::unique_ptr<QGuiApplication> guiApplication()
     static char *argv[] = {name, platform, offscreen, nullptr};
     return std::make_unique<QGuiApplication>(argc, argv);
 }
-} // namespace
 
 int runReport(const QStringList &args)
 {
     QTextStream out(stdout), err(stderr);
     ExchangeOptions o;
-    if (const std::optional<QString> problem = o.parse(args, false)) {
+    ReportHeaderOptions headerOptions;
+    QStringList rest = args;
+    std::optional<QString> problem = headerOptions.take(rest);
+    if (!problem)
+        problem = o.parse(rest, false);
+    if (problem) {
         err << "quorvane-cli report: " << *problem << "\n\n" << kReportHelp;
         return 2;
     }
@@ -43,7 +58,7 @@ int runReport(const QStringList &args)
         out << kReportHelp;
         return 0;
     }
-    const std::unique_ptr<QGuiApplication> app = guiApplication();
+    const std::unique_ptr<QGuiApplication> app = reportApplication();
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return fail(err, QStringLiteral("needs a GUI application object for its fonts"));
 
@@ -68,6 +83,7 @@ int runReport(const QStringList &args)
     input.recipe = survey.recipe();
     input.picture = o.pictureFor(survey.grid());
     input.date = QDate::currentDate();
+    input.header = headerOptions.applyTo(survey.reportHeader());
     SurveyReport report(input);
     if (!report.write(o.output))
         return fail(err, report.error());

@@ -57,7 +57,9 @@ QStringList siteProblems(const Site &site)
 
 QStringList siteProblems(const Site &site, const std::vector<TileCheck> &checks)
 {
-    QStringList problems;
+    // The header's limits keep its fields fit for a report (the name, older than them, is
+    // only cut short on the page).
+    QStringList problems = site.header.problems();
     if (site.tileSize < 1 || site.tileSize > 129)
         problems
             << QStringLiteral("Key \"tileSize\": %1 is not a whole number from 1 to 129.").arg(site.tileSize);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "raster.h"
+#include "reportheader.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -49,6 +50,10 @@ struct Site
     double originEasting = 0; // outer corner of tile (0, 0)
     double originNorthing = 0;
     int epsg = 0; // 0: none given
+    // The report's header fields (the site's name is name, not header.siteName) and the
+    // readings' unit (one of Georeference's units, or empty).
+    ReportHeader header;
+    QString unit;
     std::vector<SiteTile> tiles;
     QJsonObject extra;
 
@@ -68,7 +73,7 @@ struct Site
     {
         return name == o.name && tileSize == o.tileSize && cellH == o.cellH && cellV == o.cellV &&
                originEasting == o.originEasting && originNorthing == o.originNorthing && epsg == o.epsg &&
-               tiles == o.tiles && extra == o.extra;
+               header == o.header && unit == o.unit && tiles == o.tiles && extra == o.extra;
     }
 };
 

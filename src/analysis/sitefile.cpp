@@ -4,6 +4,7 @@
 #include "safefile.h"
 #include "writeguard.h"
 
+#include <QDate>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -226,6 +227,44 @@ QStringList duplicateKeys(const QByteArray &json)
     return problems;
 }
 
+// The report's header fields and the readings' unit, taken out of the keys the rest of the
+// reading left over.
+void readReportKeys(Site &site, QStringList &problems)
+{
+    KeyReader keys(site.extra, QString(), problems);
+    keys.text("client", site.header.client);
+    keys.text("surveyor", site.header.surveyor);
+    keys.text("notes", site.header.notes);
+    QString surveyed;
+    keys.text("surveyed", surveyed);
+    if (!surveyed.isEmpty()) {
+        site.header.surveyed = QDate::fromString(surveyed, Qt::ISODate);
+        if (!site.header.surveyed.isValid())
+            keys.fault("surveyed", QStringLiteral("\"%1\" is not a date written YYYY-MM-DD.").arg(surveyed));
+    }
+    keys.text("unit", site.unit);
+    if (!site.unit.isEmpty() && !readingUnits().contains(site.unit)) {
+        keys.fault("unit", QStringLiteral("\"%1\" is not one of %2.").arg(site.unit, readingUnits().join(", ")));
+        site.unit.clear();
+    }
+    site.extra = keys.rest({"client", "surveyor", "notes", "surveyed", "unit"});
+}
+
+void writeReportKeys(const Site &site, QJsonObject &root)
+{
+    auto put = [&](const char *key, const QString &value) {
+        if (value.isEmpty())
+            root.remove(QLatin1String(key));
+        else
+            root.insert(QLatin1String(key), value);
+    };
+    put("client", site.header.client);
+    put("surveyor", site.header.surveyor);
+    put("surveyed", site.header.surveyed.isValid() ? site.header.surveyed.toString(Qt::ISODate) : QString());
+    put("notes", site.header.notes);
+    put("unit", site.unit);
+}
+
 } // namespace
 
 SiteReadResult parseSite(const QByteArray &json)
@@ -260,6 +299,7 @@ SiteReadResult parseSite(const QByteArray &json)
         site.epsg = 0;
     }
     site.extra = keys.rest({"name", "tileSize", "cell", "origin", "epsg", "tiles"});
+    readReportKeys(site, result.problems);
 
     const QJsonValue tiles = root.value(QLatin1String("tiles"));
     if (!tiles.isUndefined() && !tiles.isNull() && !tiles.isArray())
@@ -324,6 +364,7 @@ QByteArray siteToJson(const Site &site)
         root.insert(QLatin1String("epsg"), site.epsg);
     else
         root.remove(QLatin1String("epsg"));
+    writeReportKeys(site, root);
     QJsonArray tiles;
     for (const SiteTile &t : site.tiles) {
         QJsonObject o = t.extra;

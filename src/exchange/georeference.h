@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reportheader.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,7 +23,7 @@ struct Georeference
     // The unit of the readings: one of units(), or empty when none is given.
     QString unit;
 
-    static QStringList units() { return {QStringLiteral("ohm"), QStringLiteral("nT"), QStringLiteral("mV")}; }
+    static QStringList units() { return readingUnits(); }
 
     // GDAL's geotransform for a raster whose column is H and row is V, with pixelsPerCell
     // pixels along each side of a cell: (E, dH, 0, N, 0, -dV), the sizes divided by it.

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cmath>
 
@@ -38,7 +39,7 @@ GeoreferenceFile::Status GeoreferenceFile::refuse(const QString &message)
     return Status::Refused;
 }
 
-GeoreferenceFile::Status GeoreferenceFile::read(const QString &path, Georeference &geo)
+GeoreferenceFile::Status GeoreferenceFile::read(const QString &path, Georeference &geo, ReportHeader *header)
 {
     m_error.clear();
     if (!QFileInfo::exists(path))
@@ -50,6 +51,8 @@ GeoreferenceFile::Status GeoreferenceFile::read(const QString &path, Georeferenc
         return refuse(QStringLiteral("%1: %2").arg(path, e.description));
 
     Georeference read = geo;
+    ReportHeader readHeader = header ? *header : ReportHeader{};
+    QSet<QByteArray> seenHeader;
     bool seenOrigin = false, seenCell = false, seenEpsg = false, seenUnit = false;
     QByteArray normalised = bytes;
     normalised.replace("\r\n", "\n").replace('\r', '\n');
@@ -62,13 +65,19 @@ GeoreferenceFile::Status GeoreferenceFile::read(const QString &path, Georeferenc
         auto bad = [&](const char *why) {
             return refuse(QStringLiteral("%1, line %2: %3").arg(path).arg(i + 1).arg(QLatin1String(why)));
         };
+        if (ReportHeaderLines::isKey(key)) {
+            if (const QString why = ReportHeaderLines::read(lines[i], readHeader, seenHeader); !why.isEmpty())
+                return bad(qPrintable(why));
+            continue;
+        }
         bool *seen = key == "origin" ? &seenOrigin
                      : key == "cell" ? &seenCell
                      : key == "epsg" ? &seenEpsg
                      : key == "unit" ? &seenUnit
                                      : nullptr;
         if (!seen)
-            return bad("unknown key (the keys are origin, cell, epsg and unit)");
+            return bad("unknown key (the keys are origin, cell, epsg, unit and the report's site, client, "
+                       "surveyor, surveyed and notes)");
         if (*seen)
             return bad("the key is given twice");
         *seen = true;
@@ -90,10 +99,12 @@ GeoreferenceFile::Status GeoreferenceFile::read(const QString &path, Georeferenc
         }
     }
     geo = read;
+    if (header)
+        *header = readHeader;
     return Status::Read;
 }
 
-QByteArray GeoreferenceFile::text(const Georeference &geo)
+QByteArray GeoreferenceFile::text(const Georeference &geo, const ReportHeader &header)
 {
     QByteArray out = "origin " + numberText(geo.originEasting).toLatin1() + ' ' +
                      numberText(geo.originNorthing).toLatin1() + "\r\n";
@@ -102,15 +113,29 @@ QByteArray GeoreferenceFile::text(const Georeference &geo)
         out += "epsg " + QByteArray::number(geo.epsg) + "\r\n";
     if (!geo.unit.isEmpty())
         out += "unit " + geo.unit.toLatin1() + "\r\n";
-    return out;
+    return out + ReportHeaderLines::text(header);
 }
 
 bool GeoreferenceFile::write(const QString &path, const Georeference &geo)
 {
+    Georeference before;
+    ReportHeader header;
+    if (read(path, before, &header) == Status::Refused)
+        return false;
+    return write(path, geo, header);
+}
+
+bool GeoreferenceFile::write(const QString &path, const Georeference &geo, const ReportHeader &header)
+{
     m_error = WriteGuard::refusal(path, WriteGuard::Writes::Georeference);
     if (!m_error.isEmpty())
         return false;
-    const AppError failure = AtomicFile::write(path, text(geo));
+    const QStringList problems = header.problems();
+    if (!problems.isEmpty()) {
+        m_error = QStringLiteral("%1: %2").arg(path, problems.join(QLatin1Char(' ')));
+        return false;
+    }
+    const AppError failure = AtomicFile::write(path, text(geo, header));
     if (failure.isError())
         m_error = QStringLiteral("%1: %2").arg(path, failure.description);
     return !failure.isError();

@@ -13,8 +13,9 @@ class Raster;
 class SiteExporter
 {
 public:
+    // unit: the readings' unit, named in the description, or empty.
     bool write(const Raster &raster, const QString &siteName, const SitePictureSettings &picture,
-               ExportFormat format, const QString &path);
+               ExportFormat format, const QString &path, const QString &unit = QString());
     QString error() const { return m_error; }
     QStringList warnings() const { return m_warnings; }
 
@@ -23,29 +24,9 @@ public:
     static QString pictureRefusal(int width, int height, int pixelsPerCell, const QString &path);
 
     // The text kept in a GeoTIFF's image description.
-    static QString description(const QString &siteName);
+    static QString description(const QString &siteName, const QString &unit = QString());
 
 private:
     QString m_error;
     QStringList m_warnings;
-};
-
-// The one-page A4 report of a site, as a PDF: its name and the date, the picture with a
-// scale bar, the colour bar with its clip range, the statistics of all its readings and its
-// georeference.
-class SiteReport
-{
-public:
-    SiteReport(const Raster &raster, const QString &siteName, int tiles, const SitePictureSettings &picture);
-
-    // Writes the PDF in one piece; false with error(), and the file that was there is kept.
-    bool write(const QString &path);
-    QString error() const { return m_error; }
-
-private:
-    const Raster &m_raster;
-    QString m_name;
-    int m_tiles;
-    SitePictureSettings m_picture;
-    QString m_error;
 };

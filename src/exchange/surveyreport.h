@@ -1,14 +1,14 @@
 #pragma once
 
 #include "georeference.h"
+#include "reportheader.h"
+#include "reportpage.h"
 #include "surveypicture.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QRectF>
 #include <QString>
-
-class QPainter;
 struct SurveyGrid;
 
 // What a one-page survey report shows.
@@ -21,34 +21,35 @@ struct ReportInput
     QString recipe; // the steps of a processed survey, one a line, or empty
     PictureSettings picture;
     QDate date; // the report's date
+    ReportHeader header;
 };
 
-// The one-page A4 report of a survey, as a PDF: the title with the file name and the date,
-// the picture with its H and V axes and a scale bar, the colour bar with the readings its
-// ends and middle stand for, the statistics, the histogram, the georeference and, for a
-// processed survey, its recipe.
+// The one-page A4 report of a survey, as a PDF: the report page (ReportPage) with the file
+// name for its title, the survey's picture coloured as the main map colours it, the colour
+// bar with the readings its ends and middle stand for and, for a processed survey, its recipe.
 class SurveyReport
 {
 public:
     // The page in the painter's units: tenths of a millimetre.
-    static constexpr int PageWidth = 2100;
-    static constexpr int PageHeight = 2970;
+    static constexpr int PageWidth = ReportPage::PageWidth;
+    static constexpr int PageHeight = ReportPage::PageHeight;
 
     explicit SurveyReport(const ReportInput &input);
 
     // The PDF's bytes, or empty with error() (an EPSG code GDAL does not know).
-    QByteArray pdf();
+    QByteArray pdf() { return m_page.pdf(); }
     // Writes the PDF in one piece; false with error(), and the file that was there is kept.
-    bool write(const QString &path);
-    QString error() const { return m_error; }
+    bool write(const QString &path) { return m_page.write(path); }
+    QString error() const { return m_page.error(); }
 
     // Paints the page onto a painter whose units are tenths of a millimetre.
-    void paint(QPainter &painter) const;
+    void paint(QPainter &painter) const { m_page.paint(painter); }
     // Where the picture lies on the page: the survey to ground scale, fitted into a square.
-    QRectF pictureArea() const;
+    QRectF pictureArea() const { return m_page.pictureArea(); }
+
+    // What the page shows of the survey.
+    static ReportContent content(const ReportInput &input);
 
 private:
-    ReportInput m_input;
-    QString m_coordinateSystem; // the name of the EPSG code
-    QString m_error;
+    ReportPage m_page;
 };

@@ -39,6 +39,7 @@ bool SurveySource::load(const QString &path, int slot)
     m_error.clear();
     m_warnings.clear();
     m_geo = Georeference();
+    m_header = ReportHeader();
     m_recipe.clear();
 
     SurveyReader reader(*m_grid, slot);
@@ -57,7 +58,7 @@ bool SurveySource::load(const QString &path, int slot)
     // A damaged side file stops the export: going on at the default origin would put the
     // survey in the wrong place with nothing but a warning to say so.
     GeoreferenceFile side;
-    if (side.read(GeoreferenceFile::pathFor(path), m_geo) == GeoreferenceFile::Status::Refused) {
+    if (side.read(GeoreferenceFile::pathFor(path), m_geo, &m_header) == GeoreferenceFile::Status::Refused) {
         m_error = sideFileRefusal(side.error());
         return false;
     }

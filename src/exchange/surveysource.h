@@ -35,6 +35,8 @@ public:
     QString fileName() const;
     // The side file's georeference, or the defaults.
     const Georeference &georeference() const { return m_geo; }
+    // The report's header fields kept in the side file.
+    const ReportHeader &reportHeader() const { return m_header; }
     // The recipe text of a processed survey, or empty.
     QString recipe() const { return m_recipe; }
 
@@ -46,5 +48,6 @@ private:
     QString m_error;
     QStringList m_warnings;
     Georeference m_geo;
+    ReportHeader m_header;
     QString m_recipe;
 };

@@ -55,7 +55,7 @@ const FormatEntry kFormats[] = {
 
 QDoubleSpinBox *coordinateBox(QWidget *parent, const QString &name, double minimum, double maximum)
 {
-    auto *box = new QDoubleSpinBox(parent);
+    auto *box = new RangeDoubleSpinBox(parent);
     box->setObjectName(name);
     box->setDecimals(3);
     box->setRange(minimum, maximum);

@@ -9,6 +9,7 @@
 #include "numberconv.h"
 #include "ownfiles.h"
 #include "processedsurvey.h"
+#include "rangespinbox.h"
 #include "sidefiles.h"
 #include "stepfields.h"
 #include "userdialogs.h"
@@ -80,7 +81,7 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
     for (int i = 0; i < MaxFields; ++i) {
         m_fieldLabels[std::size_t(i)] = new QLabel(recipeBox);
         m_fieldLabels[std::size_t(i)]->setMinimumWidth(40);
-        auto *number = new QDoubleSpinBox(recipeBox);
+        auto *number = new RangeDoubleSpinBox(recipeBox);
         number->setObjectName(QStringLiteral("numberField%1").arg(i));
         number->setMinimumWidth(number->fontMetrics().horizontalAdvance(QStringLiteral("-1000000.000")) + 30);
         auto *choice = new QComboBox(recipeBox);

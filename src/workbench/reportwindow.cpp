@@ -12,6 +12,7 @@
 #include "ownfiles.h"
 #include "processpreview.h"
 #include "recipe.h"
+#include "reportheaderfields.h"
 #include "sidefiles.h"
 #include "surveysource.h"
 #include "surveyreport.h"
@@ -23,6 +24,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +77,13 @@ ReportWindow::ReportWindow(WorkbenchHost &host, UrlOpener &opener, QWidget *pare
     m_summary->setFixedWidth(480);
     body->addWidget(m_summary);
 
+    auto *headerBox = new QGroupBox(QStringLiteral("Header of the page"), m_body);
+    headerBox->setToolTip(QStringLiteral("Kept in the survey's NAME.geo.txt once the report is written"));
+    auto *headerLayout = new QVBoxLayout(headerBox);
+    m_header = new ReportHeaderFields(headerBox);
+    headerLayout->addWidget(m_header);
+    body->addWidget(headerBox);
+
     m_open =
         new QCheckBox(QStringLiteral("Open the report in the desktop's viewer once it is written"), m_body);
     m_open->setObjectName(QStringLiteral("openWhenWritten"));
@@ -124,6 +133,11 @@ void ReportWindow::setSurvey(const SurveyGrid &grid, const QString &path)
     if (!m_haveSurvey)
         return;
     m_fileName->setText(besideSurvey(path, QStringLiteral(" report.pdf")));
+    // The header is read here only: a refresh must not undo what is being typed.
+    m_savedHeader = ReportHeader{};
+    Georeference ignored;
+    GeoreferenceFile().read(GeoreferenceFile::pathFor(path), ignored, &m_savedHeader);
+    m_header->setHeader(m_savedHeader);
     showSummary();
 }
 
@@ -199,7 +213,14 @@ void ReportWindow::writeReport()
         showFailure(this, kTitle, what, problem);
         return;
     }
+    const ReportHeader header = m_header->header();
+    if (const QStringList problems = header.problems(); !problems.isEmpty()) {
+        m_status->clear();
+        showFailure(this, kTitle, what, problems.join(QLatin1Char('\n')));
+        return;
+    }
     ReportInput input;
+    input.header = header;
     input.grid = &m_grid;
     input.fileName = QFileInfo(m_path).fileName();
     input.slot = m_host.shownSurveySlot();
@@ -220,6 +241,8 @@ void ReportWindow::writeReport()
         return;
     }
     m_status->setText(QStringLiteral("Written: %1").arg(target));
+    if (header != m_savedHeader && !saveHeader(header, target))
+        return;
     if (m_open->isChecked() && !m_opener.open(QUrl::fromLocalFile(target)))
         Global::dialogs().message(
             this, kTitle,
@@ -227,4 +250,24 @@ void ReportWindow::writeReport()
                            "for it.")
                 .arg(target),
             UserDialogs::Icon::Information, UserDialogs::Ok);
+}
+
+bool ReportWindow::saveHeader(const ReportHeader &header, const QString &target)
+{
+    // Only after the report, so that a failed report leaves the side file as it was.
+    GeoreferenceFile side;
+    const QString sidePath = GeoreferenceFile::pathFor(m_path);
+    Georeference geo;
+    ReportHeader before;
+    if (side.read(sidePath, geo, &before) == GeoreferenceFile::Status::Refused ||
+        !side.write(sidePath, geo, header)) {
+        Global::dialogs().message(this, kTitle,
+                                  QStringLiteral("The report was written to %1, but its header was not "
+                                                 "saved to %2:\n\n%3\n\nThe side file was not changed.")
+                                      .arg(target, sidePath, side.error()),
+                                  UserDialogs::Icon::Warning, UserDialogs::Ok);
+        return false;
+    }
+    m_savedHeader = header;
+    return true;
 }

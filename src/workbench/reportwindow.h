@@ -1,6 +1,7 @@
 #pragma once
 
 #include "georeference.h"
+#include "reportheader.h"
 #include "surveygrid.h"
 
 #include <QWidget>
@@ -9,6 +10,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class ReportHeaderFields;
 class UrlOpener;
 class WorkbenchHost;
 
@@ -31,10 +33,14 @@ public:
     QLabel *summary() const { return m_summary; }
     QLabel *statusNote() const { return m_status; }
     QLabel *emptyNote() const { return m_empty; }
+    ReportHeaderFields *headerFields() const { return m_header; }
 
 private:
     void setSurvey(const SurveyGrid &grid, const QString &path);
     void showSummary();
+    // Keeps the header fields in the side file once the report is written; false after a
+    // box said why not.
+    bool saveHeader(const ReportHeader &header, const QString &target);
     QString targetPath() const;
 
     WorkbenchHost &m_host;
@@ -45,11 +51,13 @@ private:
     Georeference m_geo;
     QString m_geoText;
     QString m_recipe;
+    ReportHeader m_savedHeader; // as the side file holds it
 
     QLabel *m_empty = nullptr;
     QWidget *m_body = nullptr;
     QLineEdit *m_fileName = nullptr;
     QLabel *m_summary = nullptr;
+    ReportHeaderFields *m_header = nullptr;
     QCheckBox *m_open = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_write = nullptr;

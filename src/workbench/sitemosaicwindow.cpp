@@ -6,20 +6,24 @@
 #include "global.h"
 #include "numberconv.h"
 #include "rangespinbox.h"
+#include "reportheaderfields.h"
 #include "sessionstate.h"
 #include "sitebalance.h"
 #include "sitecanvas.h"
 #include "siteexporter.h"
+#include "sitereport.h"
 #include "sitefile.h"
 #include "siteview.h"
 #include "surveyexporter.h"
 #include "surveygrid.h"
 #include "surveyreader.h"
+#include "urlopener.h"
 #include "userdialogs.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -36,6 +40,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -53,9 +58,11 @@ QString figure(double x)
 
 } // namespace
 
-SiteMosaicWindow::SiteMosaicWindow(QWidget *parent)
+SiteMosaicWindow::SiteMosaicWindow(QWidget *parent, UrlOpener *opener)
     : QWidget(parent,
-              Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
+      m_ownOpener(opener ? nullptr : std::make_unique<DesktopUrlOpener>()),
+      m_opener(opener ? opener : m_ownOpener.get())
 {
     setObjectName(QStringLiteral("SiteMosaicWindow"));
     setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
@@ -96,6 +103,8 @@ SiteMosaicWindow::SiteMosaicWindow(QWidget *parent)
     resize(1000, 760);
     newSite();
 }
+
+SiteMosaicWindow::~SiteMosaicWindow() = default;
 
 QWidget *SiteMosaicWindow::buildControls()
 {
@@ -150,7 +159,7 @@ QWidget *SiteMosaicWindow::buildControls()
     place->addRow(QStringLiteral("Row"), m_row);
     place->addRow(QStringLiteral("Column"), m_column);
     place->addRow(QStringLiteral("Slot"), m_slot);
-    m_offset = new QDoubleSpinBox(tilesBox);
+    m_offset = new RangeDoubleSpinBox(tilesBox);
     m_offset->setObjectName(QStringLiteral("offsetField"));
     m_offset->setRange(-1e9, 1e9);
     m_offset->setDecimals(4);
@@ -179,9 +188,9 @@ QWidget *SiteMosaicWindow::buildControls()
     m_scale->addItems(
         {QStringLiteral("Grey ramp"), QStringLiteral("Colour bands"), QStringLiteral("Shade ramp")});
     m_scale->setCurrentIndex(2);
-    m_low = new QDoubleSpinBox(coloursBox);
+    m_low = new RangeDoubleSpinBox(coloursBox);
     m_low->setObjectName(QStringLiteral("lowPercentile"));
-    m_high = new QDoubleSpinBox(coloursBox);
+    m_high = new RangeDoubleSpinBox(coloursBox);
     m_high->setObjectName(QStringLiteral("highPercentile"));
     for (QDoubleSpinBox *s : {m_low, m_high}) {
         s->setRange(0, 100);
@@ -206,7 +215,7 @@ QWidget *SiteMosaicWindow::buildControls()
                                       "and the coordinate system; exports and reports are placed by it"));
     auto *geo = new QGridLayout(geoBox);
     auto number = [&](const char *name, double lo, double hi, int decimals) {
-        auto *s = new QDoubleSpinBox(geoBox);
+        auto *s = new RangeDoubleSpinBox(geoBox);
         s->setObjectName(QLatin1String(name));
         s->setRange(lo, hi);
         s->setDecimals(decimals);
@@ -235,6 +244,15 @@ QWidget *SiteMosaicWindow::buildControls()
     geo->addLayout(cells, 2, 1);
     geo->addWidget(new QLabel(QStringLiteral("EPSG"), geoBox), 3, 0);
     geo->addWidget(m_epsg, 3, 1);
+    m_unit = new QComboBox(geoBox);
+    m_unit->setObjectName(QStringLiteral("unitBox"));
+    m_unit->addItem(QStringLiteral("none"));
+    m_unit->addItems(readingUnits());
+    m_unit->setToolTip(QStringLiteral("Kept in the site file; the read-out, the report and the exports "
+                                      "name it"));
+    connect(m_unit, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { takeGeoreference(); });
+    geo->addWidget(new QLabel(QStringLiteral("Unit of readings"), geoBox), 4, 0);
+    geo->addWidget(m_unit, 4, 1);
     box->addWidget(geoBox);
 
     auto *levels = new QHBoxLayout;
@@ -298,12 +316,13 @@ int SiteMosaicWindow::selectedTile() const
 
 void SiteMosaicWindow::showGeoreference()
 {
-    const QSignalBlocker a(m_easting), b(m_northing), c(m_cellH), d(m_cellV), e(m_epsg);
+    const QSignalBlocker a(m_easting), b(m_northing), c(m_cellH), d(m_cellV), e(m_epsg), f(m_unit);
     m_easting->setValue(m_site.originEasting);
     m_northing->setValue(m_site.originNorthing);
     m_cellH->setValue(m_site.cellH);
     m_cellV->setValue(m_site.cellV);
     m_epsg->setValue(m_site.epsg);
+    m_unit->setCurrentIndex(std::max(0, m_unit->findText(m_site.unit)));
 }
 
 void SiteMosaicWindow::takeGeoreference()
@@ -313,6 +332,7 @@ void SiteMosaicWindow::takeGeoreference()
     m_site.cellH = m_cellH->value();
     m_site.cellV = m_cellV->value();
     m_site.epsg = m_epsg->value();
+    m_site.unit = m_unit->currentIndex() > 0 ? m_unit->currentText() : QString();
     // Only where the readings lie changes: no survey is read again.
     m_assembly.raster.setGeoTransform(m_site.geoTransform());
     m_assembly.raster.setEpsg(m_site.epsg);
@@ -417,7 +437,9 @@ void SiteMosaicWindow::showPoint(const QPointF &sitePoint)
     const Raster &r = m_assembly.raster;
     if (s->tile >= 0 && s->row < r.height() && s->column < r.width()) {
         const double x = r.at(s->row, s->column);
-        text += QStringLiteral("   Reading ") + (x == 0 ? QStringLiteral("none") : figure(x));
+        text += QStringLiteral("   Reading ") +
+                (x == 0 ? QStringLiteral("none")
+                        : figure(x) + (m_site.unit.isEmpty() ? QString() : QLatin1Char(' ') + m_site.unit));
     }
     m_readout->setText(text);
 }
@@ -902,7 +924,7 @@ void SiteMosaicWindow::exportSite()
         picture.lowPercentile = m_low->value();
         picture.highPercentile = m_high->value();
         SiteExporter exporter;
-        if (exporter.write(m_assembly.raster, m_site.name, picture, *format, path))
+        if (exporter.write(m_assembly.raster, m_site.name, picture, *format, path, m_site.unit))
             m_status->setText(QStringLiteral("Exported to %1").arg(QDir::toNativeSeparators(path)));
         else
             problem = exporter.error();
@@ -918,6 +940,45 @@ void SiteMosaicWindow::reportSite()
                                   UserDialogs::Icon::Information, UserDialogs::Ok);
         return;
     }
+    // The header first: it is kept in the site, whatever becomes of the report.
+    QDialog headerDialog(this);
+    headerDialog.setObjectName(QStringLiteral("siteReportDialog"));
+    headerDialog.setWindowTitle(QStringLiteral("Site report"));
+    auto *layout = new QVBoxLayout(&headerDialog);
+    auto *fields = new ReportHeaderFields(&headerDialog);
+    ReportHeader header = m_site.header;
+    header.siteName = m_site.name;
+    fields->setHeader(header);
+    layout->addWidget(fields);
+    auto *open = new QCheckBox(QStringLiteral("Open the report in the desktop's viewer once it is written"),
+                               &headerDialog);
+    open->setObjectName(QStringLiteral("openWhenWritten"));
+    open->setChecked(m_openReport);
+    layout->addWidget(open);
+    auto *buttons = new QDialogButtonBox(&headerDialog);
+    buttons->addButton(QStringLiteral("Write report..."), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, &headerDialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &headerDialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (Global::dialogs().exec(headerDialog) != QDialog::Accepted)
+        return;
+    header = fields->header();
+    m_openReport = open->isChecked();
+    if (const QStringList problems = header.problems(); !problems.isEmpty()) {
+        Global::dialogs().message(this, kTitle,
+                                  QStringLiteral("No report was written:\n") + problems.join(QLatin1Char('\n')),
+                                  UserDialogs::Icon::Warning, UserDialogs::Ok);
+        return;
+    }
+    ReportHeader kept = header;
+    kept.siteName.clear();
+    if (kept != m_site.header || header.siteName != m_site.name) {
+        m_site.header = kept;
+        m_site.name = header.siteName;
+        setModified(true);
+    }
+
     QFileDialog dialog(this, QStringLiteral("Site report"), surveyFolder(), QStringLiteral("PDF (*.pdf)"));
     dialog.setObjectName(QStringLiteral("reportSiteDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -925,13 +986,22 @@ void SiteMosaicWindow::reportSite()
     const QString path = chosenTarget(dialog, WriteGuard::Writes::Report);
     if (path.isEmpty())
         return;
-    SitePictureSettings picture;
-    picture.scale = m_scale->currentIndex();
-    picture.lowPercentile = m_low->value();
-    picture.highPercentile = m_high->value();
-    SiteReport report(m_assembly.raster, m_site.name, int(m_site.tiles.size()), picture);
-    if (report.write(path))
-        m_status->setText(QStringLiteral("Report written to %1").arg(QDir::toNativeSeparators(path)));
-    else
+    SiteReportInput input;
+    input.raster = &m_assembly.raster;
+    input.site = m_site;
+    input.picture.scale = m_scale->currentIndex();
+    input.picture.lowPercentile = m_low->value();
+    input.picture.highPercentile = m_high->value();
+    input.date = QDate::currentDate();
+    SiteReport report(input);
+    if (!report.write(path)) {
         Global::dialogs().message(this, kTitle, report.error(), UserDialogs::Icon::Warning, UserDialogs::Ok);
+        return;
+    }
+    m_status->setText(QStringLiteral("Report written to %1").arg(QDir::toNativeSeparators(path)));
+    if (m_openReport && !m_opener->open(QUrl::fromLocalFile(path)))
+        Global::dialogs().message(
+            this, kTitle,
+            QStringLiteral("The report was written to %1, but no viewer could be started for it.").arg(path),
+            UserDialogs::Icon::Information, UserDialogs::Ok);
 }

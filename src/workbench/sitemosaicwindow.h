@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -19,6 +20,7 @@ class QListWidget;
 class QPushButton;
 class QSpinBox;
 class SiteCanvas;
+class UrlOpener;
 
 // Tools > Site mosaic: surveys placed on a site's grid of tiles, assembled into one picture
 // that can be panned and zoomed, levelled, saved as a site file, exported and reported.
@@ -28,7 +30,9 @@ class SiteMosaicWindow final : public QWidget
     Q_DISABLE_COPY_MOVE(SiteMosaicWindow)
 
 public:
-    explicit SiteMosaicWindow(QWidget *parent = nullptr);
+    // opener hands a written report to the desktop's viewer; without one the desktop's own.
+    explicit SiteMosaicWindow(QWidget *parent = nullptr, UrlOpener *opener = nullptr);
+    ~SiteMosaicWindow() override;
 
     const Site &site() const { return m_site; }
     QString sitePath() const { return m_path; }
@@ -120,7 +124,11 @@ private:
     QDoubleSpinBox *m_cellH = nullptr;
     QDoubleSpinBox *m_cellV = nullptr;
     QSpinBox *m_epsg = nullptr;
+    QComboBox *m_unit = nullptr;
     QLabel *m_readout = nullptr;
     QLabel *m_status = nullptr;
     QList<QPushButton *> m_tileButtons; // enabled only while a tile is chosen
+    std::unique_ptr<UrlOpener> m_ownOpener;
+    UrlOpener *m_opener = nullptr;
+    bool m_openReport = true; // the report dialog's last choice
 };

@@ -99,7 +99,7 @@ ReportWindow *Workbench::reportWindow() const
 void Workbench::openSiteMosaic()
 {
     if (!m_siteMosaic) {
-        m_siteMosaic = new SiteMosaicWindow(m_host.hostWindow());
+        m_siteMosaic = new SiteMosaicWindow(m_host.hostWindow(), &m_forwarder);
         installWindowKeys(*m_siteMosaic);
     }
     presentWindow(*m_siteMosaic);

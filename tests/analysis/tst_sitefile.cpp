@@ -22,7 +22,12 @@ Site fullSite()
     site.originEasting = 451234.125;
     site.originNorthing = 5623456.75;
     site.epsg = 32631;
-    site.extra.insert("surveyor", "J. Smith");
+    site.extra.insert("crew", "J. Smith");
+    site.header.client = QStringLiteral("County Archaeology");
+    site.header.surveyor = QStringLiteral("J. Smith");
+    site.header.surveyed = QDate(2026, 5, 2);
+    site.header.notes = QStringLiteral("Wet ground.\nGate on the north side.");
+    site.unit = QStringLiteral("nT");
     SiteTile a;
     a.file = QStringLiteral("day 1/a.txt");
     a.row = 2;
@@ -59,7 +64,8 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
-        for (const char *key : {"name", "tileSize", "cell", "origin", "epsg", "tiles", "surveyor"})
+        for (const char *key : {"name", "tileSize", "cell", "origin", "epsg", "tiles", "crew", "client", "surveyor",
+                                "surveyed", "notes", "unit"})
             QVERIFY2(root.contains(key), key);
         const QJsonObject second = root["tiles"].toArray()[1].toObject();
         for (const char *key : {"file", "slot", "row", "column", "rotate", "mirror", "offset"})
@@ -117,6 +123,13 @@ private slots:
             << QByteArray(R"({"epsg": 4326.5})") << "Key \"epsg\": 4326.5 is not a whole number.";
         QTest::newRow("epsg negative")
             << QByteArray(R"({"epsg": -5})") << "Key \"epsg\": -5 is not a positive whole number.";
+        QTest::newRow("unit unknown")
+            << QByteArray(R"({"unit": "volts"})") << "Key \"unit\": \"volts\" is not one of ohm, nT, mV.";
+        QTest::newRow("survey date") << QByteArray(R"({"surveyed": "13/12/2026"})")
+                                     << "Key \"surveyed\": \"13/12/2026\" is not a date written YYYY-MM-DD.";
+        QTest::newRow("client not a text") << QByteArray(R"({"client": 3})") << "Key \"client\": not a text.";
+        QTest::newRow("surveyor on two lines")
+            << QByteArray(R"({"surveyor": "J.\nSmith"})") << "Surveyor holds a control character or a line break.";
         QTest::newRow("tiles not a list")
             << QByteArray(R"({"tiles": {}})") << "Key \"tiles\": not a list of tiles.";
         QTest::newRow("tile not an object") << withTile("3") << "Tile 2: not a JSON object.";

@@ -1,7 +1,10 @@
-// Writes the report of a made-up processed survey as a picture for the README:
+// Writes the reports of a made-up processed survey and of a site as pictures for the README:
 //   build/tests/exchange/shot_report docs/images
-// gives docs/images/report.png (and report.pdf beside it in the temporary folder).
+// gives docs/images/report.png and docs/images/site-report.png (the PDFs stay in a
+// temporary folder).
+#include "raster.h"
 #include "recipe.h"
+#include "sitereport.h"
 #include "surveygrid.h"
 #include "surveyreport.h"
 
@@ -44,6 +47,24 @@ SurveyGrid field()
         }
     return grid;
 }
+
+// The first page of the PDF at path as a picture on white, saved as name in folder.
+bool savePage(const QString &pdf, const QString &folder, const QString &name)
+{
+    QPdfDocument document;
+    document.load(pdf);
+    const QImage page = document.render(0, (document.pagePointSize(0) * 110 / 72).toSize());
+    QImage onWhite(page.size(), QImage::Format_RGB32);
+    onWhite.fill(Qt::white);
+    QPainter(&onWhite).drawImage(0, 0, page);
+    const QString png = QDir(folder).filePath(name);
+    if (!onWhite.save(png)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(png));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(png));
+    return true;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -75,6 +96,12 @@ int main(int argc, char *argv[])
     in.picture.correctionText = QStringLiteral("26");
     in.date = QDate(2026, 12, 27);
 
+    in.header.siteName = QStringLiteral("Home Farm, north field");
+    in.header.client = QStringLiteral("County Archaeology Service");
+    in.header.surveyor = QStringLiteral("J. Smith");
+    in.header.surveyed = QDate(2026, 12, 25);
+    in.header.notes = QStringLiteral("Ground wet after rain; the north-east corner was under a hedge.");
+
     QTemporaryDir temporary;
     const QString pdf = temporary.filePath(QStringLiteral("report.pdf"));
     SurveyReport report(in);
@@ -82,17 +109,40 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(report.error()));
         return 1;
     }
-    QPdfDocument document;
-    document.load(pdf);
-    const QImage page = document.render(0, (document.pagePointSize(0) * 110 / 72).toSize());
-    QImage onWhite(page.size(), QImage::Format_RGB32);
-    onWhite.fill(Qt::white);
-    QPainter(&onWhite).drawImage(0, 0, page);
-    const QString png = QDir(folder).filePath(QStringLiteral("report.png"));
-    if (!onWhite.save(png)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(png));
+    if (!savePage(pdf, folder, QStringLiteral("report.png")))
+        return 1;
+
+    // The site: the field beside a second walk of it, turned over.
+    const SurveyGrid a = field();
+    Raster raster(256, 128);
+    for (int v = 0; v < 128; ++v)
+        for (int h = 0; h < 128; ++h) {
+            raster.set(v, h, a.at(v, h));
+            raster.set(v, 128 + h, a.at(127 - v, 127 - h) == 0 ? 0 : a.at(127 - v, 127 - h) + 1.5);
+        }
+    raster.setGeoTransform({523040, 0.5, 0, 181320, 0, -0.5});
+    raster.setEpsg(27700);
+    SiteReportInput site;
+    site.raster = &raster;
+    site.site.name = QStringLiteral("Home Farm, north field");
+    site.site.header.client = in.header.client;
+    site.site.header.surveyor = in.header.surveyor;
+    site.site.header.surveyed = in.header.surveyed;
+    site.site.unit = QStringLiteral("ohm");
+    SiteTile west, east;
+    west.file = QStringLiteral("Imaging 25Dec26 14-03-59.txt");
+    east.file = QStringLiteral("Imaging 25Dec26 15-10-02.txt");
+    east.column = 1;
+    east.rotate = 180;
+    east.offset = -1.5;
+    site.site.tiles = {west, east};
+    site.picture.scale = 1;
+    site.date = in.date;
+    const QString sitePdf = temporary.filePath(QStringLiteral("site.pdf"));
+    SiteReport siteReport(site);
+    if (!siteReport.write(sitePdf)) {
+        std::fprintf(stderr, "%s\n", qPrintable(siteReport.error()));
         return 1;
     }
-    std::printf("%s\n", qPrintable(png));
-    return 0;
+    return savePage(sitePdf, folder, QStringLiteral("site-report.png")) ? 0 : 1;
 }

@@ -121,7 +121,7 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("message");
         QTest::newRow("unknown key") << QByteArray("origin 1 2\r\nsize 3 4\r\n")
-                                     << "line 2: unknown key (the keys are origin, cell, epsg and unit)";
+                                     << "line 2: unknown key (the keys are origin, cell, epsg, unit and the report's";
         QTest::newRow("twice") << QByteArray("cell 1 1\ncell 2 2\n") << "line 2: the key is given twice";
         QTest::newRow("one number") << QByteArray("\n\norigin 5\n")
                                     << "line 3: origin needs an easting and a northing";
@@ -139,6 +139,12 @@ private slots:
         QTest::newRow("unknown unit") << QByteArray("unit volts") << "line 1: unit needs one of ohm, nT and mV";
         QTest::newRow("unit in the wrong case") << QByteArray("unit nt") << "line 1: unit needs one of";
         QTest::newRow("unit missing") << QByteArray("epsg 4326\nunit") << "line 2: unit needs one of";
+        QTest::newRow("header key twice") << QByteArray("client A\nclient B") << "line 2: the key is given twice";
+        QTest::newRow("survey date") << QByteArray("origin 1 2\nsurveyed 13/12/2026")
+                                     << "line 2: surveyed needs a date written YYYY-MM-DD";
+        QTest::newRow("stray backslash") << QByteArray("notes a\\tb") << "line 1: a backslash starts neither";
+        QTest::newRow("control character") << QByteArray("client A\tB") << "line 1: Client holds a control";
+        QTest::newRow("tab after the key") << QByteArray("client\tA\nclient B") << "line 2: the key is given twice";
     }
 
     void damagedFileIsRefusedWithItsLine()
@@ -153,6 +159,48 @@ private slots:
         QCOMPARE(file.read(path, g), GeoreferenceFile::Status::Refused);
         QCOMPARE(g, before);
         QVERIFY2(file.error().startsWith(path + ", " + message), qPrintable(file.error()));
+    }
+
+    // The report's header fields share the side file: read and written with it, a line break
+    // in the notes and a backslash kept, and a write of the georeference alone keeps them.
+    void headerFieldsBesideTheGeoreference()
+    {
+        ReportHeader header;
+        header.siteName = QStringLiteral("North field");
+        header.client = QStringLiteral("Müller & Söhne");
+        header.surveyor = QStringLiteral("J. Smith");
+        header.surveyed = QDate(2026, 5, 2);
+        header.notes = QStringLiteral("Wet ground.\nGate at C:\\gate\\n north.");
+        const Georeference g = geo(523000.5, 181250, 0.5, 0.75, 27700);
+        GeoreferenceFile file;
+        QVERIFY2(file.write(QStringLiteral("h.geo.txt"), g, header), qPrintable(file.error()));
+
+        Georeference readGeo;
+        ReportHeader readHeader;
+        QCOMPARE(file.read(QStringLiteral("h.geo.txt"), readGeo, &readHeader), GeoreferenceFile::Status::Read);
+        QCOMPARE(readGeo, g);
+        QCOMPARE(readHeader, header);
+
+        const Georeference moved = geo(1, 2, 3, 4);
+        QVERIFY2(file.write(QStringLiteral("h.geo.txt"), moved), qPrintable(file.error()));
+        readGeo = Georeference();
+        readHeader = ReportHeader();
+        QCOMPARE(file.read(QStringLiteral("h.geo.txt"), readGeo, &readHeader), GeoreferenceFile::Status::Read);
+        QCOMPARE(readGeo, moved);
+        QCOMPARE(readHeader, header);
+
+        // A damaged file is not written over by the georeference: its header lines would go.
+        writeFile(QStringLiteral("d.geo.txt"), "client A\nsurveyed soon\n");
+        QVERIFY(!file.write(QStringLiteral("d.geo.txt"), moved));
+        QVERIFY2(file.error().contains("line 2"), qPrintable(file.error()));
+
+        // Too long for a report: refused, the file kept.
+        header.notes = QString(ReportHeader::MaxNotesLength + 1, QLatin1Char('x'));
+        QVERIFY(!file.write(QStringLiteral("h.geo.txt"), g, header));
+        QVERIFY2(file.error().contains("Notes has 2001 characters"), qPrintable(file.error()));
+        readGeo = Georeference();
+        QCOMPARE(file.read(QStringLiteral("h.geo.txt"), readGeo), GeoreferenceFile::Status::Read);
+        QCOMPARE(readGeo, moved);
     }
 
     void missingAndUnreadable()

@@ -1,4 +1,6 @@
 #include "exchangefixtures.h"
+#include "raster.h"
+#include "sitereport.h"
 #include "surveyreport.h"
 #include "testenv.h"
 
@@ -229,6 +231,108 @@ private slots:
         QCOMPARE(r.pages, 1);
         QVERIFY2(r.text.contains(QStringLiteral("more steps")), qPrintable(r.text));
         QVERIFY(!r.text.contains(QStringLiteral("despike 1 40")));
+    }
+
+    // The header fields head the page under the title; the picture gives them its room.
+    void headerFieldsOnThePage()
+    {
+        const auto grid = fourReadings();
+        ReportInput in = input(*grid);
+        const QRectF without = SurveyReport(in).pictureArea();
+        in.header.siteName = QStringLiteral("North field");
+        in.header.client = QStringLiteral("County Archaeology");
+        in.header.surveyor = QStringLiteral("J. Smith");
+        in.header.surveyed = QDate(2026, 5, 2);
+        in.header.notes = QStringLiteral("Wet ground.\nGate on the north side.");
+        SurveyReport report(in);
+        QVERIFY(report.pictureArea().top() > without.top());
+        QVERIFY(report.pictureArea().bottom() <= without.bottom() + 1e-9);
+        QVERIFY2(report.write(QStringLiteral("header.pdf")), qPrintable(report.error()));
+        const Rendered r = render(QStringLiteral("header.pdf"));
+        QCOMPARE(r.pages, 1);
+        const QString text = r.text.simplified();
+        for (const char *piece : {"Site North field", "Client County Archaeology", "Surveyor J. Smith",
+                                  "Surveyed 2 May 2026", "Notes Wet ground.", "Gate on the north side.",
+                                  "Imaging 25Dec26 14-03-59.txt", "5 March 2026"})
+            QVERIFY2(text.contains(QLatin1String(piece)), qPrintable(QLatin1String(piece) + " not in: " + text));
+    }
+
+    void ordinals_data()
+    {
+        QTest::addColumn<double>("n");
+        QTest::addColumn<QString>("text");
+        const std::pair<double, const char *> rows[] = {
+            {1, "1st"},    {2, "2nd"},     {3, "3rd"},     {4, "4th"},     {11, "11th"},   {12, "12th"},
+            {13, "13th"},  {21, "21st"},   {22, "22nd"},   {23, "23rd"},   {98, "98th"},   {101, "101st"},
+            {111, "111th"}, {112, "112th"}, {0, "0th"},     {2.5, "2.5th"}, {99.9, "99.9th"}};
+        for (const auto &[n, text] : rows)
+            QTest::newRow(text) << n << QString::fromLatin1(text);
+    }
+
+    void ordinals()
+    {
+        QFETCH(double, n);
+        QFETCH(QString, text);
+        QCOMPARE(ReportPage::ordinal(n), text);
+    }
+
+    // A site's report is the same page: its name for the title, the date as a survey's
+    // report writes it, the histogram with its axes, right ordinals, its unit and its tiles,
+    // and the site coloured as the mosaic draws it where the axes say.
+    void siteReportIsTheSamePage()
+    {
+        Raster raster(256, 128);
+        for (int row = 0; row < 128; ++row)
+            for (int column = 0; column < 256; ++column) {
+                const int br = row / 8, bc = column / 8;
+                raster.set(row, column, (br + bc) % 9 == 0 ? 0 : (br * 5 + bc * 3) % 40 + 1);
+            }
+        raster.set(0, 255, 5000); // a spike, counted beside the histogram
+        raster.setGeoTransform({1000, 0.5, 0, 2000, 0, -0.5});
+        SiteReportInput in;
+        in.raster = &raster;
+        in.site.name = QStringLiteral("North field");
+        in.site.header.client = QStringLiteral("County Archaeology");
+        in.site.unit = QStringLiteral("ohm");
+        SiteTile a, b;
+        a.file = QStringLiteral("a.txt");
+        b.file = QStringLiteral("b.txt");
+        b.column = 1;
+        b.offset = 1.5;
+        in.site.tiles = {a, b};
+        in.date = QDate(2026, 3, 5);
+        SiteReport report(in);
+        const QRectF area = report.pictureArea();
+        QVERIFY(qAbs(area.width() / area.height() - 2) < 1e-9);
+        QVERIFY2(report.write(QStringLiteral("site.pdf")), qPrintable(report.error()));
+        const Rendered r = render(QStringLiteral("site.pdf"));
+        QCOMPARE(r.pages, 1);
+        const QString text = r.text.simplified();
+        for (const char *piece :
+             {"SITE REPORT", "5 March 2026", "North field", "2 tiles", "Client County Archaeology",
+              "Statistics (ohm)", "Reading (ohm)", "2nd to 98th", "Histogram", "readings in", "not drawn:",
+              "5th percentile", "Tiles: row, column, survey", "0, 1 b.txt +1.5", "E 1000 N 2000", "E 1000 to 1128",
+              "N 1936 to 2000", "local grid, none", "H → east", "255", "127"})
+            QVERIFY2(text.contains(QString::fromUtf8(piece)),
+                     qPrintable(QString::fromUtf8(piece) + " not in: " + text));
+        for (const char *piece : {"2th", "98nd", "2026-03-05", "Site North field"})
+            QVERIFY2(!text.contains(QLatin1String(piece)), qPrintable(QLatin1String(piece) + " in: " + text));
+
+        const ClipRange clip = SitePicture::clipRange(raster, 2, 98);
+        const QImage expected = SitePicture::render(raster, clip, in.picture.scale, false);
+        for (int row = 4; row < 128; row += 8)
+            for (int column = 4; column < 256; column += 8) {
+                const QPointF centre(area.left() + column * area.width() / 256,
+                                     area.top() + row * area.height() / 128);
+                const QRgb want =
+                    qAlpha(expected.pixel(column, row)) ? expected.pixel(column, row) : qRgb(255, 255, 255);
+                const QRgb got = r.image.pixel(pixel(r.image, centre));
+                QVERIFY2(near(got, want), qPrintable(QStringLiteral("row %1 column %2: %3 instead of %4")
+                                                         .arg(row)
+                                                         .arg(column)
+                                                         .arg(got, 8, 16)
+                                                         .arg(want, 8, 16)));
+            }
     }
 
     // A failed report says why and keeps the file that was there.

@@ -26,21 +26,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const Georeference before;
     Georeference geo;
+    ReportHeader header;
     GeoreferenceFile file;
-    const GeoreferenceFile::Status status = file.read(path, geo);
+    const GeoreferenceFile::Status status = file.read(path, geo, &header);
     Fuzz::check(status != GeoreferenceFile::Status::Missing, "a file that is there counted as missing");
     if (status == GeoreferenceFile::Status::Refused) {
         Fuzz::check(geo == before, "a refused file changed the georeference");
+        Fuzz::check(header == ReportHeader(), "a refused file changed the report's header");
         Fuzz::check(file.error().startsWith(path), "a refusal does not name the file");
         return 0;
     }
     Fuzz::check(geo.cellH > 0 && geo.cellV > 0, "a cell size of 0 or less accepted");
 
     // Number text keeps 15 digits: from the first writing on, the file must stay as it is.
-    const QByteArray written = GeoreferenceFile::text(geo);
+    const QByteArray written = GeoreferenceFile::text(geo, header);
     writeFile(path, written);
     Georeference again;
-    Fuzz::check(file.read(path, again) == GeoreferenceFile::Status::Read, "a written side file is refused");
-    Fuzz::check(GeoreferenceFile::text(again) == written, "a written side file reads back differently");
+    ReportHeader headerAgain;
+    Fuzz::check(file.read(path, again, &headerAgain) == GeoreferenceFile::Status::Read,
+                "a written side file is refused");
+    Fuzz::check(GeoreferenceFile::text(again, headerAgain) == written, "a written side file reads back differently");
     return 0;
 }

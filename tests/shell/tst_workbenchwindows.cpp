@@ -7,6 +7,7 @@
 #include "processwindow.h"
 #include "recordingdialogs.h"
 #include "recordingopener.h"
+#include "reportheaderfields.h"
 #include "reportwindow.h"
 #include "sessionstate.h"
 #include "settingsfiles.h"
@@ -477,6 +478,46 @@ private slots:
         QVERIFY(m_dialogs.messages.isEmpty());
         QVERIFY(fileBytes(pdf).startsWith("%PDF"));
         QCOMPARE(m_opener.urls, QList<QUrl>{QUrl::fromLocalFile(pdf)});
+    }
+
+    // The report's header starts from the side file, survives a refresh while typed, and is
+    // kept in the side file beside the georeference once the report is written.
+    void reportHeaderKeptBesideTheSurvey()
+    {
+        const QString sidePath = GeoreferenceFile::pathFor(m_surveyPath);
+        {
+            QFile side(sidePath);
+            QVERIFY(side.open(QIODevice::WriteOnly));
+            side.write("origin 5 6\r\nclient Old client\r\n");
+        }
+        loadSurvey();
+        ReportWindow *rep = openReport();
+        QVERIFY(rep);
+        ReportHeaderFields *fields = rep->headerFields();
+        QCOMPARE(fields->client()->text(), QStringLiteral("Old client"));
+        fields->siteName()->setText(QStringLiteral("North field"));
+        fields->client()->setText(QStringLiteral("County"));
+        fields->surveyed()->setDate(QDate(2026, 5, 2));
+        fields->notes()->setPlainText(QStringLiteral("Wet.\nGate north."));
+        rep->refresh();
+        QCOMPARE(fields->client()->text(), QStringLiteral("County"));
+        QTest::mouseClick(rep->findChild<QPushButton *>(QStringLiteral("writeReport")), Qt::LeftButton);
+        QVERIFY(m_dialogs.messages.isEmpty());
+        QCOMPARE(fileBytes(sidePath), QByteArray("origin 5 6\r\ncell 1 1\r\nsite North field\r\nclient County\r\n"
+                                                 "surveyed 2026-05-02\r\nnotes Wet.\\nGate north.\r\n"));
+
+        // A field too long is refused before anything is written.
+        const QString pdf = rep->fileName()->text();
+        QFile::remove(pdf);
+        fields->notes()->setPlainText(QString(ReportHeader::MaxNotesLength + 1, QLatin1Char('x')));
+        m_dialogs.answer(UserDialogs::Ok);
+        QTest::mouseClick(rep->findChild<QPushButton *>(QStringLiteral("writeReport")), Qt::LeftButton);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY2(m_dialogs.messages[0].text.contains(QLatin1String("Notes has 2001 characters")),
+                 qPrintable(m_dialogs.messages[0].text));
+        QVERIFY(!QFileInfo::exists(pdf));
+        QVERIFY(fileBytes(sidePath).contains("notes Wet."));
+        QFile::remove(sidePath);
     }
 
     // Enter presses the main button; a number typed out of range is refused with a message,

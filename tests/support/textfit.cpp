@@ -30,7 +30,8 @@ QString describe(const QWidget *w, const QString &text, const QString &why)
 
 QString labelMisfit(const QLabel *label)
 {
-    const QString text = label->text();
+    // A label with a buddy shows its mnemonic's "&" as an underline.
+    const QString text = label->buddy() ? shownText(label->text()) : label->text();
     if (label->wordWrap() || label->hasHeightForWidth()) {
         // The widest word (a wrapping label's minimum width) and the wrapped lines.
         if (label->minimumSizeHint().width() > label->width())

@@ -309,6 +309,30 @@ private slots:
                      qPrintable(QLatin1String(piece) + " not in: " + text));
     }
 
+    // The header fields kept in the side file head the report; the options win over them,
+    // and the side file is not changed.
+    void reportHeader()
+    {
+        const QByteArray side = "cell 2 2\r\nsite North field\r\nclient County\r\nnotes Wet.\\nGate north.\r\n";
+        writeFile(QStringLiteral("site.geo.txt"), side);
+        const Run r = runCli({"report", "site.txt", "-o", "head.pdf", "--client", "Parish council", "--surveyor",
+                              "J. Smith", "--survey-date", "2026-05-02"});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(readFile(QStringLiteral("site.geo.txt")), side);
+        QPdfDocument document;
+        QCOMPARE(document.load(QStringLiteral("head.pdf")), QPdfDocument::Error::None);
+        const QString text = document.getAllText(0).text().simplified();
+        for (const char *piece : {"Site North field", "Client Parish council", "Surveyor J. Smith",
+                                  "Surveyed 2 May 2026", "Notes Wet. Gate north."})
+            QVERIFY2(text.contains(QLatin1String(piece)), qPrintable(QLatin1String(piece) + " not in: " + text));
+
+        const Run tooLong = runCli({"report", "site.txt", "-o", "long.pdf", "--client", QString(201, 'x')});
+        QCOMPARE(tooLong.status, 2);
+        QVERIFY2(tooLong.err.startsWith("quorvane-cli report: Client has 201 characters"), tooLong.err.constData());
+        QVERIFY(!QFile::exists(QStringLiteral("long.pdf")));
+        QFile::remove(QStringLiteral("site.geo.txt"));
+    }
+
     void help()
     {
         const Run r = runCli({"export", "--help"});
@@ -319,6 +343,7 @@ private slots:
         const Run report = runCli({"report", "--help"});
         QCOMPARE(report.status, 0);
         QVERIFY(report.out.contains("Usage: quorvane-cli report FILE -o OUT.pdf"));
+        QVERIFY(report.out.contains("--site-name TEXT"));
     }
 };
 

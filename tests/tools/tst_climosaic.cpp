@@ -2,6 +2,7 @@
 #include "sitefixtures.h"
 #include "testenv.h"
 
+#include <QPdfDocument>
 #include <QtTest>
 
 #include <gdal.h>
@@ -337,11 +338,50 @@ private slots:
             QVERIFY(QDir(QString::fromLatin1(name)).removeRecursively());
     }
 
+    // OUT ending in .pdf is the site's report: the site file's name, header fields and unit,
+    // the options' fields on top; the site file is left as it was. The unit names the readings
+    // in a GeoTIFF's description too.
+    void siteReportAndUnit()
+    {
+        const QByteArray site = R"({"name": "Field", "tileSize": 3, "client": "County", "surveyor": "A. Walker",
+  "unit": "nT", "tiles": [{"file": "a.txt", "row": 0, "column": 0}, {"file": "b.txt", "row": 0, "column": 1}]})";
+        writeFile(QStringLiteral("head.qvsite"), site);
+        const Run r = runCli({"mosaic", "head.qvsite", "-o", "head.pdf", "--surveyor", "J. Smith", "--survey-date",
+                              "2026-05-02", "--clip", "5", "95"});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(!r.err.contains("quorvane-cli"), r.err.constData());
+        QCOMPARE(readFile(QStringLiteral("head.qvsite")), site);
+        QPdfDocument document;
+        QCOMPARE(document.load(QStringLiteral("head.pdf")), QPdfDocument::Error::None);
+        QCOMPARE(document.pageCount(), 1);
+        const QString text = document.getAllText(0).text().simplified();
+        for (const char *piece : {"SITE REPORT", "Field", "Client County", "Surveyor J. Smith", "Surveyed 2 May 2026",
+                                  "Statistics (nT)", "5th to 95th", "2 tiles", "0, 1 b.txt"})
+            QVERIFY2(text.contains(QLatin1String(piece)), qPrintable(QLatin1String(piece) + " not in: " + text));
+        QVERIFY2(!text.contains(QLatin1String("A. Walker")), qPrintable(text));
+
+        const Run bad = runCli({"mosaic", "head.qvsite", "-o", "bad.pdf", "--survey-date", "2 May"});
+        QCOMPARE(bad.status, 2);
+        QVERIFY2(bad.err.startsWith("quorvane-cli mosaic: --survey-date takes a date written YYYY-MM-DD"),
+                 bad.err.constData());
+        QVERIFY(!QFile::exists(QStringLiteral("bad.pdf")));
+
+        QCOMPARE(runCli({"mosaic", "head.qvsite", "-o", "head.tif"}).status, 0);
+        GdalContext gdal;
+        GDALDatasetH ds = GDALOpen("head.tif", GA_ReadOnly);
+        QVERIFY(ds);
+        const QString description = QString::fromUtf8(GDALGetMetadataItem(ds, "TIFFTAG_IMAGEDESCRIPTION", nullptr));
+        GDALClose(ds);
+        QCOMPARE(description, QStringLiteral("Site Field\nReadings in nT"));
+    }
+
     void help()
     {
         const Run r = runCli({"mosaic", "--help"});
         QCOMPARE(r.status, 0);
         QVERIFY(r.out.contains("Usage: quorvane-cli mosaic SITE -o OUT"));
+        QVERIFY(r.out.contains("ending in .pdf"));
+        QVERIFY(r.out.contains("--survey-date YYYY-MM-DD"));
         QVERIFY(runCli({"--help"}).out.contains("mosaic SITE -o OUT"));
     }
 };

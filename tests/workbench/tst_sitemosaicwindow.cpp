@@ -1,5 +1,6 @@
 #include "global.h"
 #include "recordingdialogs.h"
+#include "recordingopener.h"
 #include "sitecanvas.h"
 #include "sitefile.h"
 #include "sitefixtures.h"
@@ -7,6 +8,7 @@
 #include "testenv.h"
 #include "textfit.h"
 
+#include <QPdfDocument>
 #include <QtTest>
 #include <QtWidgets>
 
@@ -279,6 +281,8 @@ private slots:
             return files;
         };
         const auto before = everything();
+        if (button == QLatin1String("reportButton"))
+            m_dialogs.onExec([](QDialog &) { return int(QDialog::Accepted); }); // the header as it is
         pick(d.filePath(target));
         m_dialogs.answer(UserDialogs::Ok);
         click(w, qPrintable(button));
@@ -286,6 +290,121 @@ private slots:
         QVERIFY2(m_dialogs.messages[0].text.contains(d.filePath(target)),
                  qPrintable(m_dialogs.messages[0].text));
         QCOMPARE(everything(), before);
+    }
+
+    // A decimal typed out of a box's range is refused with a message and the box keeps its
+    // value; one within the range is taken as typed.
+    void decimalOutOfRangeRefused_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("percentile above 100")
+            << "lowPercentile" << "150" << 2.0
+            << "150 is out of range: give a number from 0 to 100. The box keeps 2.";
+        QTest::newRow("cell too large") << "cellHField" << "5000.5" << 1.0
+                                        << "5000.5 is out of range: give a number from 0.001 to 1000. The box keeps 1.";
+        QTest::newRow("negative easting beyond") << "eastingField" << "-2000000000" << 0.0
+                                                 << "-2000000000 is out of range: give a number from -1000000000 "
+                                                    "to 1000000000. The box keeps 0.";
+        QTest::newRow("within the range") << "highPercentile" << "55.5" << 55.5 << QString();
+    }
+
+    void decimalOutOfRangeRefused()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        QFETCH(QString, message);
+        SiteMosaicWindow w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *field = w.findChild<QDoubleSpinBox *>(box);
+        QVERIFY(field);
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        field->selectAll();
+        if (!message.isEmpty())
+            m_dialogs.answer(UserDialogs::Ok);
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        if (message.isEmpty()) {
+            QTest::qWait(20);
+            QVERIFY(m_dialogs.messages.isEmpty());
+        } else {
+            QTRY_COMPARE(m_dialogs.messages.size(), 1);
+            QCOMPARE(m_dialogs.messages[0].text, message);
+        }
+        QCOMPARE(field->value(), value);
+    }
+
+    // Report... asks for the header and keeps it in the site, writes the survey report's page
+    // and hands it to the viewer; the unit follows into the read-out, the page and the site file.
+    void reportHeaderAndUnit()
+    {
+        QDir().mkpath(inWork(QStringLiteral("rep")));
+        const sitefixtures::GeneratedSite g =
+            sitefixtures::writeGeneratedSite(inWork(QStringLiteral("rep")), 1, 2, 16, 5u);
+        QVERIFY(!g.path.isEmpty());
+        RecordingOpener opener;
+        SiteMosaicWindow w(nullptr, &opener);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.openSiteFile(g.path));
+        auto *unit = w.findChild<QComboBox *>(QStringLiteral("unitBox"));
+        QVERIFY(unit);
+        unit->setCurrentIndex(unit->findText(QStringLiteral("nT")));
+        QCOMPARE(w.site().unit, QStringLiteral("nT"));
+        QVERIFY(w.isModified());
+        w.canvas()->fitSite();
+        hover(w.canvas(), w.canvas()->view().toWindow(QPointF(5.5, 2.5)));
+        QVERIFY2(w.readout().endsWith(QStringLiteral(" nT")), qPrintable(w.readout()));
+
+        const QString pdf = inWork(QStringLiteral("rep/site report.pdf"));
+        m_dialogs.onExec([](QDialog &d) {
+            d.findChild<QLineEdit *>(QStringLiteral("siteNameField"))->setText(QStringLiteral("North field"));
+            d.findChild<QLineEdit *>(QStringLiteral("clientField"))->setText(QStringLiteral("County"));
+            d.findChild<QDateEdit *>(QStringLiteral("surveyedField"))->setDate(QDate(2026, 5, 2));
+            d.findChild<QPlainTextEdit *>(QStringLiteral("notesField"))->setPlainText(QStringLiteral("Wet."));
+            return int(QDialog::Accepted);
+        });
+        pick(pdf);
+        click(w, "reportButton");
+        QCOMPARE(m_dialogs.messages.size(), 0);
+        QCOMPARE(opener.urls, QList<QUrl>{QUrl::fromLocalFile(pdf)});
+        QCOMPARE(w.site().name, QStringLiteral("North field"));
+        QCOMPARE(w.site().header.client, QStringLiteral("County"));
+        QCOMPARE(w.site().header.surveyed, QDate(2026, 5, 2));
+        QPdfDocument document;
+        QCOMPARE(document.load(pdf), QPdfDocument::Error::None);
+        const QString text = document.getAllText(0).text().simplified();
+        for (const char *piece : {"SITE REPORT", "North field", "Client County", "Surveyed 2 May 2026",
+                                  "Notes Wet.", "Statistics (nT)", "2nd to 98th", "Histogram"})
+            QVERIFY2(text.contains(QLatin1String(piece)), qPrintable(QLatin1String(piece) + " not in: " + text));
+
+        QVERIFY(w.saveSite());
+        const SiteReadResult back = readSiteFile(g.path);
+        QVERIFY2(back.ok(), qPrintable(back.problems.join('\n')));
+        QCOMPARE(back.site.name, QStringLiteral("North field"));
+        QCOMPARE(back.site.header, w.site().header);
+        QCOMPARE(back.site.unit, QStringLiteral("nT"));
+
+        // A field too long for the page is refused: one box, nothing written, nothing kept.
+        QFile::remove(pdf);
+        m_dialogs.onExec([](QDialog &d) {
+            d.findChild<QPlainTextEdit *>(QStringLiteral("notesField"))->setPlainText(QString(2001, QLatin1Char('x')));
+            return int(QDialog::Accepted);
+        });
+        m_dialogs.answer(UserDialogs::Ok);
+        click(w, "reportButton");
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY2(m_dialogs.messages[0].text.contains(QLatin1String("Notes has 2001 characters")),
+                 qPrintable(m_dialogs.messages[0].text));
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(w.site().header.notes, QStringLiteral("Wet."));
+        QCOMPARE(opener.urls.size(), 1);
     }
 
     // Dragging pans the view and the wheel zooms around the cursor; the read-out follows
