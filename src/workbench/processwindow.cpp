@@ -9,11 +9,13 @@
 #include "numberconv.h"
 #include "ownfiles.h"
 #include "processedsurvey.h"
+#include "rangespinbox.h"
 #include "sidefiles.h"
 #include "stepfields.h"
 #include "userdialogs.h"
 #include "workbenchhost.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -32,7 +34,8 @@
 #include <algorithm>
 
 namespace {
-constexpr int MapSide = 128 * ProcessPreview::PixelsPerCell;
+constexpr int Positions = 128; // V and H 0..127
+constexpr int MapSide = Positions * ProcessPreview::PixelsPerCell;
 const QString kTitle = QStringLiteral("Process");
 const QString kRecipeFilter = QStringLiteral("Recipes (*.txt);;All files (*)");
 
@@ -95,6 +98,30 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
         // A step with fewer fields leaves its rows empty rather than pulling the buttons up.
         form->setRowMinimumHeight(i + 1, std::max(number->sizeHint().height(), choice->sizeHint().height()));
     }
+    // A step on a block alone: V1-V2 H1-H2, both ends included.
+    m_inBlock = new QCheckBox(QStringLiteral("Only in"), recipeBox);
+    m_inBlock->setObjectName(QStringLiteral("inBlock"));
+    m_inBlock->setToolTip(
+        QStringLiteral("The step works on this block alone, as if it were the whole survey; "
+                       "every position outside keeps its reading"));
+    auto *blockRow = new QHBoxLayout;
+    const QString blockNames[] = {QStringLiteral("V"), QStringLiteral("to"), QStringLiteral("H"),
+                                  QStringLiteral("to")};
+    for (int i = 0; i < 4; ++i) {
+        auto *box = new RangeSpinBox(recipeBox);
+        box->setObjectName(QStringLiteral("blockField%1").arg(i));
+        box->setRange(0, Positions - 1);
+        box->setValue(i % 2 == 0 ? 0 : Positions - 1);
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 30);
+        box->setToolTip(i < 2 ? QStringLiteral("First and last row (V) of the block")
+                              : QStringLiteral("First and last column (H) of the block"));
+        m_blockFields[std::size_t(i)] = box;
+        blockRow->addWidget(new QLabel(blockNames[i], recipeBox));
+        blockRow->addWidget(box);
+    }
+    form->addWidget(m_inBlock, MaxFields + 1, 0);
+    form->addLayout(blockRow, MaxFields + 1, 1);
+
     auto *add = new QPushButton(QStringLiteral("Add step"), recipeBox);
     add->setObjectName(QStringLiteral("addStep"));
     m_change = new QPushButton(QStringLiteral("Change step"), recipeBox);
@@ -104,7 +131,7 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
     formButtons->addStretch(1);
     formButtons->addWidget(m_change);
     formButtons->addWidget(add);
-    form->addLayout(formButtons, MaxFields + 1, 0, 1, 2);
+    form->addLayout(formButtons, MaxFields + 2, 0, 1, 2);
     recipe->addLayout(form);
 
     m_steps = new QListWidget(recipeBox);
@@ -220,8 +247,12 @@ std::optional<ProcessingStep> ProcessWindow::stepInFields()
         values << (fields[i].type == StepField::Type::Choice
                        ? m_choices[std::size_t(i)]->currentText()
                        : numberText(m_numbers[std::size_t(i)]->value()));
+    std::optional<ProcessingStep::Block> block;
+    if (m_inBlock->isChecked())
+        block = ProcessingStep::Block{m_blockFields[0]->value(), m_blockFields[1]->value(),
+                                      m_blockFields[2]->value(), m_blockFields[3]->value()};
     QString error;
-    const std::optional<ProcessingStep> step = ProcessingStep::parse(stepText(name, values), &error);
+    const std::optional<ProcessingStep> step = ProcessingStep::parse(stepText(name, values, block), &error);
     if (!step)
         showFailure(this, kTitle, QStringLiteral("The step was not taken into the recipe."), error);
     return step;
@@ -259,10 +290,17 @@ void ProcessWindow::showSelectedStep()
     const ProcessingStep &step = m_draft.entries()[std::size_t(row)].step;
     m_stepName->setCurrentText(step.name());
     showFields();
-    const QStringList values = step.text().split(QLatin1Char(' ')).mid(1);
+    const QStringList values = stepValues(step);
     for (int i = 0; i < values.size() && i < MaxFields; ++i) {
         m_numbers[std::size_t(i)]->setValue(values[i].toDouble());
         m_choices[std::size_t(i)]->setCurrentText(values[i]);
+    }
+    // The block stays with the step when it is changed through the boxes.
+    m_inBlock->setChecked(step.block().has_value());
+    if (const std::optional<ProcessingStep::Block> &b = step.block()) {
+        const int ends[] = {b->firstV, b->lastV, b->firstH, b->lastH};
+        for (int i = 0; i < 4; ++i)
+            m_blockFields[std::size_t(i)]->setValue(ends[i]);
     }
 }
 

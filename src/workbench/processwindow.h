@@ -8,12 +8,14 @@
 
 #include <array>
 
+class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class RangeSpinBox;
 class WorkbenchHost;
 
 // Tools > Process: a recipe built from the list of steps, previewed on the whole survey
@@ -52,6 +54,9 @@ public:
     QComboBox *stepChoice() const { return m_stepName; }
     QDoubleSpinBox *numberField(int i) const { return m_numbers[std::size_t(i)]; }
     QComboBox *choiceField(int i) const { return m_choices[std::size_t(i)]; }
+    // "Only in block" and its positions V1, V2, H1, H2.
+    QCheckBox *blockChoice() const { return m_inBlock; }
+    RangeSpinBox *blockField(int i) const { return m_blockFields[std::size_t(i)]; }
     QListWidget *stepList() const { return m_steps; }
     QLabel *originalMap() const { return m_originalMap; }
     QLabel *processedMap() const { return m_processedMap; }
@@ -82,6 +87,8 @@ private:
     std::array<QLabel *, MaxFields> m_fieldLabels{};
     std::array<QDoubleSpinBox *, MaxFields> m_numbers{};
     std::array<QComboBox *, MaxFields> m_choices{};
+    QCheckBox *m_inBlock = nullptr;
+    std::array<RangeSpinBox *, 4> m_blockFields{};
     QListWidget *m_steps = nullptr;
     std::array<QPushButton *, 3> m_rowButtons{}; // up, down, remove
     QLabel *m_originalMap = nullptr;

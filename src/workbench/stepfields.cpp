@@ -84,11 +84,26 @@ QList<StepField> stepFields(const QString &stepName)
     return {};
 }
 
-QString stepText(const QString &stepName, const QStringList &values)
+QString stepText(const QString &stepName, const QStringList &values,
+                 const std::optional<ProcessingStep::Block> &block)
 {
-    const QString text = (QStringList{stepName} + values).join(QLatin1Char(' '));
+    QStringList words = QStringList{stepName} + values;
+    if (block)
+        words << QStringLiteral("in") << QStringLiteral("%1-%2").arg(block->firstV).arg(block->lastV)
+              << QStringLiteral("%1-%2").arg(block->firstH).arg(block->lastH);
+    const QString text = words.join(QLatin1Char(' '));
     // As the step writes itself: a field left at its default may be left out ("destripe rows
     // median", not "... median 0").
     const std::optional<ProcessingStep> step = ProcessingStep::parse(text);
     return step ? step->text() : text;
+}
+
+QStringList stepValues(const ProcessingStep &step)
+{
+    QStringList words = step.text().split(QLatin1Char(' ')).mid(1);
+    // The block comes last, from "in" on; no value is ever that word.
+    const qsizetype in = words.indexOf(QStringLiteral("in"));
+    if (in >= 0)
+        words = words.mid(0, in);
+    return words;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processingstep.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,5 +31,10 @@ struct StepField
 QList<StepField> stepFields(const QString &stepName);
 
 // The text of a step from its name and the values of its fields (numbers as number text,
-// choices as their words), ready for ProcessingStep::parse.
-QString stepText(const QString &stepName, const QStringList &values);
+// choices as their words), ready for ProcessingStep::parse; with a block, on that block alone.
+QString stepText(const QString &stepName, const QStringList &values,
+                 const std::optional<ProcessingStep::Block> &block = std::nullopt);
+
+// The values of a step's fields as its text gives them, without its block: the words that
+// stepText takes back (a field left at its default is not among them).
+QStringList stepValues(const ProcessingStep &step);

@@ -60,6 +60,15 @@ private slots:
                 QVERIFY2(s, qPrintable(text + QStringLiteral(": ") + error));
                 QCOMPARE(s->name(), name);
                 QCOMPARE(s->text(), text);
+                // The same values on a block: the block is kept and the values read back alone.
+                const ProcessingStep::Block block{1, 20, 3, 127};
+                const QString onBlock = stepText(name, values, block);
+                QCOMPARE(onBlock, text + QStringLiteral(" in 1-20 3-127"));
+                const std::optional<ProcessingStep> b = ProcessingStep::parse(onBlock);
+                QVERIFY2(b, qPrintable(onBlock));
+                QCOMPARE(b->block(), std::optional(block));
+                QCOMPARE(stepValues(*b), stepValues(*s));
+                QCOMPARE(stepText(name, stepValues(*b), block), onBlock);
             }
         }
         QVERIFY(stepFields(QStringLiteral("sharpen")).isEmpty());
