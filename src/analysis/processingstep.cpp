@@ -3,6 +3,7 @@
 #include "fourierline.h"
 #include "numberconv.h"
 #include "spreadsorter.h"
+#include "stepregistry.h"
 #include "surveystatistics.h"
 
 #include <QRegularExpression>
@@ -24,48 +25,6 @@ namespace {
 constexpr int Side = 128; // a survey's positions 0..127 both ways
 constexpr int MaxShift = 127;
 constexpr double MadScale = 1.4826;
-
-struct StepForm
-{
-    ProcessingStep::Kind kind;
-    const char *name;
-    const char *arguments;
-    const char *help;
-};
-
-const StepForm kForms[] = {
-    {ProcessingStep::Kind::Clip, "clip", "LOW HIGH", "readings below LOW become LOW, above HIGH become HIGH"},
-    {ProcessingStep::Kind::ClipPercentile, "clip-percentile", "P",
-     "clip to the P-th and (100 - P)-th percentiles (0 < P < 50)"},
-    {ProcessingStep::Kind::Despike, "despike", "R K",
-     "a reading more than K x 1.4826 x the median absolute deviation from its window's median "
-     "becomes that median"},
-    {ProcessingStep::Kind::Destripe, "destripe", "rows|columns median|mean [T]",
-     "each line brought to the median (mean) of all readings, levels taken between the T-th and "
-     "(100 - T)-th percentiles (0 <= T <= 45, default 0)"},
-    {ProcessingStep::Kind::Highpass, "highpass", "R", "reading - window mean + mean of all readings"},
-    {ProcessingStep::Kind::Lowpass, "lowpass", "R", "window mean"},
-    {ProcessingStep::Kind::Destagger, "destagger", "rows|columns K", "odd lines move K positions along themselves"},
-    {ProcessingStep::Kind::Multiply, "multiply", "F", "every reading multiplied by F"},
-    {ProcessingStep::Kind::Add, "add", "C", "C added to every reading"},
-    {ProcessingStep::Kind::Zmt, "zmt", "rows|columns median|mean [T]",
-     "as destripe, but each line brought to 0 (zero mean traverse)"},
-    {ProcessingStep::Kind::Deslope, "deslope", "rows|columns",
-     "each line's least-squares slope removed about its middle, its mean kept"},
-    {ProcessingStep::Kind::Detrend, "detrend", "plane", "the least-squares plane removed, the mean of all readings kept"},
-    {ProcessingStep::Kind::Gaussian, "gaussian", "S",
-     "mean of the readings within 3S positions weighted by exp(-d^2 / 2S^2) (0.5 <= S <= 5)"},
-    {ProcessingStep::Kind::Notch, "notch", "rows|columns F [W]",
-     "frequency bins F - W to F + W (1 <= F <= 63, W default 0) removed along each line"},
-};
-
-const StepForm &formOf(ProcessingStep::Kind kind)
-{
-    for (const StepForm &f : kForms)
-        if (f.kind == kind)
-            return f;
-    return kForms[0];
-}
 
 QString quoted(const QString &word)
 {
@@ -1164,22 +1123,22 @@ bool writesEveryPosition(ProcessingStep::Kind kind)
 QStringList ProcessingStep::names()
 {
     QStringList list;
-    for (const StepForm &f : kForms)
-        list << QLatin1String(f.name);
+    for (const StepDefinition &d : stepDefinitions())
+        list << d.name;
     return list;
 }
 
 QList<QPair<QString, QString>> ProcessingStep::forms()
 {
     QList<QPair<QString, QString>> list;
-    for (const StepForm &f : kForms)
-        list.append({QLatin1String(f.name) + QLatin1Char(' ') + QLatin1String(f.arguments), QLatin1String(f.help)});
+    for (const StepDefinition &d : stepDefinitions())
+        list.append({d.name + QLatin1Char(' ') + d.arguments(), d.help});
     return list;
 }
 
 QString ProcessingStep::name() const
 {
-    return QLatin1String(formOf(m_kind).name);
+    return stepDefinition(m_kind).name;
 }
 
 std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString *error)
@@ -1195,16 +1154,13 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
     if (allWords.isEmpty())
         return refuse(QStringLiteral("empty step: a step is one of ") + names().join(QStringLiteral(", ")));
 
-    const StepForm *form = nullptr;
-    for (const StepForm &f : kForms)
-        if (allWords.first() == QLatin1String(f.name))
-            form = &f;
+    const StepDefinition *form = stepDefinition(allWords.first());
     if (!form)
         return refuse(QStringLiteral("unknown step %1: a step is one of %2")
                           .arg(quoted(allWords.first()), names().join(QStringLiteral(", "))));
 
-    const QString name = QLatin1String(form->name);
-    const QString arguments = QLatin1String(form->arguments);
+    const QString name = form->name;
+    const QString arguments = form->arguments();
 
     // A block at the end: "in V1-V2 H1-H2".
     std::optional<Block> block;
