@@ -69,7 +69,10 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
     form->addWidget(new QLabel(QStringLiteral("Step"), recipeBox), 0, 0);
     m_stepName = new QComboBox(recipeBox);
     m_stepName->setObjectName(QStringLiteral("stepChoice"));
-    m_stepName->addItems(ProcessingStep::names());
+    for (const StepDefinition &d : stepDefinitions())
+        m_stepName->addItem(d.name);
+    for (int i = 0; i < m_stepName->count(); ++i)
+        m_stepName->setItemData(i, stepDefinitions()[std::size_t(i)].help, Qt::ToolTipRole);
     form->addWidget(m_stepName, 0, 1);
     for (int i = 0; i < MaxFields; ++i) {
         m_fieldLabels[std::size_t(i)] = new QLabel(recipeBox);
@@ -282,6 +285,7 @@ void ProcessWindow::showFields()
         QComboBox *choice = m_choices[std::size_t(i)];
         // An unused row keeps its empty label, so that the layout keeps the row's spacing.
         m_fieldLabels[std::size_t(i)]->setText(f.label);
+        m_fieldLabels[std::size_t(i)]->setToolTip(f.toolTip);
         number->setVisible(used && f.type != StepField::Type::Choice);
         choice->setVisible(used && f.type == StepField::Type::Choice);
         if (!used)
