@@ -23,7 +23,6 @@
 
 namespace {
 constexpr int Side = 128; // a survey's positions 0..127 both ways
-constexpr int MaxShift = 127;
 constexpr double MadScale = 1.4826;
 
 QString quoted(const QString &word)
@@ -1211,11 +1210,16 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
                           quoted(words.at(i + 1)) + QLatin1Char(' ') + *why);
         return refuse(what(i) + wanted + notWord(i));
     };
-    auto radius = [&](int i, int &r) {
-        const std::optional<int> n = wholeNumberOf(words.at(i + 1), MinRadius, MaxRadius);
-        if (n)
-            r = *n;
-        return n.has_value();
+    // A whole number within the step table's range for parameter i, or its refusal.
+    auto whole = [&](int i, int &x) -> std::optional<QString> {
+        const StepParameter &p = form->parameters.at(i);
+        const int low = int(p.minimum), high = int(p.maximum);
+        const std::optional<int> n = wholeNumberOf(words.at(i + 1), low, high);
+        if (n) {
+            x = *n;
+            return std::nullopt;
+        }
+        return what(i) + QStringLiteral("a whole number from %1 to %2").arg(low).arg(high) + notWord(i);
     };
     auto linesOf = [&](int i, Lines &lines) {
         if (words.at(i + 1) == QLatin1String("rows"))
@@ -1226,7 +1230,6 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
             return false;
         return true;
     };
-    const QString radiusRange = QStringLiteral("a whole number from %1 to %2").arg(MinRadius).arg(MaxRadius);
     const QString linesChoice = QStringLiteral("\"rows\" or \"columns\"");
 
     ProcessingStep step;
@@ -1255,8 +1258,8 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
             return notNumber(0, QStringLiteral("a number above 0 and below 50"));
         break;
     case Kind::Despike:
-        if (!radius(0, step.m_radius))
-            return refuse(what(0) + radiusRange + notWord(0));
+        if (const std::optional<QString> wrong = whole(0, step.m_radius))
+            return refuse(*wrong);
         if (!number(1, step.m_second) || !(step.m_second > 0))
             return notNumber(1, QStringLiteral("a number above 0"));
         break;
@@ -1285,33 +1288,23 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
     case Kind::Notch: {
         if (!linesOf(0, step.m_lines))
             return refuse(name + QStringLiteral(": the lines must be ") + linesChoice + notWord(0));
-        const std::optional<int> f = wholeNumberOf(words.at(2), 1, MaxFrequency);
-        if (!f)
-            return refuse(what(1) + QStringLiteral("a whole number from 1 to %1").arg(MaxFrequency) + notWord(1));
-        step.m_frequency = *f;
-        if (given == 3) {
-            const std::optional<int> w = wholeNumberOf(words.at(3), 0, MaxFrequency);
-            if (!w)
-                return refuse(what(2) + QStringLiteral("a whole number from 0 to %1").arg(MaxFrequency) +
-                              notWord(2));
-            step.m_halfWidth = *w;
-        }
+        if (const std::optional<QString> wrong = whole(1, step.m_frequency))
+            return refuse(*wrong);
+        if (given == 3)
+            if (const std::optional<QString> wrong = whole(2, step.m_halfWidth))
+                return refuse(*wrong);
         break;
     }
     case Kind::Highpass:
     case Kind::Lowpass:
-        if (!radius(0, step.m_radius))
-            return refuse(what(0) + radiusRange + notWord(0));
+        if (const std::optional<QString> wrong = whole(0, step.m_radius))
+            return refuse(*wrong);
         break;
     case Kind::Destagger: {
         if (!linesOf(0, step.m_lines))
             return refuse(name + QStringLiteral(": the lines must be ") + linesChoice + notWord(0));
-        const std::optional<int> k = wholeNumberOf(words.at(2), -MaxShift, MaxShift);
-        if (!k)
-            return refuse(what(1) +
-                          QStringLiteral("a whole number from %1 to %2").arg(-MaxShift).arg(MaxShift) +
-                          notWord(1));
-        step.m_shift = *k;
+        if (const std::optional<QString> wrong = whole(1, step.m_shift))
+            return refuse(*wrong);
         break;
     }
     case Kind::Multiply:

@@ -113,7 +113,7 @@ std::vector<StepDefinition> makeDefinitions()
         {Kind::Destagger,
          QStringLiteral("destagger"),
          {lines(QStringLiteral("Odd lines of this kind move")),
-          whole(QStringLiteral("K"), -127, 127, 1, kPositions,
+          whole(QStringLiteral("K"), -ProcessingStep::MaxShift, ProcessingStep::MaxShift, 1, kPositions,
                 QStringLiteral("Positions the odd lines move along"))},
          QStringLiteral("odd lines move K positions along themselves")},
         {Kind::Multiply,
