@@ -1221,29 +1221,31 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
         }
         return what(i) + QStringLiteral("a whole number from %1 to %2").arg(low).arg(high) + notWord(i);
     };
-    auto linesOf = [&](int i, Lines &lines) {
-        if (words.at(i + 1) == QLatin1String("rows"))
-            lines = Lines::Rows;
-        else if (words.at(i + 1) == QLatin1String("columns"))
-            lines = Lines::Columns;
-        else
-            return false;
-        return true;
+    // One of the step table's words for parameter i (its place in the table's list), or the
+    // refusal: "destripe: the lines must be "rows" or "columns", not ...".
+    auto choice = [&](int i, int &index) -> std::optional<QString> {
+        const StepParameter &p = form->parameters.at(i);
+        index = int(p.choices.indexOf(words.at(i + 1)));
+        if (index >= 0)
+            return std::nullopt;
+        QStringList allowed;
+        for (const QString &c : p.choices)
+            allowed << quoted(c);
+        return name + QStringLiteral(": the ") + p.label.toLower() + QStringLiteral(" must be ") +
+               allowed.join(QStringLiteral(" or ")) + notWord(i);
     };
-    const QString linesChoice = QStringLiteral("\"rows\" or \"columns\"");
+    // The lines, first in the table as rows then columns.
+    auto linesOf = [&](int i, Lines &lines) {
+        int index = 0;
+        const std::optional<QString> wrong = choice(i, index);
+        if (!wrong)
+            lines = index == 0 ? Lines::Rows : Lines::Columns;
+        return wrong;
+    };
 
     ProcessingStep step;
     step.m_kind = form->kind;
     step.m_block = block;
-    auto levelOf = [&](int i) {
-        if (words.at(i + 1) == QLatin1String("median"))
-            step.m_level = Level::Median;
-        else if (words.at(i + 1) == QLatin1String("mean"))
-            step.m_level = Level::Mean;
-        else
-            return false;
-        return true;
-    };
     switch (form->kind) {
     case Kind::Clip:
         for (int i = 0; i < 2; ++i)
@@ -1264,30 +1266,35 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
             return notNumber(1, QStringLiteral("a number above 0"));
         break;
     case Kind::Destripe:
-    case Kind::Zmt:
-        if (!linesOf(0, step.m_lines))
-            return refuse(name + QStringLiteral(": the lines must be ") + linesChoice + notWord(0));
-        if (!levelOf(1))
-            return refuse(name + QStringLiteral(": the level must be \"median\" or \"mean\"") + notWord(1));
+    case Kind::Zmt: {
+        if (const std::optional<QString> wrong = linesOf(0, step.m_lines))
+            return refuse(*wrong);
+        int level = 0;
+        if (const std::optional<QString> wrong = choice(1, level))
+            return refuse(*wrong);
+        step.m_level = level == 0 ? Level::Median : Level::Mean;
         if (given == 3 && (!number(2, step.m_first) || !(step.m_first >= 0 && step.m_first <= MaxTrim)))
             return notNumber(2, QStringLiteral("a number from 0 to 45"));
         step.m_first += 0.0; // "-0" reads as 0
         break;
+    }
     case Kind::Deslope:
-        if (!linesOf(0, step.m_lines))
-            return refuse(name + QStringLiteral(": the lines must be ") + linesChoice + notWord(0));
+        if (const std::optional<QString> wrong = linesOf(0, step.m_lines))
+            return refuse(*wrong);
         break;
-    case Kind::Detrend:
-        if (words.at(1) != QLatin1String("plane"))
-            return refuse(name + QStringLiteral(": the trend must be \"plane\"") + notWord(0));
+    case Kind::Detrend: {
+        int trend = 0;
+        if (const std::optional<QString> wrong = choice(0, trend))
+            return refuse(*wrong);
         break;
+    }
     case Kind::Gaussian:
         if (!number(0, step.m_first) || !(step.m_first >= MinSigma && step.m_first <= MaxSigma))
             return notNumber(0, QStringLiteral("a number from 0.5 to 5"));
         break;
     case Kind::Notch: {
-        if (!linesOf(0, step.m_lines))
-            return refuse(name + QStringLiteral(": the lines must be ") + linesChoice + notWord(0));
+        if (const std::optional<QString> wrong = linesOf(0, step.m_lines))
+            return refuse(*wrong);
         if (const std::optional<QString> wrong = whole(1, step.m_frequency))
             return refuse(*wrong);
         if (given == 3)
@@ -1301,8 +1308,8 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
             return refuse(*wrong);
         break;
     case Kind::Destagger: {
-        if (!linesOf(0, step.m_lines))
-            return refuse(name + QStringLiteral(": the lines must be ") + linesChoice + notWord(0));
+        if (const std::optional<QString> wrong = linesOf(0, step.m_lines))
+            return refuse(*wrong);
         if (const std::optional<QString> wrong = whole(1, step.m_shift))
             return refuse(*wrong);
         break;
