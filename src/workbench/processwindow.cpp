@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPalette>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
