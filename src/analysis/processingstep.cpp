@@ -3,6 +3,7 @@
 #include "fourierline.h"
 #include "numberconv.h"
 #include "spreadsorter.h"
+#include "stepregistry.h"
 #include "surveystatistics.h"
 
 #include <QRegularExpression>
@@ -22,50 +23,7 @@
 
 namespace {
 constexpr int Side = 128; // a survey's positions 0..127 both ways
-constexpr int MaxShift = 127;
 constexpr double MadScale = 1.4826;
-
-struct StepForm
-{
-    ProcessingStep::Kind kind;
-    const char *name;
-    const char *arguments;
-    const char *help;
-};
-
-const StepForm kForms[] = {
-    {ProcessingStep::Kind::Clip, "clip", "LOW HIGH", "readings below LOW become LOW, above HIGH become HIGH"},
-    {ProcessingStep::Kind::ClipPercentile, "clip-percentile", "P",
-     "clip to the P-th and (100 - P)-th percentiles (0 < P < 50)"},
-    {ProcessingStep::Kind::Despike, "despike", "R K",
-     "a reading more than K x 1.4826 x the median absolute deviation from its window's median "
-     "becomes that median"},
-    {ProcessingStep::Kind::Destripe, "destripe", "rows|columns median|mean [T]",
-     "each line brought to the median (mean) of all readings, levels taken between the T-th and "
-     "(100 - T)-th percentiles (0 <= T <= 45, default 0)"},
-    {ProcessingStep::Kind::Highpass, "highpass", "R", "reading - window mean + mean of all readings"},
-    {ProcessingStep::Kind::Lowpass, "lowpass", "R", "window mean"},
-    {ProcessingStep::Kind::Destagger, "destagger", "rows|columns K", "odd lines move K positions along themselves"},
-    {ProcessingStep::Kind::Multiply, "multiply", "F", "every reading multiplied by F"},
-    {ProcessingStep::Kind::Add, "add", "C", "C added to every reading"},
-    {ProcessingStep::Kind::Zmt, "zmt", "rows|columns median|mean [T]",
-     "as destripe, but each line brought to 0 (zero mean traverse)"},
-    {ProcessingStep::Kind::Deslope, "deslope", "rows|columns",
-     "each line's least-squares slope removed about its middle, its mean kept"},
-    {ProcessingStep::Kind::Detrend, "detrend", "plane", "the least-squares plane removed, the mean of all readings kept"},
-    {ProcessingStep::Kind::Gaussian, "gaussian", "S",
-     "mean of the readings within 3S positions weighted by exp(-d^2 / 2S^2) (0.5 <= S <= 5)"},
-    {ProcessingStep::Kind::Notch, "notch", "rows|columns F [W]",
-     "frequency bins F - W to F + W (1 <= F <= 63, W default 0) removed along each line"},
-};
-
-const StepForm &formOf(ProcessingStep::Kind kind)
-{
-    for (const StepForm &f : kForms)
-        if (f.kind == kind)
-            return f;
-    return kForms[0];
-}
 
 QString quoted(const QString &word)
 {
@@ -1164,22 +1122,22 @@ bool writesEveryPosition(ProcessingStep::Kind kind)
 QStringList ProcessingStep::names()
 {
     QStringList list;
-    for (const StepForm &f : kForms)
-        list << QLatin1String(f.name);
+    for (const StepDefinition &d : stepDefinitions())
+        list << d.name;
     return list;
 }
 
 QList<QPair<QString, QString>> ProcessingStep::forms()
 {
     QList<QPair<QString, QString>> list;
-    for (const StepForm &f : kForms)
-        list.append({QLatin1String(f.name) + QLatin1Char(' ') + QLatin1String(f.arguments), QLatin1String(f.help)});
+    for (const StepDefinition &d : stepDefinitions())
+        list.append({d.name + QLatin1Char(' ') + d.arguments(), d.help});
     return list;
 }
 
 QString ProcessingStep::name() const
 {
-    return QLatin1String(formOf(m_kind).name);
+    return stepDefinition(m_kind).name;
 }
 
 std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString *error)
@@ -1195,16 +1153,13 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
     if (allWords.isEmpty())
         return refuse(QStringLiteral("empty step: a step is one of ") + names().join(QStringLiteral(", ")));
 
-    const StepForm *form = nullptr;
-    for (const StepForm &f : kForms)
-        if (allWords.first() == QLatin1String(f.name))
-            form = &f;
+    const StepDefinition *form = stepDefinition(allWords.first());
     if (!form)
         return refuse(QStringLiteral("unknown step %1: a step is one of %2")
                           .arg(quoted(allWords.first()), names().join(QStringLiteral(", "))));
 
-    const QString name = QLatin1String(form->name);
-    const QString arguments = QLatin1String(form->arguments);
+    const QString name = form->name;
+    const QString arguments = form->arguments();
 
     // A block at the end: "in V1-V2 H1-H2".
     std::optional<Block> block;
@@ -1255,36 +1210,42 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
                           quoted(words.at(i + 1)) + QLatin1Char(' ') + *why);
         return refuse(what(i) + wanted + notWord(i));
     };
-    auto radius = [&](int i, int &r) {
-        const std::optional<int> n = wholeNumberOf(words.at(i + 1), MinRadius, MaxRadius);
-        if (n)
-            r = *n;
-        return n.has_value();
+    // A whole number within the step table's range for parameter i, or its refusal.
+    auto whole = [&](int i, int &x) -> std::optional<QString> {
+        const StepParameter &p = form->parameters.at(i);
+        const int low = int(p.minimum), high = int(p.maximum);
+        const std::optional<int> n = wholeNumberOf(words.at(i + 1), low, high);
+        if (n) {
+            x = *n;
+            return std::nullopt;
+        }
+        return what(i) + QStringLiteral("a whole number from %1 to %2").arg(low).arg(high) + notWord(i);
     };
+    // One of the step table's words for parameter i (its place in the table's list), or the
+    // refusal: "destripe: the lines must be "rows" or "columns", not ...".
+    auto choice = [&](int i, int &index) -> std::optional<QString> {
+        const StepParameter &p = form->parameters.at(i);
+        index = int(p.choices.indexOf(words.at(i + 1)));
+        if (index >= 0)
+            return std::nullopt;
+        QStringList allowed;
+        for (const QString &c : p.choices)
+            allowed << quoted(c);
+        return name + QStringLiteral(": the ") + p.label.toLower() + QStringLiteral(" must be ") +
+               allowed.join(QStringLiteral(" or ")) + notWord(i);
+    };
+    // The lines, first in the table as rows then columns.
     auto linesOf = [&](int i, Lines &lines) {
-        if (words.at(i + 1) == QLatin1String("rows"))
-            lines = Lines::Rows;
-        else if (words.at(i + 1) == QLatin1String("columns"))
-            lines = Lines::Columns;
-        else
-            return false;
-        return true;
+        int index = 0;
+        const std::optional<QString> wrong = choice(i, index);
+        if (!wrong)
+            lines = index == 0 ? Lines::Rows : Lines::Columns;
+        return wrong;
     };
-    const QString radiusRange = QStringLiteral("a whole number from %1 to %2").arg(MinRadius).arg(MaxRadius);
-    const QString linesChoice = QStringLiteral("\"rows\" or \"columns\"");
 
     ProcessingStep step;
     step.m_kind = form->kind;
     step.m_block = block;
-    auto levelOf = [&](int i) {
-        if (words.at(i + 1) == QLatin1String("median"))
-            step.m_level = Level::Median;
-        else if (words.at(i + 1) == QLatin1String("mean"))
-            step.m_level = Level::Mean;
-        else
-            return false;
-        return true;
-    };
     switch (form->kind) {
     case Kind::Clip:
         for (int i = 0; i < 2; ++i)
@@ -1299,63 +1260,58 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
             return notNumber(0, QStringLiteral("a number above 0 and below 50"));
         break;
     case Kind::Despike:
-        if (!radius(0, step.m_radius))
-            return refuse(what(0) + radiusRange + notWord(0));
+        if (const std::optional<QString> wrong = whole(0, step.m_radius))
+            return refuse(*wrong);
         if (!number(1, step.m_second) || !(step.m_second > 0))
             return notNumber(1, QStringLiteral("a number above 0"));
         break;
     case Kind::Destripe:
-    case Kind::Zmt:
-        if (!linesOf(0, step.m_lines))
-            return refuse(name + QStringLiteral(": the lines must be ") + linesChoice + notWord(0));
-        if (!levelOf(1))
-            return refuse(name + QStringLiteral(": the level must be \"median\" or \"mean\"") + notWord(1));
+    case Kind::Zmt: {
+        if (const std::optional<QString> wrong = linesOf(0, step.m_lines))
+            return refuse(*wrong);
+        int level = 0;
+        if (const std::optional<QString> wrong = choice(1, level))
+            return refuse(*wrong);
+        step.m_level = level == 0 ? Level::Median : Level::Mean;
         if (given == 3 && (!number(2, step.m_first) || !(step.m_first >= 0 && step.m_first <= MaxTrim)))
             return notNumber(2, QStringLiteral("a number from 0 to 45"));
         step.m_first += 0.0; // "-0" reads as 0
         break;
+    }
     case Kind::Deslope:
-        if (!linesOf(0, step.m_lines))
-            return refuse(name + QStringLiteral(": the lines must be ") + linesChoice + notWord(0));
+        if (const std::optional<QString> wrong = linesOf(0, step.m_lines))
+            return refuse(*wrong);
         break;
-    case Kind::Detrend:
-        if (words.at(1) != QLatin1String("plane"))
-            return refuse(name + QStringLiteral(": the trend must be \"plane\"") + notWord(0));
+    case Kind::Detrend: {
+        int trend = 0;
+        if (const std::optional<QString> wrong = choice(0, trend))
+            return refuse(*wrong);
         break;
+    }
     case Kind::Gaussian:
         if (!number(0, step.m_first) || !(step.m_first >= MinSigma && step.m_first <= MaxSigma))
             return notNumber(0, QStringLiteral("a number from 0.5 to 5"));
         break;
     case Kind::Notch: {
-        if (!linesOf(0, step.m_lines))
-            return refuse(name + QStringLiteral(": the lines must be ") + linesChoice + notWord(0));
-        const std::optional<int> f = wholeNumberOf(words.at(2), 1, MaxFrequency);
-        if (!f)
-            return refuse(what(1) + QStringLiteral("a whole number from 1 to %1").arg(MaxFrequency) + notWord(1));
-        step.m_frequency = *f;
-        if (given == 3) {
-            const std::optional<int> w = wholeNumberOf(words.at(3), 0, MaxFrequency);
-            if (!w)
-                return refuse(what(2) + QStringLiteral("a whole number from 0 to %1").arg(MaxFrequency) +
-                              notWord(2));
-            step.m_halfWidth = *w;
-        }
+        if (const std::optional<QString> wrong = linesOf(0, step.m_lines))
+            return refuse(*wrong);
+        if (const std::optional<QString> wrong = whole(1, step.m_frequency))
+            return refuse(*wrong);
+        if (given == 3)
+            if (const std::optional<QString> wrong = whole(2, step.m_halfWidth))
+                return refuse(*wrong);
         break;
     }
     case Kind::Highpass:
     case Kind::Lowpass:
-        if (!radius(0, step.m_radius))
-            return refuse(what(0) + radiusRange + notWord(0));
+        if (const std::optional<QString> wrong = whole(0, step.m_radius))
+            return refuse(*wrong);
         break;
     case Kind::Destagger: {
-        if (!linesOf(0, step.m_lines))
-            return refuse(name + QStringLiteral(": the lines must be ") + linesChoice + notWord(0));
-        const std::optional<int> k = wholeNumberOf(words.at(2), -MaxShift, MaxShift);
-        if (!k)
-            return refuse(what(1) +
-                          QStringLiteral("a whole number from %1 to %2").arg(-MaxShift).arg(MaxShift) +
-                          notWord(1));
-        step.m_shift = *k;
+        if (const std::optional<QString> wrong = linesOf(0, step.m_lines))
+            return refuse(*wrong);
+        if (const std::optional<QString> wrong = whole(1, step.m_shift))
+            return refuse(*wrong);
         break;
     }
     case Kind::Multiply:

@@ -71,6 +71,7 @@ public:
     static constexpr double MinSigma = 0.5;
     static constexpr double MaxSigma = 5;
     static constexpr int MaxFrequency = 63;
+    static constexpr int MaxShift = 127; // destagger K from -127 to 127
 
     // Positions V1..V2, H1..H2, both ends included.
     struct Block

@@ -8,6 +8,7 @@
 #include "global.h"
 #include "numberconv.h"
 #include "ownfiles.h"
+#include "processcanvas.h"
 #include "processedsurvey.h"
 #include "rangespinbox.h"
 #include "sidefiles.h"
@@ -15,6 +16,7 @@
 #include "userdialogs.h"
 #include "workbenchhost.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -24,28 +26,19 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPalette>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
-constexpr int MapSide = 128 * ProcessPreview::PixelsPerCell;
+constexpr int Positions = ProcessPreview::Positions;
 const QString kTitle = QStringLiteral("Process");
 const QString kRecipeFilter = QStringLiteral("Recipes (*.txt);;All files (*)");
-
-QLabel *mapLabel(QWidget *parent, const QString &name)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setFixedSize(MapSide + 2, MapSide + 2);
-    label->setFrameShape(QFrame::Box);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
+const QString kPointAt = QStringLiteral("Point at a picture to read the position under the cursor.");
 } // namespace
 
 ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
@@ -57,17 +50,16 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
     setWindowTitle(kTitle);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     m_empty = new QLabel(this);
     m_empty->setObjectName(QStringLiteral("emptyNote"));
     m_empty->setWordWrap(true);
-    m_empty->setFixedWidth(520);
+    m_empty->setMinimumWidth(520);
     layout->addWidget(m_empty);
 
     m_body = new QWidget(this);
     auto *row = new QHBoxLayout(m_body);
     row->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_body);
+    layout->addWidget(m_body, 1);
 
     // The recipe: a step with its values, and the list of steps.
     auto *recipeBox = new QGroupBox(QStringLiteral("Recipe"), m_body);
@@ -76,7 +68,10 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
     form->addWidget(new QLabel(QStringLiteral("Step"), recipeBox), 0, 0);
     m_stepName = new QComboBox(recipeBox);
     m_stepName->setObjectName(QStringLiteral("stepChoice"));
-    m_stepName->addItems(ProcessingStep::names());
+    for (const StepDefinition &d : stepDefinitions())
+        m_stepName->addItem(d.name);
+    for (int i = 0; i < m_stepName->count(); ++i)
+        m_stepName->setItemData(i, stepDefinitions()[std::size_t(i)].help, Qt::ToolTipRole);
     form->addWidget(m_stepName, 0, 1);
     for (int i = 0; i < MaxFields; ++i) {
         m_fieldLabels[std::size_t(i)] = new QLabel(recipeBox);
@@ -96,6 +91,30 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
         // A step with fewer fields leaves its rows empty rather than pulling the buttons up.
         form->setRowMinimumHeight(i + 1, std::max(number->sizeHint().height(), choice->sizeHint().height()));
     }
+    // A step on a block alone: V1-V2 H1-H2, both ends included.
+    m_inBlock = new QCheckBox(QStringLiteral("Only in"), recipeBox);
+    m_inBlock->setObjectName(QStringLiteral("inBlock"));
+    m_inBlock->setToolTip(
+        QStringLiteral("The step works on this block alone, as if it were the whole survey; "
+                       "every position outside keeps its reading"));
+    auto *blockRow = new QHBoxLayout;
+    const QString blockNames[] = {QStringLiteral("V"), QStringLiteral("to"), QStringLiteral("H"),
+                                  QStringLiteral("to")};
+    for (int i = 0; i < 4; ++i) {
+        auto *box = new RangeSpinBox(recipeBox);
+        box->setObjectName(QStringLiteral("blockField%1").arg(i));
+        box->setRange(0, Positions - 1);
+        box->setValue(i % 2 == 0 ? 0 : Positions - 1);
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 30);
+        box->setToolTip(i < 2 ? QStringLiteral("First and last row (V) of the block")
+                              : QStringLiteral("First and last column (H) of the block"));
+        m_blockFields[std::size_t(i)] = box;
+        blockRow->addWidget(new QLabel(blockNames[i], recipeBox));
+        blockRow->addWidget(box);
+    }
+    form->addWidget(m_inBlock, MaxFields + 1, 0);
+    form->addLayout(blockRow, MaxFields + 1, 1);
+
     auto *add = new QPushButton(QStringLiteral("Add step"), recipeBox);
     add->setObjectName(QStringLiteral("addStep"));
     m_change = new QPushButton(QStringLiteral("Change step"), recipeBox);
@@ -105,14 +124,15 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
     formButtons->addStretch(1);
     formButtons->addWidget(m_change);
     formButtons->addWidget(add);
-    form->addLayout(formButtons, MaxFields + 1, 0, 1, 2);
+    form->addLayout(formButtons, MaxFields + 2, 0, 1, 2);
     recipe->addLayout(form);
 
     m_steps = new QListWidget(recipeBox);
     m_steps->setObjectName(QStringLiteral("stepList"));
     m_steps->setToolTip(QStringLiteral("Untick a step to switch it off without losing it"));
-    m_steps->setFixedSize(260, 150);
-    recipe->addWidget(m_steps);
+    m_steps->setFixedWidth(260);
+    m_steps->setMinimumHeight(150);
+    recipe->addWidget(m_steps, 1);
     auto *rowButtons = new QHBoxLayout;
     const QString rowTexts[] = {QStringLiteral("Up"), QStringLiteral("Down"), QStringLiteral("Remove")};
     const QString rowNames[] = {QStringLiteral("moveUp"), QStringLiteral("moveDown"),
@@ -131,26 +151,68 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
     fileButtons->addWidget(load);
     fileButtons->addWidget(save);
     recipe->addLayout(fileButtons);
-    recipe->addStretch(1);
-    row->addWidget(recipeBox, 0, Qt::AlignTop);
+    auto *undoButtons = new QHBoxLayout;
+    const QString undoTexts[] = {QStringLiteral("Undo"), QStringLiteral("Redo")};
+    const QString undoNames[] = {QStringLiteral("undoEdit"), QStringLiteral("redoEdit")};
+    const QString undoTips[] = {QStringLiteral("Takes back the last change of the recipe (Ctrl+Z)"),
+                                QStringLiteral("Makes the change taken back again (Ctrl+Shift+Z)")};
+    for (int i = 0; i < 2; ++i) {
+        m_undoButtons[std::size_t(i)] = new QPushButton(undoTexts[i], recipeBox);
+        m_undoButtons[std::size_t(i)]->setObjectName(undoNames[i]);
+        m_undoButtons[std::size_t(i)]->setToolTip(undoTips[i]);
+        undoButtons->addWidget(m_undoButtons[std::size_t(i)]);
+    }
+    recipe->addLayout(undoButtons);
+    row->addWidget(recipeBox);
 
-    // The two maps side by side, the reports underneath.
+    // The three pictures side by side, growing with the window, the read-out and the
+    // reports underneath.
     auto *right = new QVBoxLayout;
     auto *maps = new QGridLayout;
-    maps->addWidget(new QLabel(QStringLiteral("Original"), m_body), 0, 0);
-    maps->addWidget(new QLabel(QStringLiteral("Processed"), m_body), 0, 1);
-    m_originalMap = mapLabel(m_body, QStringLiteral("originalMap"));
-    m_processedMap = mapLabel(m_body, QStringLiteral("processedMap"));
-    maps->addWidget(m_originalMap, 1, 0);
-    maps->addWidget(m_processedMap, 1, 1);
-    right->addLayout(maps);
+    const QString mapTexts[] = {QStringLiteral("Original"), QStringLiteral("Processed"),
+                                QStringLiteral("Removed (original minus processed)")};
+    const QString mapNames[] = {QStringLiteral("originalMap"), QStringLiteral("processedMap"),
+                                QStringLiteral("differenceMap")};
+    for (int i = 0; i < 3; ++i) {
+        auto *title = new QLabel(mapTexts[i], m_body);
+        title->setWordWrap(true);
+        maps->addWidget(title, 0, i);
+        auto *canvas = new ProcessCanvas(m_view, m_body);
+        canvas->setObjectName(mapNames[i]);
+        m_canvases[std::size_t(i)] = canvas;
+        maps->addWidget(canvas, 1, i);
+        maps->setColumnStretch(i, 1);
+    }
+    m_canvases[std::size_t(ProcessPreview::Picture::Difference)]->setToolTip(
+        QStringLiteral("What the recipe took away, on its own scale symmetric about 0. ") +
+        m_canvases[0]->toolTip());
+    maps->setRowStretch(1, 1);
+    right->addLayout(maps, 1);
+    auto *readRow = new QHBoxLayout;
+    m_readout = new QLabel(kPointAt, m_body);
+    m_readout->setObjectName(QStringLiteral("readout"));
+    m_readout->setMinimumWidth(m_readout->fontMetrics().horizontalAdvance(
+        QStringLiteral("V 127, H 127: before -1000.00, after -1000.00, difference -1000.00")));
+    readRow->addWidget(m_readout, 1);
+    readRow->addWidget(new QLabel(QStringLiteral("Contrast"), m_body));
+    m_contrast = new QComboBox(m_body);
+    m_contrast->setObjectName(QStringLiteral("contrastChoice"));
+    m_contrast->addItems({QStringLiteral("Main map's controls"),
+                          QStringLiteral("Each picture's own (2nd to 98th percentile)")});
+    m_contrast->setToolTip(QStringLiteral("How the original and processed pictures are coloured"));
+    readRow->addWidget(m_contrast);
+    auto *fit = new QPushButton(QStringLiteral("Whole survey"), m_body);
+    fit->setObjectName(QStringLiteral("fitPictures"));
+    fit->setToolTip(QStringLiteral("Shows the whole survey in each picture again"));
+    readRow->addWidget(fit);
+    right->addLayout(readRow);
     right->addWidget(new QLabel(QStringLiteral("What each step did"), m_body));
     m_reports = new QPlainTextEdit(m_body);
     m_reports->setObjectName(QStringLiteral("stepReports"));
     m_reports->setReadOnly(true);
     m_reports->setFixedHeight(110);
     right->addWidget(m_reports);
-    row->addLayout(right);
+    row->addLayout(right, 1);
 
     m_saveAs = new QPushButton(QStringLiteral("Save as..."), this);
     m_saveAs->setObjectName(QStringLiteral("saveAs"));
@@ -166,8 +228,35 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
     connect(load, &QPushButton::clicked, this, &ProcessWindow::loadRecipe);
     connect(save, &QPushButton::clicked, this, &ProcessWindow::saveRecipe);
     connect(m_saveAs, &QPushButton::clicked, this, &ProcessWindow::saveAs);
+    connect(m_undoButtons[0], &QPushButton::clicked, this, &ProcessWindow::undo);
+    connect(m_undoButtons[1], &QPushButton::clicked, this, &ProcessWindow::redo);
+    connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this, &ProcessWindow::undo);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this), &QShortcut::activated, this,
+            &ProcessWindow::redo);
+    connect(fit, &QPushButton::clicked, this, &ProcessWindow::fitPictures);
+    connect(m_contrast, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_preview.setContrast(index == 1 ? ProcessPreview::Contrast::OwnPictures
+                                         : ProcessPreview::Contrast::MapControls);
+        showPictures();
+    });
+    for (ProcessCanvas *canvas : m_canvases) {
+        connect(canvas, &ProcessCanvas::viewChanged, this, [this] {
+            m_fitted = false;
+            for (ProcessCanvas *c : m_canvases)
+                c->update();
+        });
+        connect(canvas, &ProcessCanvas::hovered, this,
+                [this, canvas](const QPointF &point) { showReadout(canvas, point); });
+        connect(canvas, &ProcessCanvas::left, this, [this] { showReadout(nullptr, {}); });
+        connect(canvas, &ProcessCanvas::blockDrawn, this, &ProcessWindow::takeBlock);
+    }
+    connect(m_canvases[0], &ProcessCanvas::resized, this, [this] {
+        if (m_fitted)
+            fitPictures();
+    });
     connect(m_steps, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
         m_draft.setOn(m_steps->row(item), item->checkState() == Qt::Checked);
+        showRowButtons();
         updatePreview();
     });
     connect(m_steps, &QListWidget::currentRowChanged, this, [this](int) {
@@ -195,6 +284,7 @@ void ProcessWindow::showFields()
         QComboBox *choice = m_choices[std::size_t(i)];
         // An unused row keeps its empty label, so that the layout keeps the row's spacing.
         m_fieldLabels[std::size_t(i)]->setText(f.label);
+        m_fieldLabels[std::size_t(i)]->setToolTip(f.toolTip);
         number->setVisible(used && f.type != StepField::Type::Choice);
         choice->setVisible(used && f.type == StepField::Type::Choice);
         if (!used)
@@ -221,8 +311,12 @@ std::optional<ProcessingStep> ProcessWindow::stepInFields()
         values << (fields[i].type == StepField::Type::Choice
                        ? m_choices[std::size_t(i)]->currentText()
                        : numberText(m_numbers[std::size_t(i)]->value()));
+    std::optional<ProcessingStep::Block> block;
+    if (m_inBlock->isChecked())
+        block = ProcessingStep::Block{m_blockFields[0]->value(), m_blockFields[1]->value(),
+                                      m_blockFields[2]->value(), m_blockFields[3]->value()};
     QString error;
-    const std::optional<ProcessingStep> step = ProcessingStep::parse(stepText(name, values), &error);
+    const std::optional<ProcessingStep> step = ProcessingStep::parse(stepText(name, values, block), &error);
     if (!step)
         showFailure(this, kTitle, QStringLiteral("The step was not taken into the recipe."), error);
     return step;
@@ -252,6 +346,51 @@ void ProcessWindow::changeStep()
     updatePreview();
 }
 
+void ProcessWindow::takeBlock(const QRect &positions)
+{
+    const int ends[] = {positions.top(), positions.bottom(), positions.left(), positions.right()};
+    for (int i = 0; i < 4; ++i)
+        m_blockFields[std::size_t(i)]->setValue(ends[i]);
+    m_inBlock->setChecked(true);
+    if (m_steps->currentRow() >= 0)
+        changeStep();
+}
+
+void ProcessWindow::undo()
+{
+    if (m_draft.undo())
+        showDraft();
+}
+
+void ProcessWindow::redo()
+{
+    if (m_draft.redo())
+        showDraft();
+}
+
+void ProcessWindow::showDraft()
+{
+    showSteps();
+    showSelectedStep();
+    updatePreview();
+}
+
+void ProcessWindow::fitPictures()
+{
+    m_view.fit(QSizeF(Positions, Positions), QSizeF(m_canvases[0]->size()));
+    m_fitted = true;
+    for (ProcessCanvas *c : m_canvases)
+        c->update();
+}
+
+void ProcessWindow::showReadout(ProcessCanvas *canvas, const QPointF &point)
+{
+    const std::optional<QPoint> at = canvas ? canvas->positionAt(point) : std::nullopt;
+    for (ProcessCanvas *c : m_canvases)
+        c->setMark(at);
+    m_readout->setText(at ? m_preview.readout(at->y(), at->x()) : kPointAt);
+}
+
 void ProcessWindow::showSelectedStep()
 {
     const int row = m_steps->currentRow();
@@ -260,10 +399,17 @@ void ProcessWindow::showSelectedStep()
     const ProcessingStep &step = m_draft.entries()[std::size_t(row)].step;
     m_stepName->setCurrentText(step.name());
     showFields();
-    const QStringList values = step.text().split(QLatin1Char(' ')).mid(1);
+    const QStringList values = stepValues(step);
     for (int i = 0; i < values.size() && i < MaxFields; ++i) {
         m_numbers[std::size_t(i)]->setValue(values[i].toDouble());
         m_choices[std::size_t(i)]->setCurrentText(values[i]);
+    }
+    // The block stays with the step when it is changed through the boxes.
+    m_inBlock->setChecked(step.block().has_value());
+    if (const std::optional<ProcessingStep::Block> &b = step.block()) {
+        const int ends[] = {b->firstV, b->lastV, b->firstH, b->lastH};
+        for (int i = 0; i < 4; ++i)
+            m_blockFields[std::size_t(i)]->setValue(ends[i]);
     }
 }
 
@@ -311,6 +457,8 @@ void ProcessWindow::showRowButtons()
     m_rowButtons[1]->setEnabled(row >= 0 && row + 1 < m_draft.size());
     m_rowButtons[2]->setEnabled(row >= 0);
     m_change->setEnabled(row >= 0);
+    m_undoButtons[0]->setEnabled(m_draft.canUndo());
+    m_undoButtons[1]->setEnabled(m_draft.canRedo());
 }
 
 void ProcessWindow::refresh()
@@ -339,7 +487,6 @@ void ProcessWindow::setSurvey(const SurveyGrid &grid, const QString &path)
     setWindowTitle(m_haveSurvey ? kTitle + QStringLiteral(" - ") + QFileInfo(path).fileName() : kTitle);
     if (!m_haveSurvey)
         return;
-    m_originalMap->setPixmap(QPixmap::fromImage(SurveyPicture::render(m_original, settings())));
     updatePreview();
 }
 
@@ -348,7 +495,7 @@ void ProcessWindow::updatePreview()
     if (!m_haveSurvey)
         return;
     m_preview.update(m_original, m_draft.recipe(), settings());
-    m_processedMap->setPixmap(QPixmap::fromImage(m_preview.picture()));
+    showCanvases();
 
     const RecipeOutcome &outcome = m_preview.outcome();
     QStringList lines;
@@ -371,10 +518,14 @@ void ProcessWindow::showPictures()
 {
     if (!m_haveSurvey)
         return;
-    const PictureSettings s = settings();
-    m_originalMap->setPixmap(QPixmap::fromImage(SurveyPicture::render(m_original, s)));
-    m_preview.redraw(s);
-    m_processedMap->setPixmap(QPixmap::fromImage(m_preview.picture()));
+    m_preview.redraw(settings());
+    showCanvases();
+}
+
+void ProcessWindow::showCanvases()
+{
+    for (int i = 0; i < 3; ++i)
+        m_canvases[std::size_t(i)]->setPicture(m_preview.picture(ProcessPreview::Picture(i)));
 }
 
 QString ProcessWindow::reportText() const
@@ -398,7 +549,7 @@ void ProcessWindow::loadRecipeFile(const QString &path)
         showFailure(this, kTitle, QStringLiteral("The recipe was not loaded."), error);
         return;
     }
-    m_draft = RecipeDraft(*recipe);
+    m_draft.load(*recipe);
     showSteps();
     m_steps->setCurrentRow(m_draft.size() - 1);
     updatePreview();

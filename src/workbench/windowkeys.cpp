@@ -48,10 +48,8 @@ private:
         if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && !m_mainButton.isEmpty()) {
             auto *button = m_window.findChild<QAbstractButton *>(m_mainButton);
             // A number just refused is not a reason to go on with the old one.
-            const QWidget *focus = QApplication::focusWidget();
-            const auto *box = qobject_cast<const RangeSpinBox *>(focus);
-            const auto *decimal = qobject_cast<const RangeDoubleSpinBox *>(focus);
-            if ((box && box->refusalPending()) || (decimal && decimal->refusalPending()))
+            const auto *box = dynamic_cast<const RefusingBox *>(QApplication::focusWidget());
+            if (box && box->refusalPending())
                 return true;
             if (button && button->isVisible() && button->isEnabled()) {
                 button->click();

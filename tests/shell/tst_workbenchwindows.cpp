@@ -3,6 +3,7 @@
 #include "frmmain.h"
 #include "georeferencefile.h"
 #include "global.h"
+#include "processcanvas.h"
 #include "processedsurvey.h"
 #include "processwindow.h"
 #include "recordingdialogs.h"
@@ -195,7 +196,8 @@ private slots:
             QCOMPARE(win->windowTitle(), title + QStringLiteral(" - north field.txt"));
             QVERIFY(!win->windowIcon().isNull());
             QCOMPARE(win->font(), w().centralWidget()->font());
-            QCOMPARE(win->minimumSize(), win->maximumSize());
+            // The Process window grows with its pictures; the others keep their size.
+            QCOMPARE(win->minimumSize() == win->maximumSize(), title != QLatin1String("Process"));
             QCOMPARE(textsThatDoNotFit(*win), QStringList());
             // A second command raises the same window.
             action->trigger();
@@ -211,11 +213,9 @@ private slots:
             const QRgb grey = process->palette().color(QPalette::Disabled, QPalette::WindowText).rgb();
             const QImage expected = SurveyPicture::render(fixtureGrid(), pictureSettings(controls, 2, grey))
                                         .convertToFormat(QImage::Format_ARGB32);
-            QCOMPARE(process->originalMap()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
-                     expected);
+            QCOMPARE(process->originalMap()->picture().convertToFormat(QImage::Format_ARGB32), expected);
             // No steps yet: the processed survey is the original.
-            QCOMPARE(process->processedMap()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
-                     expected);
+            QCOMPARE(process->processedMap()->picture().convertToFormat(QImage::Format_ARGB32), expected);
         }
     }
 

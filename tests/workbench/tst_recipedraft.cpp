@@ -60,6 +60,15 @@ private slots:
                 QVERIFY2(s, qPrintable(text + QStringLiteral(": ") + error));
                 QCOMPARE(s->name(), name);
                 QCOMPARE(s->text(), text);
+                // The same values on a block: the block is kept and the values read back alone.
+                const ProcessingStep::Block block{1, 20, 3, 127};
+                const QString onBlock = stepText(name, values, block);
+                QCOMPARE(onBlock, text + QStringLiteral(" in 1-20 3-127"));
+                const std::optional<ProcessingStep> b = ProcessingStep::parse(onBlock);
+                QVERIFY2(b, qPrintable(onBlock));
+                QCOMPARE(b->block(), std::optional(block));
+                QCOMPARE(stepValues(*b), stepValues(*s));
+                QCOMPARE(stepText(name, stepValues(*b), block), onBlock);
             }
         }
         QVERIFY(stepFields(QStringLiteral("sharpen")).isEmpty());
@@ -110,7 +119,7 @@ private slots:
         QFETCH(QString, edits);
         QFETCH(QString, steps);
         QFETCH(QString, recipe);
-        RecipeDraft d = fourSteps();
+        RecipeDraft d(fourSteps().recipe());
         for (const QString &edit : edits.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const QStringList w = edit.split(QLatin1Char(' '));
             const int row = w[1].toInt();
@@ -127,6 +136,46 @@ private slots:
         }
         QCOMPARE(stepsOf(d), steps);
         QCOMPARE(d.recipe().text(), recipe);
+
+        // Undone edit by edit back to the start (an edit that changed nothing is no edit),
+        // then redone to the end.
+        int undone = 0;
+        while (d.undo())
+            ++undone;
+        QCOMPARE(stepsOf(d), QStringLiteral("1 2 3 4"));
+        if (QLatin1String(QTest::currentDataTag()) == QLatin1String("stale rows ignored"))
+            QCOMPARE(undone, 0);
+        while (d.redo())
+            --undone;
+        QCOMPARE(undone, 0);
+        QCOMPARE(stepsOf(d), steps);
+    }
+
+    // A new edit ends what could be redone; a loaded recipe is one edit.
+    void undoAndRedo()
+    {
+        RecipeDraft d = fourSteps();
+        d.remove(0);
+        d.remove(0);
+        QVERIFY(d.undo());
+        QCOMPARE(stepsOf(d), QStringLiteral("2 3 4"));
+        QVERIFY(d.canRedo());
+        d.append(step(QStringLiteral("add 7")));
+        QVERIFY(!d.canRedo());
+        QVERIFY(!d.redo());
+        QCOMPARE(stepsOf(d), QStringLiteral("2 3 4 7"));
+        d.load(*Recipe::parse(QStringLiteral("despike 2 3\nadd 1\n")));
+        QCOMPARE(d.recipe().text(), QStringLiteral("despike 2 3\nadd 1\n"));
+        QVERIFY(d.undo());
+        QCOMPARE(stepsOf(d), QStringLiteral("2 3 4 7"));
+        QVERIFY(d.undo());
+        QVERIFY(d.undo());
+        QCOMPARE(stepsOf(d), QStringLiteral("1 2 3 4"));
+        // fourSteps' own appends are edits too.
+        while (d.undo()) {
+        }
+        QCOMPARE(d.size(), 0);
+        QVERIFY(!d.canUndo());
     }
 
     void moveIsOnePlaceOnly()

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "processingstep.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// One parameter of a step, in the order of its text.
+struct StepParameter
+{
+    enum class Type
+    {
+        Whole,  // a whole number in minimum..maximum
+        Number, // a number in minimum..maximum, shown with `decimals` decimals
+        Choice, // one of `choices`
+    };
+
+    QString name;  // as the step's text form writes it: "R", "T"; a choice writes its words
+    QString label; // as an editor names it: "R", "Lines"
+    Type type = Type::Number;
+    // The values an editor offers; the parser says what it takes.
+    double minimum = 0;
+    double maximum = 0;
+    double initial = 0;
+    int decimals = 0;
+    QStringList choices;
+    bool optional = false; // may be left out at the end of the text, meaning `initial`
+    QString unit;          // "positions", "percent"; empty for a plain factor or a choice
+    QString help;          // one line
+};
+
+// One step: its name, its parameters and one line of help. The table of every step is the one
+// place that says which steps there are and what they take; the step list, the text forms
+// that --list-steps prints and the Process window's fields are all made from it.
+struct StepDefinition
+{
+    ProcessingStep::Kind kind;
+    QString name;
+    QList<StepParameter> parameters;
+    QString help;
+
+    // The parameters as the text form writes them: "rows|columns median|mean [T]".
+    QString arguments() const;
+};
+
+// Every step, in the order of the step list.
+const std::vector<StepDefinition> &stepDefinitions();
+// The step of a name or of a kind; nullptr for an unknown name.
+const StepDefinition *stepDefinition(const QString &name);
+const StepDefinition &stepDefinition(ProcessingStep::Kind kind);

@@ -1,0 +1,91 @@
+#include "numberconv.h"
+#include "stepregistry.h"
+#include "testenv.h"
+
+#include <QtTest>
+
+#include <set>
+
+namespace {
+// The text of a step with every parameter at its start value (a choice at its first word).
+QStringList initialWords(const StepDefinition &d)
+{
+    QStringList words{d.name};
+    for (const StepParameter &p : d.parameters)
+        words << (p.type == StepParameter::Type::Choice ? p.choices.first() : numberText(p.initial));
+    return words;
+}
+} // namespace
+
+// The table of steps against the parser, which still checks the words itself: the two must
+// agree on names, whole-number ranges and defaults.
+class tst_StepRegistry : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyStepOnceInOrder()
+    {
+        std::set<QString> names;
+        std::set<int> kinds;
+        for (const StepDefinition &d : stepDefinitions()) {
+            QVERIFY2(names.insert(d.name).second, qPrintable(d.name));
+            QVERIFY(kinds.insert(int(d.kind)).second);
+            QCOMPARE(&stepDefinition(d.kind), &d);
+            QCOMPARE(stepDefinition(d.name), &d);
+            QVERIFY(!d.help.isEmpty());
+            // Optional parameters come last, so that the text can leave them out.
+            bool optional = false;
+            for (const StepParameter &p : d.parameters) {
+                QVERIFY2(!optional || p.optional, qPrintable(d.name));
+                optional = p.optional;
+                QVERIFY2(!p.help.isEmpty() && !p.label.isEmpty(), qPrintable(d.name));
+                QVERIFY(p.type == StepParameter::Type::Choice ||
+                        (p.minimum <= p.initial && p.initial <= p.maximum));
+            }
+        }
+        QCOMPARE(int(kinds.size()), int(ProcessingStep::Kind::Notch) + 1);
+        QCOMPARE(stepDefinition(QStringLiteral("sharpen")), nullptr);
+        QCOMPARE(ProcessingStep::names().size(), int(stepDefinitions().size()));
+        QCOMPARE(ProcessingStep::forms()[3].first, QStringLiteral("destripe rows|columns median|mean [T]"));
+    }
+
+    // A whole number is taken from its minimum to its maximum and refused one beyond, with the
+    // table's range in the message; an optional parameter left out is its start value.
+    void theParserAgreesWithTheTable()
+    {
+        for (const StepDefinition &d : stepDefinitions()) {
+            const QStringList words = initialWords(d);
+            const std::optional<ProcessingStep> start = ProcessingStep::parse(words.join(QLatin1Char(' ')));
+            QVERIFY2(start, qPrintable(words.join(QLatin1Char(' '))));
+            QCOMPARE(start->kind(), d.kind);
+            for (int i = 0; i < d.parameters.size(); ++i) {
+                const StepParameter &p = d.parameters[i];
+                if (p.optional) {
+                    const QString shorter = words.mid(0, i + 1).join(QLatin1Char(' '));
+                    QCOMPARE(ProcessingStep::parse(shorter), start);
+                }
+                if (p.type != StepParameter::Type::Whole)
+                    continue;
+                for (const double x : {p.minimum, p.maximum}) {
+                    QStringList w = words;
+                    w[i + 1] = numberText(x);
+                    QVERIFY2(ProcessingStep::parse(w.join(QLatin1Char(' '))),
+                             qPrintable(w.join(QLatin1Char(' '))));
+                }
+                for (const double x : {p.minimum - 1, p.maximum + 1}) {
+                    QStringList w = words;
+                    w[i + 1] = numberText(x);
+                    QString error;
+                    QVERIFY(!ProcessingStep::parse(w.join(QLatin1Char(' ')), &error));
+                    QCOMPARE(error, QStringLiteral("%1: %2 must be a whole number from %3 to %4, not \"%5\"")
+                                        .arg(d.name, p.name, numberText(p.minimum), numberText(p.maximum),
+                                             numberText(x)));
+                }
+            }
+        }
+    }
+};
+
+QUORVANE_TEST_MAIN_CORE(tst_StepRegistry)
+#include "tst_stepregistry.moc"
