@@ -22,6 +22,7 @@ struct ExchangeOptions
     bool valueOptions = false;
     std::optional<std::pair<double, double>> origin;
     std::optional<std::pair<double, double>> cell;
+    std::optional<double> bearing;
     std::optional<int> epsg;
     bool help = false;
 

@@ -50,7 +50,7 @@ GeoreferenceFile::Status GeoreferenceFile::read(const QString &path, Georeferenc
         return refuse(QStringLiteral("%1: %2").arg(path, e.description));
 
     Georeference read = geo;
-    bool seenOrigin = false, seenCell = false, seenEpsg = false, seenUnit = false;
+    bool seenOrigin = false, seenCell = false, seenEpsg = false, seenUnit = false, seenBearing = false;
     QByteArray normalised = bytes;
     normalised.replace("\r\n", "\n").replace('\r', '\n');
     const QList<QByteArray> lines = normalised.split('\n');
@@ -62,13 +62,14 @@ GeoreferenceFile::Status GeoreferenceFile::read(const QString &path, Georeferenc
         auto bad = [&](const char *why) {
             return refuse(QStringLiteral("%1, line %2: %3").arg(path).arg(i + 1).arg(QLatin1String(why)));
         };
-        bool *seen = key == "origin" ? &seenOrigin
-                     : key == "cell" ? &seenCell
-                     : key == "epsg" ? &seenEpsg
-                     : key == "unit" ? &seenUnit
-                                     : nullptr;
+        bool *seen = key == "origin"    ? &seenOrigin
+                     : key == "cell"    ? &seenCell
+                     : key == "epsg"    ? &seenEpsg
+                     : key == "unit"    ? &seenUnit
+                     : key == "bearing" ? &seenBearing
+                                        : nullptr;
         if (!seen)
-            return bad("unknown key (the keys are origin, cell, epsg and unit)");
+            return bad("unknown key (the keys are origin, cell, bearing, epsg and unit)");
         if (*seen)
             return bad("the key is given twice");
         *seen = true;
@@ -76,8 +77,19 @@ GeoreferenceFile::Status GeoreferenceFile::read(const QString &path, Georeferenc
             if (!twoNumbers(words, read.originEasting, read.originNorthing))
                 return bad("origin needs an easting and a northing");
         } else if (key == "cell") {
-            if (!twoNumbers(words, read.cellH, read.cellV) || read.cellH <= 0 || read.cellV <= 0)
+            double h = 0, v = 0;
+            if (!twoNumbers(words, h, v) || h <= 0 || v <= 0)
                 return bad("cell needs two sizes above 0 (along H, along V)");
+            // Without an origin line, the local default follows the cell (whatever the order).
+            if (!seenOrigin)
+                read.setCell(h, v);
+            else
+                read.cellH = h, read.cellV = v;
+        } else if (key == "bearing") {
+            bool ok = words.size() == 2;
+            read.bearing = ok ? words[1].toDouble(&ok) : 0;
+            if (!ok || !std::isfinite(read.bearing))
+                return bad("bearing needs one number (degrees clockwise from grid north)");
         } else if (key == "unit") {
             read.unit = words.size() == 2 ? QString::fromLatin1(words[1]) : QString();
             if (!Georeference::units().contains(read.unit))
@@ -98,6 +110,8 @@ QByteArray GeoreferenceFile::text(const Georeference &geo)
     QByteArray out = "origin " + numberText(geo.originEasting).toLatin1() + ' ' +
                      numberText(geo.originNorthing).toLatin1() + "\r\n";
     out += "cell " + numberText(geo.cellH).toLatin1() + ' ' + numberText(geo.cellV).toLatin1() + "\r\n";
+    if (geo.bearing != 0)
+        out += "bearing " + numberText(geo.bearing).toLatin1() + "\r\n";
     if (geo.epsg > 0)
         out += "epsg " + QByteArray::number(geo.epsg) + "\r\n";
     if (!geo.unit.isEmpty())

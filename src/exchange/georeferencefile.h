@@ -5,8 +5,8 @@
 #include <QString>
 
 // The side file that keeps a survey's georeference, "NAME.geo.txt" beside "NAME.txt": plain
-// text lines "origin E N", "cell DH DV", "epsg CODE" and "unit ohm|nT|mV", each optional; blank lines are
-// skipped. A key left out keeps its default.
+// text lines "origin E N", "cell DH DV", "bearing B", "epsg CODE" and "unit ohm|nT|mV", each optional;
+// blank lines are skipped. A key left out keeps its default.
 class GeoreferenceFile
 {
 public:

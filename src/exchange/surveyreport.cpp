@@ -2,6 +2,7 @@
 
 #include "atomicfile.h"
 #include "coordinatesystem.h"
+#include "georeferencecheck.h"
 #include "numberconv.h"
 #include "surveygrid.h"
 #include "surveystatistics.h"
@@ -112,6 +113,15 @@ double table(QPainter &p, double x, double y, double width, double labelWidth,
     }
     return y;
 }
+// The cell size in the coordinate system's unit, and the grid bearing where there is one.
+QString cellText(const Georeference &geo, const QString &unit)
+{
+    if (geo.bearing == 0)
+        return QStringLiteral("%1 %3 east \u00d7 %2 %3 south")
+            .arg(numberText(geo.cellH), numberText(geo.cellV), unit);
+    return QStringLiteral("%1 %3 along H \u00d7 %2 %3 along V,\nbearing %4\u00b0")
+        .arg(numberText(geo.cellH), numberText(geo.cellV), unit, numberText(geo.bearing));
+}
 } // namespace
 
 SurveyReport::SurveyReport(const ReportInput &input) : m_input(input)
@@ -122,13 +132,13 @@ SurveyReport::SurveyReport(const ReportInput &input) : m_input(input)
 QByteArray SurveyReport::pdf()
 {
     m_error.clear();
-    if (m_input.geo.epsg > 0) {
-        const CoordinateSystem crs(m_input.geo.epsg);
-        if (!crs.isValid()) {
-            m_error = crs.error();
+    {
+        const GeoreferenceCheck check(m_input.geo);
+        m_error = check.problem();
+        if (!m_error.isEmpty())
             return QByteArray();
-        }
-        m_coordinateSystem = crs.name();
+        m_coordinateSystem = check.systemName();
+        m_lengthUnit = check.unit();
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -403,16 +413,16 @@ void SurveyReport::paint(QPainter &p) const
     // Where the survey lies, and how it was processed.
     y = std::max(leftY, rightY) + 60;
     leftY = sectionHeading(p, leftX, y, leftWidth, QStringLiteral("Georeference"));
+    const Georeference::Extent extent = geo.extent();
     const QString crs = geo.epsg > 0 ? QStringLiteral("EPSG:%1\n%2").arg(geo.epsg).arg(m_coordinateSystem)
                                      : QStringLiteral("local grid, none");
     table(p, leftX, leftY, leftWidth, 350,
           {{QStringLiteral("Corner V 0, H 0"),
             QStringLiteral("E %1  N %2").arg(numberText(geo.originEasting), numberText(geo.originNorthing))},
-           {QStringLiteral("Cell size"),
-            QStringLiteral("%1 m east \u00d7 %2 m south").arg(numberText(geo.cellH), numberText(geo.cellV))},
+           {QStringLiteral("Cell size"), cellText(geo, m_lengthUnit)},
            {QStringLiteral("Extent"), QStringLiteral("E %1 to %2\nN %3 to %4")
-                                          .arg(numberText(geo.easting(0)), numberText(geo.easting(128)),
-                                               numberText(geo.northing(128)), numberText(geo.northing(0)))},
+                                          .arg(numberText(extent.minEasting), numberText(extent.maxEasting),
+                                               numberText(extent.minNorthing), numberText(extent.maxNorthing))},
            {QStringLiteral("Coordinate system"), crs}});
 
     rightY = sectionHeading(p, rightX, y, rightWidth, QStringLiteral("Processing"));

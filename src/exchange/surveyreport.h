@@ -50,5 +50,6 @@ public:
 private:
     ReportInput m_input;
     QString m_coordinateSystem; // the name of the EPSG code
+    QString m_lengthUnit;       // of the cells and coordinates
     QString m_error;
 };

@@ -46,6 +46,8 @@ private:
     void setSurvey(const SurveyGrid &grid, const QString &path);
     void formatChanged();
     void showPictureNote();
+    // Names the coordinate system's linear unit beside the lengths.
+    void showLengthUnit();
     QString targetPath() const;
     // The extension of the chosen format that a typed name lacks, or empty.
     QString formatExtension(const QString &name) const;
@@ -64,6 +66,8 @@ private:
     QDoubleSpinBox *m_northing = nullptr;
     QDoubleSpinBox *m_cellH = nullptr;
     QDoubleSpinBox *m_cellV = nullptr;
+    QDoubleSpinBox *m_bearing = nullptr;
+    QList<QLabel *> m_lengthLabels;
     QSpinBox *m_epsg = nullptr;
     QComboBox *m_unit = nullptr;
     QLabel *m_geoNote = nullptr;

@@ -479,6 +479,45 @@ private slots:
         QCOMPARE(m_opener.urls, QList<QUrl>{QUrl::fromLocalFile(pdf)});
     }
 
+    // The lengths name the coordinate system's unit; the bearing reaches the export and the
+    // side file, and a format that cannot hold it says it was written north-up.
+    void exportWithBearingInFeet()
+    {
+        loadSurvey();
+        ExportWindow *exp = openExport();
+        QVERIFY(exp);
+        exp->setFormat(ExportFormat::AsciiGrid);
+        Georeference geo;
+        geo.originEasting = 980000;
+        geo.originNorthing = 200000;
+        geo.bearing = 30;
+        geo.epsg = 2263;
+        exp->setGeoreference(geo);
+        QStringList captions;
+        for (const QLabel *label : exp->findChildren<QLabel *>())
+            captions << label->text();
+        QVERIFY2(captions.contains(QStringLiteral("Cell size along H (US ft)")), qPrintable(captions.join('|')));
+        QTest::mouseClick(exp->findChild<QPushButton *>(QStringLiteral("export")), Qt::LeftButton);
+        QVERIFY(m_dialogs.messages.isEmpty());
+        QVERIFY2(exp->statusNote()->text().contains(QStringLiteral("north-up through GDAL's warper")),
+                 qPrintable(exp->statusNote()->text()));
+        Georeference saved;
+        QCOMPARE(GeoreferenceFile().read(GeoreferenceFile::pathFor(m_surveyPath), saved),
+                 GeoreferenceFile::Status::Read);
+        QCOMPARE(saved.bearing, 30.0);
+
+        // Cells in degrees are refused, naming a projected system to use.
+        geo.epsg = 4326;
+        geo.originEasting = 2.35;
+        geo.originNorthing = 48.85;
+        exp->setGeoreference(geo);
+        m_dialogs.answer(UserDialogs::Ok);
+        QTest::mouseClick(exp->findChild<QPushButton *>(QStringLiteral("export")), Qt::LeftButton);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY2(m_dialogs.messages[0].text.contains(QStringLiteral("EPSG 32631")),
+                 qPrintable(m_dialogs.messages[0].text));
+    }
+
     // Enter presses the main button; a number typed out of range is refused with a message,
     // the box keeps its value and Enter does not go on with it.
     void enterExportsAndOutOfRangeIsRefused()
