@@ -1,6 +1,7 @@
 #include "exchangeoptions.h"
 
 #include "commands.h"
+#include "georeferencecheck.h"
 
 #include <cmath>
 
@@ -65,6 +66,13 @@ std::optional<QString> ExchangeOptions::parse(const QStringList &args, bool allo
                 return QStringLiteral("--bearing takes a number of degrees (clockwise from grid north)");
             bearing = b;
             ++i;
+        } else if (a == QLatin1String("--point")) {
+            ControlPoint p;
+            if (i + 4 >= args.size() || !number(args[i + 1], p.h) || !number(args[i + 2], p.v) ||
+                !number(args[i + 3], p.easting) || !number(args[i + 4], p.northing))
+                return QStringLiteral("--point takes four numbers: H V EASTING NORTHING");
+            points.push_back(p);
+            i += 4;
         } else if (a == QLatin1String("--epsg")) {
             // Any whole number above 0: whether it names a coordinate system is GDAL's to say.
             bool ok = false;
@@ -107,6 +115,11 @@ std::optional<QString> ExchangeOptions::parse(const QStringList &args, bool allo
         if (error)
             return error;
     }
+    if (!points.empty() && (origin || bearing))
+        return QStringLiteral(
+            "--point places the survey in place of --origin and --bearing; give one or the other");
+    if (points.size() == 1)
+        return QStringLiteral("--point needs a second point (two or more place the survey)");
     if (file.isEmpty())
         return QStringLiteral("no survey file given");
     if (output.isEmpty())
@@ -134,6 +147,27 @@ Georeference ExchangeOptions::georeference(Georeference g) const
     return g;
 }
 
+std::optional<Georeference> ExchangeOptions::place(const Georeference &fromSideFile, QTextStream &out,
+                                                   QTextStream &err, const QString &command) const
+{
+    const Georeference geo = georeference(fromSideFile);
+    if (points.empty())
+        return geo;
+    const GeoreferenceFit fit(points, geo, cell.has_value());
+    if (!fit.isValid()) {
+        err << "quorvane-cli " << command << ": " << fit.error() << "\n";
+        return std::nullopt;
+    }
+    const QString unit = GeoreferenceCheck(fit.georeference()).unit();
+    for (const QString &line : fit.report(unit))
+        out << line << "\n";
+    for (const QString &line : fit.warnings(unit))
+        err << "quorvane-cli " << command << ": " << line << "\n";
+    out.flush();
+    err.flush();
+    return fit.georeference();
+}
+
 // The options that export and report share, in both help texts.
 #define EXCHANGE_OPTIONS                                                                                     \
     "  --slot N          read FILE as into slot N, 0 to 3 (default 0, the slot the program\n"                \
@@ -145,6 +179,10 @@ Georeference ExchangeOptions::georeference(Georeference g) const
     "                    (metres, feet or US survey feet; a system in degrees is refused)\n"                 \
     "  --bearing B       degrees clockwise from grid north of the survey's V-up direction,\n"                \
     "                    about the origin (default 0: H east, V south)\n"                                    \
+    "  --point H V E N   a control point: the centre of position H, V lies at easting E,\n"                  \
+    "                    northing N; two or more, in place of --origin and --bearing, give\n"                \
+    "                    the origin, the bearing and, without --cell, the cell size (each\n"                 \
+    "                    point's residual is printed; one over half a cell is a warning)\n"                  \
     "  --epsg CODE       the coordinate system, by its EPSG code\n"                                          \
     "                    (these win over the side file NAME.geo.txt beside FILE)\n"                          \
     "  --scale 0|1|2, --correction TEXT, --multiply F | --divide F, --add N | --subtract N,\n"               \

@@ -56,9 +56,12 @@ int runExport(const QStringList &args)
     for (const QString &warning : survey.warnings())
         err << "quorvane-cli export: " << warning << "\n";
 
+    const std::optional<Georeference> geo =
+        o.place(survey.georeference(), out, err, QStringLiteral("export"));
+    if (!geo)
+        return 2;
     SurveyExporter exporter;
-    const ExportSource source =
-        survey.exportSource(o.georeference(survey.georeference()), o.pictureFor(survey.grid()));
+    const ExportSource source = survey.exportSource(*geo, o.pictureFor(survey.grid()));
     const bool written = exporter.write(source, *format, o.output);
     for (const QString &warning : exporter.warnings())
         err << "quorvane-cli export: GDAL: " << warning << "\n";

@@ -1,6 +1,7 @@
 #include "exchangefixtures.h"
 #include "gdalcontext.h"
 #include "georeferencecheck.h"
+#include "georeferencefit.h"
 #include "surveyexporter.h"
 #include "testenv.h"
 
@@ -223,6 +224,93 @@ private slots:
                 readings += m_grid->at(v, h) != 0;
         // Nearest neighbour at the survey's own cell size drops few readings.
         QVERIFY2(cells.size() > readings * 3 / 4, qPrintable(QString::number(cells.size())));
+    }
+
+    // Control points at the centres the formula gives place the survey as origin and bearing
+    // did: two by a similarity transform, three or more through GDAL's fit.
+    void controlPointsGiveTheSameGeotransform_data()
+    {
+        QTest::addColumn<Georeference>("truth");
+        QTest::addColumn<QList<double>>("positions"); // H, V of each point
+        QTest::addColumn<bool>("cellGiven");
+        const QList<double> two = {3, 4, 120.5, 97};
+        const QList<double> four = {0, 0, 127, 0, 0, 127, 64, 99.5};
+        QTest::newRow("two points, cells given") << turned(30) << two << true;
+        QTest::newRow("two points, cells found") << turned(30, true) << two << false;
+        QTest::newRow("two points, against the clock") << turned(-135, true) << two << false;
+        QTest::newRow("four points through GDAL") << turned(30) << four << false;
+        QTest::newRow("four points, cells given") << turned(212.5) << four << true;
+    }
+
+    void controlPointsGiveTheSameGeotransform()
+    {
+        QFETCH(Georeference, truth);
+        QFETCH(QList<double>, positions);
+        QFETCH(bool, cellGiven);
+        std::vector<ControlPoint> points;
+        for (int i = 0; i < positions.size(); i += 2) {
+            ControlPoint p;
+            p.h = positions[i];
+            p.v = positions[i + 1];
+            p.easting = truth.easting(p.h + 0.5, p.v + 0.5);
+            p.northing = truth.northing(p.h + 0.5, p.v + 0.5);
+            points.push_back(p);
+        }
+        Georeference base;
+        base.epsg = truth.epsg;
+        if (cellGiven)
+            base.setCell(truth.cellH, truth.cellV);
+        const GeoreferenceFit fit(points, base, cellGiven);
+        QVERIFY2(fit.isValid(), qPrintable(fit.error()));
+        const std::array<double, 6> got = fit.georeference().geoTransform(), expected = truth.geoTransform();
+        for (int i = 0; i < 6; ++i)
+            QVERIFY2(std::fabs(got[i] - expected[i]) < 1e-6,
+                     qPrintable(QStringLiteral("term %1: %2 instead of %3")
+                                    .arg(i)
+                                    .arg(got[i], 0, 'g', 12)
+                                    .arg(expected[i], 0, 'g', 12)));
+        QCOMPARE(fit.georeference().epsg, truth.epsg);
+        QCOMPARE(fit.residuals().size(), points.size());
+        for (double r : fit.residuals())
+            QVERIFY(r < 1e-6);
+        QCOMPARE(fit.report(QStringLiteral("m")).first(),
+                 QStringLiteral("control point 1 (H %1, V %2): residual 0.000 m")
+                     .arg(positions[0])
+                     .arg(positions[1]));
+        QCOMPARE(fit.warnings(QStringLiteral("m")), QStringList());
+    }
+
+    // A point off by more than half a cell is named; points that place nothing are refused.
+    void controlPointsChecked()
+    {
+        const Georeference truth = turned(10, true);
+        auto at = [&](double h, double v, double shift = 0) {
+            return ControlPoint{h, v, truth.easting(h + 0.5, v + 0.5) + shift,
+                                truth.northing(h + 0.5, v + 0.5)};
+        };
+        const GeoreferenceFit off({at(0, 0), at(127, 0), at(0, 127), at(127, 127, 2)}, Georeference(), false);
+        QVERIFY(off.isValid());
+        const QStringList warnings = off.warnings(QStringLiteral("m"));
+        QVERIFY(!warnings.isEmpty());
+        QVERIFY2(warnings.last().startsWith(QStringLiteral("control point 4 lies ")),
+                 qPrintable(warnings.join('|')));
+        QVERIFY(
+            warnings.last().endsWith(QStringLiteral("over half a cell; check its position and coordinates")));
+
+        const struct
+        {
+            std::vector<ControlPoint> points;
+            const char *message;
+        } refused[] = {
+            {{at(1, 1)}, "give at least two"},
+            {{at(1, 1), at(1, 1)}, "Control points 1 and 2 share their position"},
+            {{at(0, 0), at(5, 5), at(9, 9)}, "GDAL cannot fit the control points"},
+        };
+        for (const auto &r : refused) {
+            const GeoreferenceFit fit(r.points, Georeference(), false);
+            QVERIFY(!fit.isValid());
+            QVERIFY2(fit.error().contains(QLatin1String(r.message)), qPrintable(fit.error()));
+        }
     }
 
     // Cell sizes are in the coordinate system's linear unit, named as such.

@@ -110,6 +110,27 @@ private slots:
             QCOMPARE(readFile(path), QByteArray("0.5 127.5 5\n2.5 127.5 7\n1.5 126.5 9\n"));
     }
 
+    // Two control points place the survey (a quarter turn, cells of 2 found) and their
+    // residuals are printed; a third point five metres off is warned of.
+    void controlPoints()
+    {
+        Run r = runCli({"export", "site.txt", "-o", "cp.csv", "--point", "0", "0", "1000", "2000", "--point",
+                        "10", "0", "1000", "1980"});
+        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, QByteArray("control point 1 (H 0, V 0): residual 0.000 m\n"
+                                   "control point 2 (H 10, V 0): residual 0.000 m\n"));
+        QCOMPARE(readFile(QStringLiteral("cp.csv")).split('\n').value(2), QByteArray("1000,1996,2,0,7\r"));
+        r = runCli({"export", "site.txt", "-o",   "cp3.csv", "--cell",  "2",   "2", "--point",
+                    "0",      "0",        "1000", "2000",    "--point", "10",  "0", "1000",
+                    "1980",   "--point",  "0",    "10",      "975",     "2000"});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(
+            r.err.contains("quorvane-cli export: control point 3 lies 3.077 m from where the fit puts it, "
+                           "over half a cell"),
+            r.err.constData());
+    }
+
     // Cells in US survey feet: the .prj beside the grid and the report say so; a bearing that
     // an ESRI grid cannot hold is said to be turned north-up.
     void unitsAndBearing()
@@ -283,6 +304,20 @@ private slots:
         QTest::newRow("bearing not a number")
             << QStringList{"export", "site.txt", "-o", "f.csv", "--bearing", "NE"} << "f.csv"
             << QByteArray("--bearing takes a number of degrees");
+        QTest::newRow("one control point")
+            << QStringList{"export", "site.txt", "-o", "f.csv", "--point", "1", "2", "3", "4"} << "f.csv"
+            << QByteArray("--point needs a second point");
+        QTest::newRow("control points and an origin")
+            << QStringList{"export",  "site.txt", "-o", "f.csv", "--point", "1",        "2", "3", "4",
+                           "--point", "5",        "6",  "7",     "8",       "--origin", "0", "0"}
+            << "f.csv" << QByteArray("--point places the survey in place of --origin and --bearing");
+        QTest::newRow("control point cut short")
+            << QStringList{"export", "site.txt", "-o", "f.csv", "--point", "1", "2", "3"} << "f.csv"
+            << QByteArray("--point takes four numbers");
+        QTest::newRow("control points in a line")
+            << QStringList{"report", "site.txt", "-o", "r.pdf", "--point", "0", "0", "0", "0", "--point",
+                           "1",      "1",        "1",  "1",     "--point", "2", "2", "2", "2"}
+            << "r.pdf" << QByteArray("quorvane-cli report: GDAL cannot fit the control points");
         QTest::newRow("KMZ of a local grid") << QStringList{"export", "site.txt", "-o", "f.kmz"} << "f.kmz"
                                              << QByteArray("give the survey a coordinate system");
         QTest::newRow("non-square ESRI grid")
