@@ -49,6 +49,7 @@ struct Site
     double originEasting = 0; // outer corner of tile (0, 0)
     double originNorthing = 0;
     int epsg = 0; // 0: none given
+    double bearing = 0; // degrees clockwise from grid north of the rows' up direction, about the origin
     std::vector<SiteTile> tiles;
     QJsonObject extra;
 
@@ -68,7 +69,7 @@ struct Site
     {
         return name == o.name && tileSize == o.tileSize && cellH == o.cellH && cellV == o.cellV &&
                originEasting == o.originEasting && originNorthing == o.originNorthing && epsg == o.epsg &&
-               tiles == o.tiles && extra == o.extra;
+               bearing == o.bearing && tiles == o.tiles && extra == o.extra;
     }
 };
 

@@ -228,6 +228,28 @@ QStringList duplicateKeys(const QByteArray &json)
 
 } // namespace
 
+namespace {
+// The grid bearing, taken out of the keys kept for the next save: a number of degrees.
+void readBearing(Site &site, QStringList &problems)
+{
+    const QJsonValue value = site.extra.take(QLatin1String("bearing"));
+    if (value.isUndefined())
+        return;
+    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+        problems << QStringLiteral("Key \"bearing\": not a number of degrees.");
+    else
+        site.bearing = value.toDouble();
+}
+
+void writeBearing(const Site &site, QJsonObject &root)
+{
+    if (site.bearing != 0)
+        root.insert(QLatin1String("bearing"), site.bearing);
+    else
+        root.remove(QLatin1String("bearing"));
+}
+} // namespace
+
 SiteReadResult parseSite(const QByteArray &json)
 {
     SiteReadResult result;
@@ -260,6 +282,7 @@ SiteReadResult parseSite(const QByteArray &json)
         site.epsg = 0;
     }
     site.extra = keys.rest({"name", "tileSize", "cell", "origin", "epsg", "tiles"});
+    readBearing(site, result.problems);
 
     const QJsonValue tiles = root.value(QLatin1String("tiles"));
     if (!tiles.isUndefined() && !tiles.isNull() && !tiles.isArray())
@@ -324,6 +347,7 @@ QByteArray siteToJson(const Site &site)
         root.insert(QLatin1String("epsg"), site.epsg);
     else
         root.remove(QLatin1String("epsg"));
+    writeBearing(site, root);
     QJsonArray tiles;
     for (const SiteTile &t : site.tiles) {
         QJsonObject o = t.extra;

@@ -1,26 +1,9 @@
 #include "georeference.h"
 
+#include "raster.h"
+
 #include <algorithm>
 #include <cmath>
-
-namespace {
-// Sine and cosine of a bearing in degrees, exact at the quarter turns so that a bearing of
-// 90 or 180 gives a transform without stray 1e-17 terms.
-void sineCosine(double degrees, double &s, double &c)
-{
-    const double turn = std::fmod(degrees, 360.0);
-    if (std::fmod(turn, 90.0) == 0) {
-        const int quarter = (int(turn / 90.0) + 4) % 4;
-        static const double sines[] = {0, 1, 0, -1};
-        s = sines[quarter];
-        c = sines[(quarter + 1) % 4];
-        return;
-    }
-    const double r = turn * M_PI / 180.0;
-    s = std::sin(r);
-    c = std::cos(r);
-}
-} // namespace
 
 void Georeference::setCell(double h, double v)
 {
@@ -33,11 +16,8 @@ void Georeference::setCell(double h, double v)
 
 std::array<double, 6> Georeference::geoTransform(int pixelsPerCell) const
 {
-    double s = 0, c = 1;
-    sineCosine(bearing, s, c);
-    const double dh = cellH / pixelsPerCell, dv = cellV / pixelsPerCell;
-    // "+ 0.0" turns a -0 into 0, which world files and headers would print as "-0".
-    return {originEasting, dh * c + 0.0, -dv * s + 0.0, originNorthing, -dh * s + 0.0, -dv * c + 0.0};
+    return Raster::placed(originEasting, originNorthing, cellH / pixelsPerCell, cellV / pixelsPerCell,
+                          bearing);
 }
 
 bool Georeference::isRotated() const

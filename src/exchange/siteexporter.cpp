@@ -41,6 +41,7 @@ bool SiteExporter::write(const Raster &raster, const QString &siteName, const Si
                          ExportFormat format, const QString &path)
 {
     m_warnings.clear();
+    m_notes.clear();
     // Refused here with the program's own words rather than GDAL's, before anything is made.
     if (raster.isEmpty()) {
         m_error = QStringLiteral("%1: the site has no tiles, so there is nothing to write.").arg(path);
@@ -76,6 +77,7 @@ bool SiteExporter::write(const Raster &raster, const QString &siteName, const Si
     }
     m_error = writer.error();
     m_warnings = writer.warnings();
+    m_notes = writer.notes();
     return written;
 }
 
@@ -143,8 +145,8 @@ bool SiteReport::write(const QString &path)
                    QDate::currentDate().toString(Qt::ISODate));
 
         // The picture at ground scale, fitted into the page's width.
-        const double groundW = m_raster.width() * std::abs(t[1]);
-        const double groundH = m_raster.height() * std::abs(t[5]);
+        const double groundW = m_raster.width() * std::hypot(t[1], t[4]);
+        const double groundH = m_raster.height() * std::hypot(t[2], t[5]);
         const double box = PageWidth - 2 * Margin;
         const double scale = groundW > 0 && groundH > 0 ? std::min(box / groundW, 1500.0 / groundH) : 1;
         const QRectF area(Margin, Margin + 120, groundW * scale, groundH * scale);
@@ -186,7 +188,8 @@ bool SiteReport::write(const QString &path)
         lines << QStringLiteral("Colours from the %1th to the %2th percentile")
                      .arg(numberText(m_picture.lowPercentile), numberText(m_picture.highPercentile))
               << QStringLiteral("Outer corner: easting %1, northing %2; cell %3 by %4 m")
-                     .arg(numberText(t[0]), numberText(t[3]), numberText(t[1]), numberText(-t[5]))
+                     .arg(numberText(t[0]), numberText(t[3]), numberText(std::hypot(t[1], t[4])),
+                          numberText(std::hypot(t[2], t[5])))
               << (crsName.isEmpty()
                       ? QStringLiteral("Coordinate system: local grid")
                       : QStringLiteral("Coordinate system: EPSG %1, %2").arg(m_raster.epsg()).arg(crsName));

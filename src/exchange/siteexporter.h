@@ -17,6 +17,8 @@ public:
                ExportFormat format, const QString &path);
     QString error() const { return m_error; }
     QStringList warnings() const { return m_warnings; }
+    // The writer's own remarks (a turned site written north-up).
+    QStringList notes() const { return m_notes; }
 
     // Why a picture of a width by height site at pixelsPerCell pixels a position written to
     // path is refused (beyond SitePicture::MaxPixels); empty when it may be drawn.
@@ -28,6 +30,7 @@ public:
 private:
     QString m_error;
     QStringList m_warnings;
+    QStringList m_notes;
 };
 
 // The one-page A4 report of a site, as a PDF: its name and the date, the picture with a

@@ -218,6 +218,9 @@ QWidget *SiteMosaicWindow::buildControls()
     m_northing = number("northingField", -1e9, 1e9, 3);
     m_cellH = number("cellHField", 0.001, 1000, 3);
     m_cellV = number("cellVField", 0.001, 1000, 3);
+    m_bearing = number("bearingField", -360, 360, 3);
+    m_bearing->setToolTip(QStringLiteral("Degrees clockwise from grid north of the rows' up direction, about "
+                                         "the outer corner of tile (0, 0)"));
     m_epsg = new QSpinBox(geoBox);
     m_epsg->setObjectName(QStringLiteral("epsgField"));
     m_epsg->setRange(0, 999999);
@@ -235,6 +238,8 @@ QWidget *SiteMosaicWindow::buildControls()
     geo->addLayout(cells, 2, 1);
     geo->addWidget(new QLabel(QStringLiteral("EPSG"), geoBox), 3, 0);
     geo->addWidget(m_epsg, 3, 1);
+    geo->addWidget(new QLabel(QStringLiteral("Bearing (\u00b0)"), geoBox), 4, 0);
+    geo->addWidget(m_bearing, 4, 1);
     box->addWidget(geoBox);
 
     auto *levels = new QHBoxLayout;
@@ -298,7 +303,8 @@ int SiteMosaicWindow::selectedTile() const
 
 void SiteMosaicWindow::showGeoreference()
 {
-    const QSignalBlocker a(m_easting), b(m_northing), c(m_cellH), d(m_cellV), e(m_epsg);
+    const QSignalBlocker a(m_easting), b(m_northing), c(m_cellH), d(m_cellV), e(m_epsg), f(m_bearing);
+    m_bearing->setValue(m_site.bearing);
     m_easting->setValue(m_site.originEasting);
     m_northing->setValue(m_site.originNorthing);
     m_cellH->setValue(m_site.cellH);
@@ -313,6 +319,7 @@ void SiteMosaicWindow::takeGeoreference()
     m_site.cellH = m_cellH->value();
     m_site.cellV = m_cellV->value();
     m_site.epsg = m_epsg->value();
+    m_site.bearing = m_bearing->value();
     // Only where the readings lie changes: no survey is read again.
     m_assembly.raster.setGeoTransform(m_site.geoTransform());
     m_assembly.raster.setEpsg(m_site.epsg);

@@ -138,6 +138,26 @@ private slots:
         QCOMPARE(t.values, want);
     }
 
+    // A site at a bearing keeps it in a GeoTIFF; an ESRI grid takes it north-up through the
+    // warper, and says so.
+    void siteAtABearing()
+    {
+        QByteArray turned = kSite;
+        turned.replace(R"("cell": [0.5, 2])", R"("cell": [1, 1], "bearing": 90)");
+        writeFile(QStringLiteral("turned.qvsite"), turned);
+        Run r = runCli({"mosaic", "turned.qvsite", "-o", "turned.tif"});
+        QCOMPARE(r.status, 0);
+        TiffContents t;
+        QVERIFY(readTiff(QStringLiteral("turned.tif"), t));
+        QCOMPARE(t.transform, (std::array<double, 6>{1000, 0, -1, 2000, -1, 0}));
+        r = runCli({"mosaic", "turned.qvsite", "-o", "turned.asc"});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(
+            r.err.contains("quorvane-cli mosaic: AAIGrid cannot hold the grid bearing: the readings were "
+                           "written north-up through GDAL's warper"),
+            r.err.constData());
+    }
+
     // With --balance the offsets that level the tiles are printed and used, and the site
     // file keeps its own.
     void balanceLevelsWithoutChangingTheSite()
