@@ -226,6 +226,38 @@ private slots:
         QVERIFY2(cells.size() > readings * 3 / 4, qPrintable(QString::number(cells.size())));
     }
 
+    // The north-up grid is the one GDAL's own gdalwarp makes of the turned GeoTIFF.
+    void northUpAsGdalwarpMakesIt()
+    {
+        const QString gdalwarp = QStandardPaths::findExecutable(QStringLiteral("gdalwarp"));
+        if (gdalwarp.isEmpty())
+            QSKIP("gdalwarp is not installed (scripts/setup installs gdal-bin)");
+        const QString folder = freshFolder(QStringLiteral("gdalwarp"));
+        const Georeference g = turned(30, true);
+        SurveyExporter exporter;
+        QVERIFY(exporter.write(source(g), ExportFormat::GeoTiff, folder + "/turned.tif"));
+        QVERIFY(exporter.write(source(g), ExportFormat::AsciiGrid, folder + "/ours.asc"));
+        QProcess warp;
+        warp.start(gdalwarp, {"-q", "-r", "near", "-tr", "0.5", "0.5", "-of", "AAIGrid", "-co",
+                              "SIGNIFICANT_DIGITS=15", folder + "/turned.tif", folder + "/theirs.asc"});
+        QVERIFY(warp.waitForFinished(60000));
+        QCOMPARE(warp.exitCode(), 0);
+
+        GdalContext gdal;
+        Opened ours(folder + "/ours.asc"), theirs(folder + "/theirs.asc");
+        QVERIFY(ours.ds && theirs.ds);
+        double a[6], b[6];
+        QCOMPARE(GDALGetGeoTransform(ours.ds, a), CE_None);
+        QCOMPARE(GDALGetGeoTransform(theirs.ds, b), CE_None);
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(std::fabs(a[i] - b[i]) < 1e-9);
+        // gdalwarp read the Float32 GeoTIFF: compare in single precision.
+        std::vector<double> va = band(ours.ds), vb = band(theirs.ds);
+        QCOMPARE(va.size(), vb.size());
+        for (std::size_t i = 0; i < va.size(); ++i)
+            QCOMPARE(float(va[i]), float(vb[i]));
+    }
+
     // Control points at the centres the formula gives place the survey as origin and bearing
     // did: two by a similarity transform, three or more through GDAL's fit.
     void controlPointsGiveTheSameGeotransform_data()
