@@ -7,6 +7,7 @@
 #include "filechooser.h"
 #include "georeferencecheck.h"
 #include "georeferencefile.h"
+#include "georeferencefit.h"
 #include "global.h"
 #include "mapcontrolstext.h"
 #include "ownfiles.h"
@@ -25,14 +26,17 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 const QString kTitle = QStringLiteral("Export");
@@ -140,6 +144,29 @@ ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent)
     m_geoNote->setWordWrap(true);
     geo->addRow(m_geoNote);
     body->addWidget(geoBox);
+
+    // Known places of a few positions, in place of typing the origin and the bearing.
+    auto *pointsBox = new QGroupBox(QStringLiteral("Control points"), m_body);
+    auto *points = new QVBoxLayout(pointsBox);
+    m_points = new QTableWidget(4, 4, pointsBox);
+    m_points->setObjectName(QStringLiteral("controlPoints"));
+    m_points->setHorizontalHeaderLabels(
+        {QStringLiteral("H"), QStringLiteral("V"), QStringLiteral("Easting"), QStringLiteral("Northing")});
+    m_points->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_points->setFixedHeight(m_points->verticalHeader()->defaultSectionSize() * 5 + 4);
+    m_points->setToolTip(
+        QStringLiteral("The centre of position H, V lies at the easting and northing given; two "
+                       "or more rows give the origin, the bearing and the cell size"));
+    points->addWidget(m_points);
+    auto *fit = new QPushButton(QStringLiteral("Place by the points"), pointsBox);
+    fit->setObjectName(QStringLiteral("fitPoints"));
+    points->addWidget(fit, 0, Qt::AlignRight);
+    m_pointsNote = new QLabel(pointsBox);
+    m_pointsNote->setObjectName(QStringLiteral("pointsNote"));
+    m_pointsNote->setWordWrap(true);
+    points->addWidget(m_pointsNote);
+    body->addWidget(pointsBox);
+    connect(fit, &QPushButton::clicked, this, &ExportWindow::placeByControlPoints);
 
     auto *pictureBox = new QGroupBox(QStringLiteral("Picture"), m_body);
     auto *picture = new QFormLayout(pictureBox);
@@ -317,6 +344,32 @@ void ExportWindow::showLengthUnit()
                                 QStringLiteral("Cell size along V (%1)")};
     for (int i = 0; i < m_lengthLabels.size(); ++i)
         m_lengthLabels[i]->setText(captions[i].arg(unit));
+}
+
+void ExportWindow::placeByControlPoints()
+{
+    std::vector<ControlPoint> points;
+    for (int row = 0; row < m_points->rowCount(); ++row) {
+        double values[4];
+        int filled = 0;
+        for (int column = 0; column < 4; ++column) {
+            const QTableWidgetItem *item = m_points->item(row, column);
+            bool ok = false;
+            values[column] = item ? item->text().trimmed().toDouble(&ok) : 0;
+            filled += ok && std::isfinite(values[column]);
+        }
+        if (filled == 4)
+            points.push_back({values[0], values[1], values[2], values[3]});
+    }
+    const GeoreferenceFit fit(points, georeference(), false);
+    if (!fit.isValid()) {
+        showFailure(this, kTitle, QStringLiteral("The survey was not placed."),
+                    fit.error() + QStringLiteral(" A row counts when it holds all four numbers."));
+        return;
+    }
+    setGeoreference(fit.georeference());
+    const QString unit = GeoreferenceCheck(fit.georeference()).unit();
+    m_pointsNote->setText((fit.report(unit) + fit.warnings(unit)).join(QLatin1Char('\n')));
 }
 
 QString ExportWindow::targetPath() const

@@ -15,6 +15,7 @@
 #include "textfit.h"
 #include "workbench.h"
 
+#include <QTableWidget>
 #include <QtTest>
 #include <QtWidgets>
 
@@ -505,6 +506,25 @@ private slots:
         QCOMPARE(GeoreferenceFile().read(GeoreferenceFile::pathFor(m_surveyPath), saved),
                  GeoreferenceFile::Status::Read);
         QCOMPARE(saved.bearing, 30.0);
+
+        // Two control points a quarter turn apart place it: origin, bearing and cells follow.
+        auto *points = exp->findChild<QTableWidget *>(QStringLiteral("controlPoints"));
+        QVERIFY(points);
+        const char *rows[2][4] = {{"0", "0", "1000", "2000"}, {"10", "0", "1000", "1980"}};
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 4; ++c)
+                points->setItem(r, c, new QTableWidgetItem(QLatin1String(rows[r][c])));
+        QTest::mouseClick(exp->findChild<QPushButton *>(QStringLiteral("fitPoints")), Qt::LeftButton);
+        QVERIFY(m_dialogs.messages.isEmpty());
+        const Georeference placed = exp->georeference();
+        QCOMPARE(placed.bearing, 90.0);
+        QCOMPARE(placed.cellH, 2.0);
+        QCOMPARE(placed.originEasting, 1001.0);
+        QCOMPARE(placed.originNorthing, 2001.0);
+        QVERIFY2(exp->findChild<QLabel *>(QStringLiteral("pointsNote"))
+                     ->text()
+                     .startsWith(QStringLiteral("control point 1 (H 0, V 0): residual 0.000 US ft")),
+                 qPrintable(exp->findChild<QLabel *>(QStringLiteral("pointsNote"))->text()));
 
         // Cells in degrees are refused, naming a projected system to use.
         geo.epsg = 4326;
