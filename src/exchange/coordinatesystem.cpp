@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-CoordinateSystem::CoordinateSystem(int epsg)
+CoordinateSystem::CoordinateSystem(int epsg) : m_epsg(epsg)
 {
     GdalContext gdal; // keeps its messages for the error text
     OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);

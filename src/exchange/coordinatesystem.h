@@ -18,6 +18,8 @@ public:
     QString error() const { return m_error; }
     // For example "OSGB36 / British National Grid".
     QString name() const;
+    // "EPSG 27700".
+    QString authority() const { return QStringLiteral("EPSG %1").arg(m_epsg); }
     // Latitude and longitude (degrees) rather than a projection.
     bool isGeographic() const;
     // The short name of the linear unit that coordinates and cell sizes are in: "m", "ft",
@@ -30,5 +32,6 @@ public:
 
 private:
     void *m_handle = nullptr;
+    int m_epsg = 0;
     QString m_error;
 };

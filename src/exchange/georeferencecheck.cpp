@@ -30,19 +30,24 @@ GeoreferenceCheck::GeoreferenceCheck(const Georeference &geo)
     }
     m_name = crs.name();
     m_unit = crs.linearUnit();
+    if (crs.isGeographic())
+        m_problem = degreesProblem(crs, geo.originEasting, geo.originNorthing);
+}
+
+QString GeoreferenceCheck::degreesProblem(const CoordinateSystem &crs, double originEasting,
+                                          double originNorthing)
+{
     if (!crs.isGeographic())
-        return;
-    const int utm = CoordinateSystem::utmZone(geo.originEasting, geo.originNorthing);
+        return QString();
+    const int utm = CoordinateSystem::utmZone(originEasting, originNorthing);
     QString instead = QStringLiteral("the UTM zone of the survey or the national grid");
     if (utm > 0) {
         const CoordinateSystem zone(utm);
         instead = QStringLiteral("EPSG %1 (%2) at the origin %3, %4")
                       .arg(utm)
-                      .arg(zone.name(), numberText(geo.originEasting), numberText(geo.originNorthing));
+                      .arg(zone.name(), numberText(originEasting), numberText(originNorthing));
     }
-    m_problem =
-        QStringLiteral("EPSG %1 (%2) measures in degrees, not in lengths: cell sizes need a projected "
-                       "coordinate system, for example %3.")
-            .arg(geo.epsg)
-            .arg(m_name, instead);
+    return QStringLiteral("%1 (%2) measures in degrees, not in lengths: cell sizes need a projected "
+                          "coordinate system, for example %3.")
+        .arg(crs.authority(), crs.name(), instead);
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class CoordinateSystem;
+
 // What every export and report asks of a georeference before anything is written or drawn.
 class GeoreferenceCheck
 {
@@ -16,6 +18,9 @@ public:
     QString problem() const { return m_problem; }
     // The linear unit of the cells and coordinates ("m", "ft", "US ft"); "m" on a local grid.
     QString unit() const { return m_unit; }
+    // The message that refuses cells in the degrees of a geographic system, naming a
+    // projected one for the origin; empty for any other system.
+    static QString degreesProblem(const CoordinateSystem &crs, double originEasting, double originNorthing);
     // The coordinate system's name, or empty.
     QString systemName() const { return m_name; }
 

@@ -3,6 +3,7 @@
 #include "atomicfile.h"
 #include "coordinatesystem.h"
 #include "gdalcontext.h"
+#include "georeferencecheck.h"
 #include "numberconv.h"
 #include "raster.h"
 #include "surveystatistics.h"
@@ -46,6 +47,14 @@ bool SiteExporter::write(const Raster &raster, const QString &siteName, const Si
     if (raster.isEmpty()) {
         m_error = QStringLiteral("%1: the site has no tiles, so there is nothing to write.").arg(path);
         return false;
+    }
+    if (raster.epsg() > 0) {
+        // Cells in degrees make no sense of a site's cell size: refused as for a survey.
+        GdalContext gdal;
+        const CoordinateSystem crs(raster.epsg());
+        m_error = GeoreferenceCheck::degreesProblem(crs, raster.geoTransform()[0], raster.geoTransform()[3]);
+        if (!m_error.isEmpty())
+            return false;
     }
     const int n = std::max(1, picture.pixelsPerCell);
     if (RasterWriter::isPicture(format)) {

@@ -156,6 +156,19 @@ private slots:
             r.err.contains("quorvane-cli mosaic: AAIGrid cannot hold the grid bearing: the readings were "
                            "written north-up through GDAL's warper"),
             r.err.constData());
+
+        // Cells in degrees are refused, as for a survey, and nothing is written.
+        QByteArray degrees = kSite;
+        degrees.replace(R"("origin": [1000, 2000],
+  "epsg": 32630)",
+                        R"("origin": [2.35, 48.85],
+  "epsg": 4326)");
+        writeFile(QStringLiteral("degrees.qvsite"), degrees);
+        r = runCli({"mosaic", "degrees.qvsite", "-o", "degrees.tif"});
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains("for example EPSG 32631 (WGS 84 / UTM zone 31N) at the origin 2.35, 48.85."),
+                 r.err.constData());
+        QVERIFY(!QFileInfo::exists(QStringLiteral("degrees.tif")));
     }
 
     // With --balance the offsets that level the tiles are printed and used, and the site
