@@ -10,7 +10,8 @@ void Georeference::setCell(double h, double v)
     const bool local = hasLocalOrigin();
     cellH = h;
     cellV = v;
-    if (local)
+    // Cells too large for a finite corner keep the origin; the export refuses them.
+    if (local && std::isfinite(Positions * cellV))
         originNorthing = Positions * cellV;
 }
 

@@ -85,6 +85,14 @@ private slots:
         g.originEasting = 5;
         g.setCell(1, 1);
         QCOMPARE(g.originNorthing, 32.0); // a placed origin stays
+        // Cells too large for a finite corner leave a finite origin that a side file can hold.
+        Georeference huge;
+        huge.setCell(1e308, 1e308);
+        QCOMPARE(huge.originNorthing, 128.0);
+        Georeference back;
+        const QString path = writeFile(QStringLiteral("huge.geo.txt"), "cell 1e308 1e308\n");
+        QCOMPARE(GeoreferenceFile().read(path, back), GeoreferenceFile::Status::Read);
+        QVERIFY(GeoreferenceFile::text(back).startsWith("origin 0 128\r\n"));
     }
 
     void pathBesideTheSurvey_data()
