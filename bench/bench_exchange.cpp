@@ -49,13 +49,14 @@ const Case kCases[] = {
     {ExportFormat::Png, "s.png"},        {ExportFormat::PictureTiff, "p.tif"},
 };
 
-void BM_Export(benchmark::State &state)
+// Writes the survey placed at bearing in every iteration.
+void exportEach(benchmark::State &state, const Case &c, double bearing)
 {
-    const Case &c = kCases[state.range(0)];
     const auto grid = fullSurvey();
     ExportSource source;
     source.grid = grid.get();
     source.geo = georeference();
+    source.geo.bearing = bearing;
     source.sourceName = QStringLiteral("bench.txt");
     QTemporaryDir folder;
     const QString path = folder.filePath(QLatin1String(c.file));
@@ -65,8 +66,29 @@ void BM_Export(benchmark::State &state)
             state.SkipWithError(qPrintable(exporter.error()));
     state.SetLabel(c.file);
 }
+
+void BM_Export(benchmark::State &state)
+{
+    exportEach(state, kCases[state.range(0)], 0);
+}
 BENCHMARK(BM_Export)
     ->DenseRange(0, int(std::size(kCases)) - 1)
+    ->ArgName("format")
+    ->Unit(benchmark::kMillisecond);
+
+// At a bearing: the grid formats go north-up through GDAL's warper; the KMZ is reprojected
+// to WGS 84 and tiled.
+const Case kTurnedCases[] = {
+    {ExportFormat::GeoTiff, "s.tif"}, {ExportFormat::AsciiGrid, "s.asc"}, {ExportFormat::SurferText, "s.grd"},
+    {ExportFormat::Xyz, "s.xyz"},     {ExportFormat::Kmz, "s.kmz"},
+};
+
+void BM_ExportTurned(benchmark::State &state)
+{
+    exportEach(state, kTurnedCases[state.range(0)], 30);
+}
+BENCHMARK(BM_ExportTurned)
+    ->DenseRange(0, int(std::size(kTurnedCases)) - 1)
     ->ArgName("format")
     ->Unit(benchmark::kMillisecond);
 

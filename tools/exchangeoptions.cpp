@@ -1,6 +1,7 @@
 #include "exchangeoptions.h"
 
 #include "commands.h"
+#include "georeferencecheck.h"
 #include "reportheaderoptions.h"
 
 #include <cmath>
@@ -29,9 +30,8 @@ std::optional<QString> ExchangeOptions::parse(const QStringList &args, bool allo
     };
     auto twoNumbers = [&](int &i, const QString &name, bool positive,
                           std::optional<std::pair<double, double>> &into) -> std::optional<QString> {
-        const QString what = positive
-                                 ? QStringLiteral("%1 takes two sizes above 0 in metres (along H, along V)")
-                                 : QStringLiteral("%1 takes two numbers in metres (easting, northing)");
+        const QString what = positive ? QStringLiteral("%1 takes two sizes above 0 (along H, along V)")
+                                      : QStringLiteral("%1 takes two numbers (easting, northing)");
         double a = 0, b = 0;
         if (i + 2 >= args.size() || !number(args[i + 1], a) || !number(args[i + 2], b) ||
             (positive && (a <= 0 || b <= 0)))
@@ -61,6 +61,19 @@ std::optional<QString> ExchangeOptions::parse(const QStringList &args, bool allo
             error = twoNumbers(i, a, false, origin);
         } else if (a == QLatin1String("--cell")) {
             error = twoNumbers(i, a, true, cell);
+        } else if (a == QLatin1String("--bearing")) {
+            double b = 0;
+            if (i + 1 >= args.size() || !number(args[i + 1], b))
+                return QStringLiteral("--bearing takes a number of degrees (clockwise from grid north)");
+            bearing = b;
+            ++i;
+        } else if (a == QLatin1String("--point")) {
+            ControlPoint p;
+            if (i + 4 >= args.size() || !number(args[i + 1], p.h) || !number(args[i + 2], p.v) ||
+                !number(args[i + 3], p.easting) || !number(args[i + 4], p.northing))
+                return QStringLiteral("--point takes four numbers: H V EASTING NORTHING");
+            points.push_back(p);
+            i += 4;
         } else if (a == QLatin1String("--epsg")) {
             // Any whole number above 0: whether it names a coordinate system is GDAL's to say.
             bool ok = false;
@@ -103,6 +116,11 @@ std::optional<QString> ExchangeOptions::parse(const QStringList &args, bool allo
         if (error)
             return error;
     }
+    if (!points.empty() && (origin || bearing))
+        return QStringLiteral(
+            "--point places the survey in place of --origin and --bearing; give one or the other");
+    if (points.size() == 1)
+        return QStringLiteral("--point needs a second point (two or more place the survey)");
     if (file.isEmpty())
         return QStringLiteral("no survey file given");
     if (output.isEmpty())
@@ -121,13 +139,34 @@ Georeference ExchangeOptions::georeference(Georeference g) const
         g.originEasting = origin->first;
         g.originNorthing = origin->second;
     }
-    if (cell) {
-        g.cellH = cell->first;
-        g.cellV = cell->second;
-    }
+    if (cell)
+        g.setCell(cell->first, cell->second);
+    if (bearing)
+        g.bearing = *bearing;
     if (epsg)
         g.epsg = *epsg;
     return g;
+}
+
+std::optional<Georeference> ExchangeOptions::place(const Georeference &fromSideFile, QTextStream &out,
+                                                   QTextStream &err, const QString &command) const
+{
+    const Georeference geo = georeference(fromSideFile);
+    if (points.empty())
+        return geo;
+    const GeoreferenceFit fit(points, geo, cell.has_value());
+    if (!fit.isValid()) {
+        err << "quorvane-cli " << command << ": " << fit.error() << "\n";
+        return std::nullopt;
+    }
+    const QString unit = GeoreferenceCheck(fit.georeference()).unit();
+    for (const QString &line : fit.report(unit))
+        out << line << "\n";
+    for (const QString &line : fit.warnings(unit))
+        err << "quorvane-cli " << command << ": " << line << "\n";
+    out.flush();
+    err.flush();
+    return fit.georeference();
 }
 
 // The options that export and report share, in both help texts.
@@ -135,10 +174,18 @@ Georeference ExchangeOptions::georeference(Georeference g) const
     "  --slot N          read FILE as into slot N, 0 to 3 (default 0, the slot the program\n"                \
     "                    starts in: it unpacks a download's survey; a survey with\n"                         \
     "                    NAME.recipe.txt beside it is read as plain numbers in every slot)\n"                \
-    "  --origin E N      easting and northing of the outer corner of V 0, H 0 (metres)\n"                    \
-    "  --cell DH DV      cell size along H (east) and along V (south) in metres\n"                           \
+    "  --origin E N      easting and northing of the outer corner of V 0, H 0 (default: a\n"                 \
+    "                    local grid from northing 0 to 128 cells, north up)\n"                               \
+    "  --cell DH DV      cell size along H and along V, in the coordinate system's unit\n"                   \
+    "                    (metres, feet or US survey feet; a system in degrees is refused)\n"                 \
+    "  --bearing B       degrees clockwise from grid north of the survey's V-up direction,\n"                \
+    "                    about the origin (default 0: H east, V south)\n"                                    \
+    "  --point H V E N   a control point: the centre of position H, V lies at easting E,\n"                  \
+    "                    northing N; two or more, in place of --origin and --bearing, give\n"                \
+    "                    the origin, the bearing and, without --cell, the cell size (each\n"                 \
+    "                    point's residual is printed; one over half a cell is a warning)\n"                  \
     "  --epsg CODE       the coordinate system, by its EPSG code\n"                                          \
-    "                    (these three win over the side file NAME.geo.txt beside FILE)\n"                    \
+    "                    (these win over the side file NAME.geo.txt beside FILE)\n"                          \
     "  --scale 0|1|2, --correction TEXT, --multiply F | --divide F, --add N | --subtract N,\n"               \
     "  --magnetometer    the main map's colours, as for render; without --correction,\n"                     \
     "                    --multiply/--divide or --add/--subtract a picture spreads the\n"                    \
@@ -151,12 +198,15 @@ const char kExportHelp[] =
     "them) or its picture to OUT, placed by the survey's georeference.\n"
     "\n"
     "The format follows OUT's extension:\n"
-    "  .tif  GeoTIFF, Float32, no reading = -9999     .asc  ESRI ASCII grid\n"
-    "  .grd  Surfer text grid                         .xyz  XYZ text (x y reading per cell)\n"
+    "  .tif  GeoTIFF, Float32, no reading = -9999     .asc  ESRI ASCII grid (square cells)\n"
+    "  .grd  Surfer text grid                         .xyz  XYZ text (x y reading per reading)\n"
     "  .csv  easting,northing,h,v,reading per reading, at the cell centres\n"
-    "  .png  the survey as the main map colours it, with a world file (.pgw)\n"
-    "or --format NAME: GTiff, AAIGrid, GSAG, GS7BG (Surfer binary grid), XYZ, csv, png, or\n"
-    "picture (the coloured survey as .png, or as an RGBA GeoTIFF .tif).\n"
+    "  .png  the survey as the main map colours it, with a world file (.pgw) and a .prj\n"
+    "  .kmz  the picture as a KMZ super-overlay in WGS 84 (needs --epsg or an epsg line)\n"
+    "or --format NAME: GTiff, AAIGrid, GSAG, GS7BG (Surfer binary grid), XYZ, csv, png, kmz,\n"
+    "or picture (the coloured survey as .png, or as an RGBA GeoTIFF .tif).\n"
+    "GeoTIFF, CSV and the pictures keep a grid bearing; AAIGrid, the Surfer grids and XYZ\n"
+    "are written north-up through GDAL's warper (nearest neighbour, the survey's cell size).\n"
     "\n" EXCHANGE_OPTIONS "\n"
     "OUT and the files written beside it (.pgw, .prj, .aux.xml) never replace FILE or its side\n"
     "files, a survey, a processed survey, a recipe, site or georeference file, a folder, a FIFO,\n"
@@ -164,7 +214,8 @@ const char kExportHelp[] =
     "\n"
     "Exit status: 0 when OUT was written; 2 on a usage error, an unreadable survey or\n"
     "damaged NAME.geo.txt, a reading too large for a Float32, an unknown format or EPSG\n"
-    "code, a refused OUT, or an OUT that cannot be written (nothing of it is left).\n";
+    "code, a coordinate system in degrees, a corner beyond the numbers a file holds, a\n"
+    "refused OUT, or an OUT that cannot be written (nothing of it is left).\n";
 
 const char kReportHelp[] =
     "Usage: quorvane-cli report FILE -o OUT.pdf [OPTION]...\n"

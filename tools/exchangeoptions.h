@@ -1,10 +1,12 @@
 #pragma once
 
 #include "georeference.h"
+#include "georeferencefit.h"
 #include "surveypicture.h"
 
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
 
 #include <optional>
 
@@ -22,6 +24,8 @@ struct ExchangeOptions
     bool valueOptions = false;
     std::optional<std::pair<double, double>> origin;
     std::optional<std::pair<double, double>> cell;
+    std::optional<double> bearing;
+    std::vector<ControlPoint> points; // --point, in place of --origin and --bearing
     std::optional<int> epsg;
     bool help = false;
 
@@ -34,4 +38,9 @@ struct ExchangeOptions
 
     // The side file's georeference with the options given here on top.
     Georeference georeference(Georeference fromSideFile) const;
+    // The same, placed by the control points where they were given, each point's residual
+    // printed to out and those over half a cell warned of on err; nothing (with the message on
+    // err) when the points place nothing.
+    std::optional<Georeference> place(const Georeference &fromSideFile, QTextStream &out, QTextStream &err,
+                                      const QString &command) const;
 };

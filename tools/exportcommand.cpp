@@ -39,7 +39,7 @@ int runExport(const QStringList &args)
             o.format.isEmpty()
                 ? QStringLiteral("cannot tell the format from the name %1; give --format NAME").arg(o.output)
                 : QStringLiteral("unknown format %1 for %2 (GTiff, AAIGrid, GSAG, GS7BG, XYZ, csv, png, "
-                                 "picture with .png or .tif)")
+                                 "kmz, picture with .png or .tif)")
                       .arg(o.format, o.output));
     }
 
@@ -56,12 +56,17 @@ int runExport(const QStringList &args)
     for (const QString &warning : survey.warnings())
         err << "quorvane-cli export: " << warning << "\n";
 
+    const std::optional<Georeference> geo =
+        o.place(survey.georeference(), out, err, QStringLiteral("export"));
+    if (!geo)
+        return 2;
     SurveyExporter exporter;
-    const ExportSource source =
-        survey.exportSource(o.georeference(survey.georeference()), o.pictureFor(survey.grid()));
+    const ExportSource source = survey.exportSource(*geo, o.pictureFor(survey.grid()));
     const bool written = exporter.write(source, *format, o.output);
     for (const QString &warning : exporter.warnings())
         err << "quorvane-cli export: GDAL: " << warning << "\n";
+    for (const QString &note : exporter.notes())
+        err << "quorvane-cli export: " << note << "\n";
     if (!written)
         return fail(err, exporter.error());
     return 0;

@@ -263,6 +263,8 @@ int runMosaic(const QStringList &args)
     const bool written = exporter.write(assembly.raster, site.name, o.picture, *format, o.output, site.unit);
     for (const QString &warning : exporter.warnings())
         err << "quorvane-cli mosaic: GDAL: " << terminalText(warning) << "\n";
+    for (const QString &note : exporter.notes())
+        err << "quorvane-cli mosaic: " << terminalText(note) << "\n";
     if (!written)
         return fail(err, exporter.error());
     return 0;

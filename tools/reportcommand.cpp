@@ -79,7 +79,11 @@ int runReport(const QStringList &args)
     input.grid = &survey.grid();
     input.fileName = survey.fileName();
     input.slot = o.slot;
-    input.geo = o.georeference(survey.georeference());
+    const std::optional<Georeference> geo =
+        o.place(survey.georeference(), out, err, QStringLiteral("report"));
+    if (!geo)
+        return 2;
+    input.geo = *geo;
     input.recipe = survey.recipe();
     input.picture = o.pictureFor(survey.grid());
     input.date = QDate::currentDate();

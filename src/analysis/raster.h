@@ -9,8 +9,8 @@ struct SurveyGrid;
 // A grid of readings of any size: one survey or a whole site. Rows run from north to south
 // (a survey's V, drawn downwards) and columns from west to east (H); 0 means "no reading".
 // Values, size and geotransform are laid out as GDAL takes them, so a writer passes them on
-// without copying: row-major doubles, and (E, dH, 0, N, 0, -dV) at the outer corner of
-// row 0, column 0.
+// without copying: row-major doubles, and GDAL's geotransform (north-up or turned, see
+// placed()) at the outer corner of row 0, column 0.
 class Raster
 {
 public:
@@ -18,6 +18,11 @@ public:
 
     Raster() = default;
     Raster(int width, int height); // every position without reading
+
+    // The geotransform of a grid whose row 0, column 0 has its outer corner at (easting,
+    // northing), with cells of dh along a row and dv down a column, turned bearing degrees
+    // clockwise: (E, dH cos B, -dV sin B, N, -dH sin B, -dV cos B), exact at quarter turns.
+    static GeoTransform placed(double easting, double northing, double dh, double dv, double bearing);
 
     // Positions V, H 0..size-1 of a survey, as a local grid of 1 m cells.
     static Raster fromSurvey(const SurveyGrid &grid, int size = 128);

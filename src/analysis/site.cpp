@@ -32,7 +32,7 @@ int Site::tileAt(int row, int column) const
 
 Raster::GeoTransform Site::geoTransform() const
 {
-    return {originEasting, cellH, 0, originNorthing, 0, -cellV};
+    return Raster::placed(originEasting, originNorthing, cellH, cellV, bearing);
 }
 
 QString Site::tileLabel(int index) const

@@ -54,6 +54,7 @@ struct Site
     // readings' unit (one of Georeference's units, or empty).
     ReportHeader header;
     QString unit;
+    double bearing = 0; // degrees clockwise from grid north of the rows' up direction, about the origin
     std::vector<SiteTile> tiles;
     QJsonObject extra;
 
@@ -73,7 +74,7 @@ struct Site
     {
         return name == o.name && tileSize == o.tileSize && cellH == o.cellH && cellV == o.cellV &&
                originEasting == o.originEasting && originNorthing == o.originNorthing && epsg == o.epsg &&
-               header == o.header && unit == o.unit && tiles == o.tiles && extra == o.extra;
+               header == o.header && unit == o.unit && bearing == o.bearing && tiles == o.tiles && extra == o.extra;
     }
 };
 

@@ -267,6 +267,28 @@ void writeReportKeys(const Site &site, QJsonObject &root)
 
 } // namespace
 
+namespace {
+// The grid bearing, taken out of the keys kept for the next save: a number of degrees.
+void readBearing(Site &site, QStringList &problems)
+{
+    const QJsonValue value = site.extra.take(QLatin1String("bearing"));
+    if (value.isUndefined())
+        return;
+    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+        problems << QStringLiteral("Key \"bearing\": not a number of degrees.");
+    else
+        site.bearing = value.toDouble();
+}
+
+void writeBearing(const Site &site, QJsonObject &root)
+{
+    if (site.bearing != 0)
+        root.insert(QLatin1String("bearing"), site.bearing);
+    else
+        root.remove(QLatin1String("bearing"));
+}
+} // namespace
+
 SiteReadResult parseSite(const QByteArray &json)
 {
     SiteReadResult result;
@@ -300,6 +322,7 @@ SiteReadResult parseSite(const QByteArray &json)
     }
     site.extra = keys.rest({"name", "tileSize", "cell", "origin", "epsg", "tiles"});
     readReportKeys(site, result.problems);
+    readBearing(site, result.problems);
 
     const QJsonValue tiles = root.value(QLatin1String("tiles"));
     if (!tiles.isUndefined() && !tiles.isNull() && !tiles.isArray())
@@ -365,6 +388,7 @@ QByteArray siteToJson(const Site &site)
     else
         root.remove(QLatin1String("epsg"));
     writeReportKeys(site, root);
+    writeBearing(site, root);
     QJsonArray tiles;
     for (const SiteTile &t : site.tiles) {
         QJsonObject o = t.extra;

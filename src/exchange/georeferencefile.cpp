@@ -53,7 +53,7 @@ GeoreferenceFile::Status GeoreferenceFile::read(const QString &path, Georeferenc
     Georeference read = geo;
     ReportHeader readHeader = header ? *header : ReportHeader{};
     QSet<QByteArray> seenHeader;
-    bool seenOrigin = false, seenCell = false, seenEpsg = false, seenUnit = false;
+    bool seenOrigin = false, seenCell = false, seenEpsg = false, seenUnit = false, seenBearing = false;
     QByteArray normalised = bytes;
     normalised.replace("\r\n", "\n").replace('\r', '\n');
     const QList<QByteArray> lines = normalised.split('\n');
@@ -70,14 +70,15 @@ GeoreferenceFile::Status GeoreferenceFile::read(const QString &path, Georeferenc
                 return bad(qPrintable(why));
             continue;
         }
-        bool *seen = key == "origin" ? &seenOrigin
-                     : key == "cell" ? &seenCell
-                     : key == "epsg" ? &seenEpsg
-                     : key == "unit" ? &seenUnit
-                                     : nullptr;
+        bool *seen = key == "origin"    ? &seenOrigin
+                     : key == "cell"    ? &seenCell
+                     : key == "epsg"    ? &seenEpsg
+                     : key == "unit"    ? &seenUnit
+                     : key == "bearing" ? &seenBearing
+                                        : nullptr;
         if (!seen)
-            return bad("unknown key (the keys are origin, cell, epsg, unit and the report's site, client, "
-                       "surveyor, surveyed and notes)");
+            return bad("unknown key (the keys are origin, cell, bearing, epsg, unit and the report's site, "
+                       "client, surveyor, surveyed and notes)");
         if (*seen)
             return bad("the key is given twice");
         *seen = true;
@@ -85,8 +86,19 @@ GeoreferenceFile::Status GeoreferenceFile::read(const QString &path, Georeferenc
             if (!twoNumbers(words, read.originEasting, read.originNorthing))
                 return bad("origin needs an easting and a northing");
         } else if (key == "cell") {
-            if (!twoNumbers(words, read.cellH, read.cellV) || read.cellH <= 0 || read.cellV <= 0)
+            double h = 0, v = 0;
+            if (!twoNumbers(words, h, v) || h <= 0 || v <= 0)
                 return bad("cell needs two sizes above 0 (along H, along V)");
+            // Without an origin line, the local default follows the cell (whatever the order).
+            if (!seenOrigin)
+                read.setCell(h, v);
+            else
+                read.cellH = h, read.cellV = v;
+        } else if (key == "bearing") {
+            bool ok = words.size() == 2;
+            read.bearing = ok ? words[1].toDouble(&ok) : 0;
+            if (!ok || !std::isfinite(read.bearing))
+                return bad("bearing needs one number (degrees clockwise from grid north)");
         } else if (key == "unit") {
             read.unit = words.size() == 2 ? QString::fromLatin1(words[1]) : QString();
             if (!Georeference::units().contains(read.unit))
@@ -109,6 +121,8 @@ QByteArray GeoreferenceFile::text(const Georeference &geo, const ReportHeader &h
     QByteArray out = "origin " + numberText(geo.originEasting).toLatin1() + ' ' +
                      numberText(geo.originNorthing).toLatin1() + "\r\n";
     out += "cell " + numberText(geo.cellH).toLatin1() + ' ' + numberText(geo.cellV).toLatin1() + "\r\n";
+    if (geo.bearing != 0)
+        out += "bearing " + numberText(geo.bearing).toLatin1() + "\r\n";
     if (geo.epsg > 0)
         out += "epsg " + QByteArray::number(geo.epsg) + "\r\n";
     if (!geo.unit.isEmpty())

@@ -6,9 +6,9 @@
 #include <QString>
 
 // The side file that keeps a survey's georeference, "NAME.geo.txt" beside "NAME.txt": plain
-// text lines "origin E N", "cell DH DV", "epsg CODE" and "unit ohm|nT|mV", each optional; blank lines are
-// skipped. A key left out keeps its default. The report's header fields may follow (see
-// ReportHeaderLines).
+// text lines "origin E N", "cell DH DV", "bearing B", "epsg CODE" and "unit ohm|nT|mV", each
+// optional; blank lines are skipped. A key left out keeps its default. The report's header
+// fields may follow (see ReportHeaderLines).
 class GeoreferenceFile
 {
 public:

@@ -11,6 +11,7 @@
 
 #include <cpl_string.h>
 #include <gdal.h>
+#include <gdal_utils.h>
 #include <ogr_srs_api.h>
 
 #include <algorithm>
@@ -52,10 +53,82 @@ const char *driverName(ExportFormat format)
         return "XYZ";
     case ExportFormat::Png:
         return "PNG";
+    case ExportFormat::Kmz:
+        return "KMLSUPEROVERLAY";
     case ExportFormat::Csv:
         break;
     }
     return nullptr;
+}
+
+// The size of a cell along H and along V, whatever the bearing.
+std::pair<double, double> cellSizes(const std::array<double, 6> &t)
+{
+    return {std::hypot(t[1], t[4]), std::hypot(t[2], t[5])};
+}
+
+// A copy of ds made by GDAL's warper (nearest neighbour): north-up in cells of dh by dv, or,
+// without them, in the coordinate system of targetEpsg at GDAL's own resolution. Null with
+// the context's failure.
+Dataset warped(GDALDatasetH ds, const QStringList &words)
+{
+    Options argv;
+    for (const QString &w : QStringList{QStringLiteral("-of"), QStringLiteral("MEM"), QStringLiteral("-r"),
+                                        QStringLiteral("near")} +
+                                words)
+        argv.list = CSLAddString(argv.list, w.toUtf8().constData());
+    GDALWarpAppOptions *options = GDALWarpAppOptionsNew(argv.list, nullptr);
+    if (!options)
+        return nullptr;
+    int usageError = FALSE;
+    GDALDatasetH sources[] = {ds};
+    Dataset out(GDALWarp("", nullptr, 1, sources, options, &usageError));
+    GDALWarpAppOptionsFree(options);
+    return out;
+}
+
+bool writeText(const QString &path, const QByteArray &text, QString &error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush()) {
+        error = errorFromWrite(file).description;
+        return false;
+    }
+    return true;
+}
+
+// The coordinate system of a picture placed by a world file: a .prj in the ESRI form that
+// GIS programs look for beside it, and the NAME.png.aux.xml that GDAL, and so QGIS, reads.
+bool writeCoordinateSystem(const QString &picture, const QString &prj, const CoordinateSystem &crs,
+                           QString &error)
+{
+    GdalContext gdal;
+    const auto srs = static_cast<OGRSpatialReferenceH>(crs.handle());
+    char *esri = nullptr, *wkt = nullptr;
+    const char *const esriForm[] = {"FORMAT=WKT1_ESRI", nullptr};
+    const bool ok = OSRExportToWktEx(srs, &esri, esriForm) == OGRERR_NONE && esri &&
+                    OSRExportToWktEx(srs, &wkt, nullptr) == OGRERR_NONE && wkt;
+    const QByteArray esriText(ok ? esri : ""), wktText(ok ? wkt : "");
+    CPLFree(esri);
+    CPLFree(wkt);
+    if (!ok) {
+        error = gdal.lastFailure(QStringLiteral("GDAL cannot write the coordinate system"));
+        return false;
+    }
+    const QByteArray aux = "<PAMDataset>\n  <SRS dataAxisToSRSAxisMapping=\"1,2\">" +
+                           QString::fromUtf8(wktText).toHtmlEscaped().toUtf8() + "</SRS>\n</PAMDataset>\n";
+    return writeText(prj, esriText, error) && writeText(picture + QStringLiteral(".aux.xml"), aux, error);
+}
+
+// Anything but columns eastwards and rows southwards.
+bool notNorthUp(const std::array<double, 6> &t)
+{
+    return !(t[2] == 0 && t[4] == 0 && t[1] > 0 && t[5] < 0);
+}
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 17);
 }
 
 // The number as numberText() writes it (15 significant digits, shortest form, "E" exponents,
@@ -141,14 +214,35 @@ bool RasterWriter::writeGrid(const RasterData &data, ExportFormat format, const 
     Q_ASSERT(!isPicture(format));
     m_error.clear();
     m_warnings.clear();
+    m_notes.clear();
     m_error = tooLargeProblem(data);
     if (!m_error.isEmpty())
         return false;
+    const auto [dh, dv] = cellSizes(data.geoTransform);
+    if (format == ExportFormat::AsciiGrid && std::fabs(dh - dv) > 1e-9 * std::max(dh, dv)) {
+        m_error = QStringLiteral("An ESRI ASCII grid holds square cells only, and these are %1 by %2: "
+                                 "export as GTiff or a Surfer grid (GSAG, GS7BG), which keep both sizes.")
+                      .arg(numberText(dh), numberText(dv));
+        return false;
+    }
+    const bool rotated = notNorthUp(data.geoTransform);
     return stagedWrite(data.epsg, path, m_error,
                        [&](const QString &staged, StagedOutput &, const CoordinateSystem *crs) {
-                           return format == ExportFormat::Csv ? csv(data, staged)
-                                                              : gridThroughGdal(data, format, staged, crs);
+                           if (format == ExportFormat::Csv || (format == ExportFormat::Xyz && !rotated))
+                               return pointText(data, staged, format == ExportFormat::Csv);
+                           return gridThroughGdal(data, format, staged, crs);
                        });
+}
+
+bool RasterWriter::holdsRotation(ExportFormat format)
+{
+    return format == ExportFormat::GeoTiff || format == ExportFormat::Csv || isPicture(format);
+}
+
+QString RasterWriter::formatName(ExportFormat format)
+{
+    const char *name = driverName(format);
+    return name ? QString::fromLatin1(name) : QStringLiteral("CSV");
 }
 
 bool RasterWriter::writePicture(const PictureData &picture, ExportFormat format, const QString &path)
@@ -156,13 +250,21 @@ bool RasterWriter::writePicture(const PictureData &picture, ExportFormat format,
     Q_ASSERT(isPicture(format));
     m_error.clear();
     m_warnings.clear();
-    return stagedWrite(picture.epsg, path, m_error,
-                       [&](const QString &staged, StagedOutput &out, const CoordinateSystem *crs) {
-                           if (format == ExportFormat::Png)
-                               return pictureThroughGdal(picture, format, staged, nullptr,
-                                                         out.sidePath(QStringLiteral("pgw")));
-                           return pictureThroughGdal(picture, format, staged, crs, QString());
-                       });
+    m_notes.clear();
+    if (format == ExportFormat::Kmz && picture.epsg <= 0) {
+        m_error = QStringLiteral("A KMZ is placed by WGS 84 coordinates: give the survey a coordinate system "
+                                 "(an EPSG code) to export it as KMZ.");
+        return false;
+    }
+    return stagedWrite(
+        picture.epsg, path, m_error,
+        [&](const QString &staged, StagedOutput &out, const CoordinateSystem *crs) {
+            if (format != ExportFormat::Png)
+                return pictureThroughGdal(picture, format, staged, crs, QString());
+            if (!pictureThroughGdal(picture, format, staged, crs, out.sidePath(QStringLiteral("pgw"))))
+                return false;
+            return !crs || writeCoordinateSystem(staged, out.sidePath(QStringLiteral("prj")), *crs, m_error);
+        });
 }
 
 bool RasterWriter::gridThroughGdal(const RasterData &data, ExportFormat format, const QString &path,
@@ -195,15 +297,50 @@ bool RasterWriter::gridThroughGdal(const RasterData &data, ExportFormat format, 
         m_error = gdal.lastFailure(QStringLiteral("GDAL cannot make the grid"));
         return false;
     }
+    Dataset source = std::move(mem);
+    const bool rotated = notNorthUp(data.geoTransform);
+    if (rotated && !holdsRotation(format)) {
+        // The format has no room for a bearing: the readings go north-up, each cell taking
+        // the reading whose cell holds its centre.
+        const auto [dh, dv] = cellSizes(data.geoTransform);
+        const QString noData = number(NoData);
+        source =
+            warped(source.get(), {QStringLiteral("-tr"), number(dh), number(dv), QStringLiteral("-srcnodata"),
+                                  noData, QStringLiteral("-dstnodata"), noData});
+        if (!source) {
+            m_error = gdal.lastFailure(QStringLiteral("GDAL's warper cannot turn the grid north-up"));
+            return false;
+        }
+        m_notes << QStringLiteral("%1 cannot hold the grid bearing: the readings were written north-up "
+                                  "through GDAL's warper (nearest neighbour, cells of %2 by %3).")
+                       .arg(formatName(format), numberText(dh), numberText(dv));
+    }
+    if (format == ExportFormat::Xyz) {
+        // GDAL's XYZ writer fills every cell; ours leaves the empty ones out, as the CSV does.
+        RasterData north = data;
+        north.width = GDALGetRasterXSize(source.get());
+        north.height = GDALGetRasterYSize(source.get());
+        std::vector<double> values(std::size_t(north.width) * std::size_t(north.height));
+        if (GDALGetGeoTransform(source.get(), north.geoTransform.data()) != CE_None ||
+            GDALRasterIO(GDALGetRasterBand(source.get(), 1), GF_Read, 0, 0, north.width, north.height,
+                         values.data(), north.width, north.height, GDT_Float64, 0, 0) != CE_None) {
+            m_error = gdal.lastFailure(QStringLiteral("GDAL cannot read the north-up grid"));
+            return false;
+        }
+        std::replace(values.begin(), values.end(), NoData, 0.0);
+        north.values = values.data();
+        return pointText(north, path, false);
+    }
+
     Options options;
     if (tiff && !data.description.isEmpty())
-        GDALSetMetadataItem(mem.get(), "TIFFTAG_IMAGEDESCRIPTION", data.description.toUtf8().constData(),
+        GDALSetMetadataItem(source.get(), "TIFFTAG_IMAGEDESCRIPTION", data.description.toUtf8().constData(),
                             nullptr);
-    if (format == ExportFormat::AsciiGrid || format == ExportFormat::Xyz)
+    if (format == ExportFormat::AsciiGrid)
         options.set("SIGNIFICANT_DIGITS", "15"); // as many as the survey file and the coordinates hold
 
     Dataset copy(GDALCreateCopy(GDALGetDriverByName(driverName(format)), QFile::encodeName(path).constData(),
-                                mem.get(), FALSE, options.list, nullptr, nullptr));
+                                source.get(), FALSE, options.list, nullptr, nullptr));
     ok = copy && gdal.failureCount() == 0;
     copy.reset(); // closing writes the rest; a failure there shows in the context too
     m_warnings = gdal.warnings();
@@ -247,8 +384,21 @@ bool RasterWriter::pictureThroughGdal(const PictureData &picture, ExportFormat f
         options.set("ALPHA", "NON-PREMULTIPLIED");
         options.set("COMPRESS", "DEFLATE");
     }
+    Dataset source = std::move(mem);
+    if (format == ExportFormat::Kmz) {
+        // Google Earth lays a super-overlay out in latitude and longitude: the picture is
+        // reprojected first, its transparency kept.
+        source = warped(source.get(), {QStringLiteral("-t_srs"), QStringLiteral("EPSG:4326"),
+                                       QStringLiteral("-srcalpha"), QStringLiteral("-dstalpha")});
+        if (!source) {
+            m_error =
+                gdal.lastFailure(QStringLiteral("GDAL's warper cannot reproject the picture to WGS 84"));
+            return false;
+        }
+        options.set("FORMAT", "PNG");
+    }
     Dataset copy(GDALCreateCopy(GDALGetDriverByName(driverName(format)), QFile::encodeName(path).constData(),
-                                mem.get(), FALSE, options.list, nullptr, nullptr));
+                                source.get(), FALSE, options.list, nullptr, nullptr));
     bool ok = copy && gdal.failureCount() == 0;
     copy.reset();
     if (ok && !worldFile.isEmpty()) {
@@ -265,7 +415,7 @@ bool RasterWriter::pictureThroughGdal(const PictureData &picture, ExportFormat f
     return true;
 }
 
-bool RasterWriter::csv(const RasterData &data, const QString &path)
+bool RasterWriter::pointText(const RasterData &data, const QString &path, bool csvColumns)
 {
     const std::array<double, 6> &t = data.geoTransform;
     QFile file(path);
@@ -274,7 +424,8 @@ bool RasterWriter::csv(const RasterData &data, const QString &path)
         return false;
     }
     // Written in pieces, so that a site's text never needs to be held whole.
-    QByteArray text = "easting,northing,h,v,reading\r\n";
+    QByteArray text = csvColumns ? "easting,northing,h,v,reading\r\n" : "";
+    const char separator = csvColumns ? ',' : ' ';
     constexpr int Piece = 1 << 20;
     text.reserve(Piece + 256);
     char line[5 * 32 + 8]; // five fields of at most 32 characters and their separators
@@ -287,15 +438,18 @@ bool RasterWriter::csv(const RasterData &data, const QString &path)
                 continue;
             char *end = line;
             end = appendNumber(end, t[0] + (h + 0.5) * t[1] + (v + 0.5) * t[2]);
-            *end++ = ',';
+            *end++ = separator;
             end = appendNumber(end, t[3] + (h + 0.5) * t[4] + (v + 0.5) * t[5]);
-            *end++ = ',';
-            end = std::to_chars(end, end + 32, h).ptr;
-            *end++ = ',';
-            end = std::to_chars(end, end + 32, v).ptr;
-            *end++ = ',';
+            *end++ = separator;
+            if (csvColumns) {
+                end = std::to_chars(end, end + 32, h).ptr;
+                *end++ = ',';
+                end = std::to_chars(end, end + 32, v).ptr;
+                *end++ = ',';
+            }
             end = appendNumber(end, reading);
-            *end++ = '\r';
+            if (csvColumns)
+                *end++ = '\r';
             *end++ = '\n';
             text.append(line, end - line);
         }

@@ -18,10 +18,11 @@ enum class ExportFormat
     Csv,          // easting,northing,h,v,reading
     Png,          // the picture, with a world file (.pgw)
     PictureTiff,  // the picture as an RGBA GeoTIFF
+    Kmz,          // the picture as a KMZ super-overlay in WGS 84
 };
 
 // Readings of any size on the ground: width by height, row-major, 0 meaning "no reading",
-// with GDAL's geotransform (E, dH, 0, N, 0, -dV) at the outer corner of row 0, column 0.
+// with GDAL's geotransform (rotated or north-up) at the outer corner of row 0, column 0.
 struct RasterData
 {
     int width = 0;
@@ -50,27 +51,37 @@ public:
 
     static bool isPicture(ExportFormat format)
     {
-        return format == ExportFormat::Png || format == ExportFormat::PictureTiff;
+        return format == ExportFormat::Png || format == ExportFormat::PictureTiff ||
+               format == ExportFormat::Kmz;
     }
+    // GTiff, CSV and the pictures keep a rotated geotransform; the others are written north-up.
+    static bool holdsRotation(ExportFormat format);
+    // GDAL's name of a format, or the program's own for CSV.
+    static QString formatName(ExportFormat format);
 
     // The message that refuses readings too large for every grid format, or empty.
     static QString tooLargeProblem(const RasterData &data);
 
     // A grid format (not a picture one); readings too large refuse it. False with error().
     bool writeGrid(const RasterData &data, ExportFormat format, const QString &path);
-    // Png (with a .pgw world file) or PictureTiff. False with error().
+    // Png (with a .pgw world file and a .prj), PictureTiff or Kmz. False with error().
     bool writePicture(const PictureData &picture, ExportFormat format, const QString &path);
 
     QString error() const { return m_error; }
     QStringList warnings() const { return m_warnings; }
+    // What the writer itself did that the user should know of (a grid turned north-up).
+    QStringList notes() const { return m_notes; }
 
 private:
     bool gridThroughGdal(const RasterData &data, ExportFormat format, const QString &path,
                          const CoordinateSystem *crs);
-    bool csv(const RasterData &data, const QString &path);
+    // CSV (with a header, every column) or XYZ (x y reading); positions without a reading
+    // are left out of both.
+    bool pointText(const RasterData &data, const QString &path, bool csvColumns);
     bool pictureThroughGdal(const PictureData &picture, ExportFormat format, const QString &path,
                             const CoordinateSystem *crs, const QString &worldFile);
 
     QString m_error;
     QStringList m_warnings;
+    QStringList m_notes;
 };

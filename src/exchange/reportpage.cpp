@@ -1,7 +1,8 @@
 #include "reportpage.h"
 
 #include "atomicfile.h"
-#include "coordinatesystem.h"
+#include "georeferencecheck.h"
+#include "raster.h"
 #include "numberconv.h"
 #include "writeguard.h"
 
@@ -186,14 +187,20 @@ ReportPage::ReportPage(ReportContent content) : m_content(std::move(content)) {}
 QByteArray ReportPage::pdf()
 {
     m_error.clear();
-    m_coordinateSystem.clear();
-    if (m_content.epsg > 0) {
-        const CoordinateSystem crs(m_content.epsg);
-        if (!crs.isValid()) {
-            m_error = crs.error();
+    {
+        Georeference geo;
+        geo.originEasting = m_content.originEasting;
+        geo.originNorthing = m_content.originNorthing;
+        geo.cellH = m_content.cellH;
+        geo.cellV = m_content.cellV;
+        geo.bearing = m_content.bearing;
+        geo.epsg = m_content.epsg;
+        const GeoreferenceCheck check(geo);
+        m_error = check.problem();
+        if (!m_error.isEmpty())
             return QByteArray();
-        }
-        m_coordinateSystem = crs.name();
+        m_coordinateSystem = check.systemName();
+        m_lengthUnit = check.unit();
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -496,16 +503,30 @@ void ReportPage::paint(QPainter &p) const
     leftY = sectionHeading(p, leftX, y, leftWidth, QStringLiteral("Georeference"));
     const QString crs = in.epsg > 0 ? QStringLiteral("EPSG:%1\n%2").arg(in.epsg).arg(m_coordinateSystem)
                                     : QStringLiteral("local grid, none");
-    const double east = in.originEasting + in.columns * in.cellH;
-    const double south = in.originNorthing - in.rows * in.cellV;
+    // The extent over the four corners, which a bearing turns about the origin.
+    const Raster::GeoTransform t =
+        Raster::placed(in.originEasting, in.originNorthing, in.cellH, in.cellV, in.bearing);
+    double minE = t[0], maxE = t[0], minN = t[3], maxN = t[3];
+    for (const auto &[h, v] : {std::pair<double, double>{double(in.columns), 0.0},
+                               {0.0, double(in.rows)}, {double(in.columns), double(in.rows)}}) {
+        const double e = t[0] + h * t[1] + v * t[2], n = t[3] + h * t[4] + v * t[5];
+        minE = std::min(minE, e);
+        maxE = std::max(maxE, e);
+        minN = std::min(minN, n);
+        maxN = std::max(maxN, n);
+    }
+    const QString unit = m_lengthUnit.isEmpty() ? QStringLiteral("m") : m_lengthUnit;
+    const QString cell =
+        in.bearing == 0
+            ? QStringLiteral("%1 %3 east \u00d7 %2 %3 south").arg(numberText(in.cellH), numberText(in.cellV), unit)
+            : QStringLiteral("%1 %3 along H \u00d7 %2 %3 along V,\nbearing %4\u00b0")
+                  .arg(numberText(in.cellH), numberText(in.cellV), unit, numberText(in.bearing));
     table(p, leftX, leftY, leftWidth, 350,
           {{QStringLiteral("Corner V 0, H 0"),
             QStringLiteral("E %1  N %2").arg(numberText(in.originEasting), numberText(in.originNorthing))},
-           {QStringLiteral("Cell size"),
-            QStringLiteral("%1 m east \u00d7 %2 m south").arg(numberText(in.cellH), numberText(in.cellV))},
+           {QStringLiteral("Cell size"), cell},
            {QStringLiteral("Extent"), QStringLiteral("E %1 to %2\nN %3 to %4")
-                                          .arg(numberText(in.originEasting), numberText(east),
-                                               numberText(south), numberText(in.originNorthing))},
+                                          .arg(numberText(minE), numberText(maxE), numberText(minN), numberText(maxN))},
            {QStringLiteral("Coordinate system"), crs}});
 
     rightY = sectionHeading(p, rightX, y, rightWidth, in.listTitle);

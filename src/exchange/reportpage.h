@@ -37,6 +37,7 @@ struct ReportContent
     double cellV = 1;
     double originEasting = 0; // outer corner of V 0, H 0
     double originNorthing = 0;
+    double bearing = 0; // degrees clockwise from grid north of the rows' up direction
     int epsg = 0;
 
     // The colour bar: its bands from low readings to high, and the readings at its bottom,
@@ -96,5 +97,6 @@ private:
 
     ReportContent m_content;
     QString m_coordinateSystem; // the name of the EPSG code
+    QString m_lengthUnit;       // of the cells and coordinates
     QString m_error;
 };

@@ -1,5 +1,8 @@
 #include "siteexporter.h"
 
+#include "coordinatesystem.h"
+#include "gdalcontext.h"
+#include "georeferencecheck.h"
 #include "raster.h"
 
 #include <algorithm>
@@ -31,10 +34,19 @@ bool SiteExporter::write(const Raster &raster, const QString &siteName, const Si
                          ExportFormat format, const QString &path, const QString &unit)
 {
     m_warnings.clear();
+    m_notes.clear();
     // Refused here with the program's own words rather than GDAL's, before anything is made.
     if (raster.isEmpty()) {
         m_error = QStringLiteral("%1: the site has no tiles, so there is nothing to write.").arg(path);
         return false;
+    }
+    if (raster.epsg() > 0) {
+        // Cells in degrees make no sense of a site's cell size: refused as for a survey.
+        GdalContext gdal;
+        const CoordinateSystem crs(raster.epsg());
+        m_error = GeoreferenceCheck::degreesProblem(crs, raster.geoTransform()[0], raster.geoTransform()[3]);
+        if (!m_error.isEmpty())
+            return false;
     }
     const int n = std::max(1, picture.pixelsPerCell);
     if (RasterWriter::isPicture(format)) {
@@ -66,5 +78,6 @@ bool SiteExporter::write(const Raster &raster, const QString &siteName, const Si
     }
     m_error = writer.error();
     m_warnings = writer.warnings();
+    m_notes = writer.notes();
     return written;
 }

@@ -18,6 +18,8 @@ public:
                ExportFormat format, const QString &path, const QString &unit = QString());
     QString error() const { return m_error; }
     QStringList warnings() const { return m_warnings; }
+    // The writer's own remarks (a turned site written north-up).
+    QStringList notes() const { return m_notes; }
 
     // Why a picture of a width by height site at pixelsPerCell pixels a position written to
     // path is refused (beyond SitePicture::MaxPixels); empty when it may be drawn.
@@ -29,4 +31,5 @@ public:
 private:
     QString m_error;
     QStringList m_warnings;
+    QStringList m_notes;
 };

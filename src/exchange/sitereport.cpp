@@ -61,10 +61,11 @@ ReportContent SiteReport::content(const SiteReportInput &in)
     const Raster::GeoTransform &t = raster.geoTransform();
     c.columns = raster.width();
     c.rows = raster.height();
-    c.cellH = std::abs(t[1]);
-    c.cellV = std::abs(t[5]);
+    c.cellH = std::hypot(t[1], t[4]);
+    c.cellV = std::hypot(t[2], t[5]);
     c.originEasting = t[0];
     c.originNorthing = t[3];
+    c.bearing = -std::atan2(t[4], t[1]) * 180 / M_PI;
     c.epsg = raster.epsg();
 
     const auto bar = SitePicture::colours(p.scale, p.reversed);

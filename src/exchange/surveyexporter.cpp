@@ -1,5 +1,6 @@
 #include "surveyexporter.h"
 
+#include "georeferencecheck.h"
 #include "surveygrid.h"
 
 #include <QFile>
@@ -21,7 +22,7 @@ std::optional<ExportFormat> SurveyExporter::formatNamed(const QString &name, con
         {"gtiff", ExportFormat::GeoTiff},   {"aaigrid", ExportFormat::AsciiGrid},
         {"gsag", ExportFormat::SurferText}, {"gs7bg", ExportFormat::SurferBinary},
         {"xyz", ExportFormat::Xyz},         {"csv", ExportFormat::Csv},
-        {"png", ExportFormat::Png},
+        {"png", ExportFormat::Png},         {"kmz", ExportFormat::Kmz},
     };
     const QString lower = name.toLower();
     for (const auto &n : names)
@@ -52,6 +53,8 @@ std::optional<ExportFormat> SurveyExporter::formatForPath(const QString &path)
         return ExportFormat::Csv;
     if (suffix == QLatin1String("png"))
         return ExportFormat::Png;
+    if (suffix == QLatin1String("kmz"))
+        return ExportFormat::Kmz;
     return std::nullopt;
 }
 
@@ -68,6 +71,11 @@ QString SurveyExporter::description(const ExportSource &source)
 bool SurveyExporter::write(const ExportSource &source, ExportFormat format, const QString &path)
 {
     Q_ASSERT(source.grid);
+    m_notes.clear();
+    m_warnings.clear();
+    m_error = GeoreferenceCheck(source.geo).problem();
+    if (!m_error.isEmpty())
+        return false;
     RasterWriter writer;
     bool written = false;
     if (isPicture(format)) {
@@ -93,5 +101,6 @@ bool SurveyExporter::write(const ExportSource &source, ExportFormat format, cons
     }
     m_error = writer.error();
     m_warnings = writer.warnings();
+    m_notes = writer.notes();
     return written;
 }

@@ -29,10 +29,10 @@ public:
     static constexpr double NoData = RasterWriter::NoData; // written where a position holds no reading
 
     // A format by name: GDAL's short driver name (GTiff, AAIGrid, GSAG, GS7BG, XYZ, in any
-    // case), "csv", "png", or "picture" (PNG or RGBA GeoTIFF by the output's extension).
+    // case), "csv", "png", "kmz", or "picture" (PNG or RGBA GeoTIFF by the output's extension).
     static std::optional<ExportFormat> formatNamed(const QString &name, const QString &path);
     // The format of an output's extension: .tif/.tiff, .asc, .grd (Surfer text), .xyz,
-    // .csv, .png.
+    // .csv, .png, .kmz.
     static std::optional<ExportFormat> formatForPath(const QString &path);
     static bool isPicture(ExportFormat format) { return RasterWriter::isPicture(format); }
 
@@ -40,6 +40,8 @@ public:
     bool write(const ExportSource &source, ExportFormat format, const QString &path);
     QString error() const { return m_error; }
     QStringList warnings() const { return m_warnings; }
+    // The program's own remarks on what it did (a grid written north-up).
+    QStringList notes() const { return m_notes; }
 
     // The text kept in a GeoTIFF's image description.
     static QString description(const ExportSource &source);
@@ -47,4 +49,5 @@ public:
 private:
     QString m_error;
     QStringList m_warnings;
+    QStringList m_notes;
 };

@@ -33,6 +33,7 @@ ReportContent SurveyReport::content(const ReportInput &in)
     c.cellV = in.geo.cellV;
     c.originEasting = in.geo.originEasting;
     c.originNorthing = in.geo.originNorthing;
+    c.bearing = in.geo.bearing;
     c.epsg = in.geo.epsg;
 
     const auto bar = SurveyPicture::colourBar(in.picture);

@@ -5,7 +5,9 @@
 #include "designfont.h"
 #include "failurebox.h"
 #include "filechooser.h"
+#include "georeferencecheck.h"
 #include "georeferencefile.h"
+#include "georeferencefit.h"
 #include "global.h"
 #include "mapcontrolstext.h"
 #include "ownfiles.h"
@@ -24,14 +26,17 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 const QString kTitle = QStringLiteral("Export");
@@ -51,6 +56,7 @@ const FormatEntry kFormats[] = {
     {ExportFormat::Csv, "CSV table (.csv)", ".csv"},
     {ExportFormat::Png, "PNG picture with world file (.png)", ".png"},
     {ExportFormat::PictureTiff, "GeoTIFF picture (.tif)", ".tif"},
+    {ExportFormat::Kmz, "KMZ picture for Google Earth (.kmz)", ".kmz"},
 };
 
 QDoubleSpinBox *coordinateBox(QWidget *parent, const QString &name, double minimum, double maximum)
@@ -109,17 +115,23 @@ ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent)
     m_northing = coordinateBox(geoBox, QStringLiteral("originNorthing"), -1e8, 1e8);
     m_cellH = coordinateBox(geoBox, QStringLiteral("cellH"), 0.001, 1000);
     m_cellV = coordinateBox(geoBox, QStringLiteral("cellV"), 0.001, 1000);
+    m_bearing = coordinateBox(geoBox, QStringLiteral("bearing"), -360, 360);
+    m_bearing->setToolTip(QStringLiteral("Degrees clockwise from grid north of the survey's V-up direction, "
+                                         "about the corner at V 0, H 0; 0 puts H east and V south"));
     m_epsg = new RangeSpinBox(geoBox);
     m_epsg->setObjectName(QStringLiteral("epsg"));
     m_epsg->setRange(0, 999999);
     m_epsg->setSpecialValueText(QStringLiteral("none (local grid)"));
     m_epsg->setMinimumWidth(m_epsg->fontMetrics().horizontalAdvance(QStringLiteral("none (local grid)")) +
                             30);
-    geo->addRow(QStringLiteral("Easting of the corner at V 0, H 0 (m)"), m_easting);
-    geo->addRow(QStringLiteral("Northing of that corner (m)"), m_northing);
-    geo->addRow(QStringLiteral("Cell size along H (m)"), m_cellH);
-    geo->addRow(QStringLiteral("Cell size along V (m)"), m_cellV);
+    for (QDoubleSpinBox *box : {m_easting, m_northing, m_cellH, m_cellV}) {
+        auto *label = new QLabel(geoBox);
+        m_lengthLabels.append(label);
+        geo->addRow(label, box);
+    }
+    geo->addRow(QStringLiteral("Grid bearing (degrees)"), m_bearing);
     geo->addRow(QStringLiteral("EPSG code"), m_epsg);
+    showLengthUnit();
     m_unit = new QComboBox(geoBox);
     m_unit->setObjectName(QStringLiteral("unitBox"));
     m_unit->addItem(QStringLiteral("none"));
@@ -132,6 +144,29 @@ ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent)
     m_geoNote->setWordWrap(true);
     geo->addRow(m_geoNote);
     body->addWidget(geoBox);
+
+    // Known places of a few positions, in place of typing the origin and the bearing.
+    auto *pointsBox = new QGroupBox(QStringLiteral("Control points"), m_body);
+    auto *points = new QVBoxLayout(pointsBox);
+    m_points = new QTableWidget(4, 4, pointsBox);
+    m_points->setObjectName(QStringLiteral("controlPoints"));
+    m_points->setHorizontalHeaderLabels(
+        {QStringLiteral("H"), QStringLiteral("V"), QStringLiteral("Easting"), QStringLiteral("Northing")});
+    m_points->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_points->setFixedHeight(m_points->verticalHeader()->defaultSectionSize() * 5 + 4);
+    m_points->setToolTip(
+        QStringLiteral("The centre of position H, V lies at the easting and northing given; two "
+                       "or more rows give the origin, the bearing and the cell size"));
+    points->addWidget(m_points);
+    auto *fit = new QPushButton(QStringLiteral("Place by the points"), pointsBox);
+    fit->setObjectName(QStringLiteral("fitPoints"));
+    points->addWidget(fit, 0, Qt::AlignRight);
+    m_pointsNote = new QLabel(pointsBox);
+    m_pointsNote->setObjectName(QStringLiteral("pointsNote"));
+    m_pointsNote->setWordWrap(true);
+    points->addWidget(m_pointsNote);
+    body->addWidget(pointsBox);
+    connect(fit, &QPushButton::clicked, this, &ExportWindow::placeByControlPoints);
 
     auto *pictureBox = new QGroupBox(QStringLiteral("Picture"), m_body);
     auto *picture = new QFormLayout(pictureBox);
@@ -157,6 +192,7 @@ ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent)
     layout->addWidget(m_export, 0, Qt::AlignRight);
 
     connect(m_format, &QComboBox::currentIndexChanged, this, &ExportWindow::formatChanged);
+    connect(m_epsg, qOverload<int>(&QSpinBox::valueChanged), this, &ExportWindow::showLengthUnit);
     connect(browse, &QPushButton::clicked, this, &ExportWindow::browse);
     connect(m_export, &QPushButton::clicked, this, &ExportWindow::exportSurvey);
 
@@ -194,6 +230,7 @@ Georeference ExportWindow::georeference() const
     g.originNorthing = m_northing->value();
     g.cellH = m_cellH->value();
     g.cellV = m_cellV->value();
+    g.bearing = m_bearing->value();
     g.epsg = m_epsg->value();
     g.unit = m_unit->currentIndex() > 0 ? m_unit->currentText() : QString();
     return g;
@@ -205,6 +242,7 @@ void ExportWindow::setGeoreference(const Georeference &geo)
     m_northing->setValue(geo.originNorthing);
     m_cellH->setValue(geo.cellH);
     m_cellV->setValue(geo.cellV);
+    m_bearing->setValue(geo.bearing);
     m_epsg->setValue(geo.epsg);
     m_unit->setCurrentIndex(std::max(0, m_unit->findText(geo.unit)));
 }
@@ -241,7 +279,8 @@ void ExportWindow::setSurvey(const SurveyGrid &grid, const QString &path)
     switch (side.read(sidePath, m_savedGeo)) {
     case GeoreferenceFile::Status::Missing:
         m_geoNote->setText(
-            QStringLiteral("No %1 yet: a local grid of 1 m cells. An export keeps what you set here.")
+            QStringLiteral(
+                "No %1 yet: a local grid of 1 m cells, north up. An export keeps what you set here.")
                 .arg(QFileInfo(sidePath).fileName()));
         break;
     case GeoreferenceFile::Status::Read:
@@ -290,6 +329,47 @@ void ExportWindow::showPictureNote()
     m_pictureNote->setText(SurveyExporter::isPicture(format())
                                ? colours
                                : QStringLiteral("Only the picture formats use these. ") + colours);
+}
+
+void ExportWindow::showLengthUnit()
+{
+    // The cells are in the coordinate system's own unit; a code GDAL does not know keeps metres
+    // here and is refused, with GDAL's words, by the export.
+    Georeference g;
+    g.epsg = m_epsg->value();
+    const QString unit = GeoreferenceCheck(g).unit();
+    const QString captions[] = {QStringLiteral("Easting of the corner at V 0, H 0 (%1)"),
+                                QStringLiteral("Northing of that corner (%1)"),
+                                QStringLiteral("Cell size along H (%1)"),
+                                QStringLiteral("Cell size along V (%1)")};
+    for (int i = 0; i < m_lengthLabels.size(); ++i)
+        m_lengthLabels[i]->setText(captions[i].arg(unit));
+}
+
+void ExportWindow::placeByControlPoints()
+{
+    std::vector<ControlPoint> points;
+    for (int row = 0; row < m_points->rowCount(); ++row) {
+        double values[4];
+        int filled = 0;
+        for (int column = 0; column < 4; ++column) {
+            const QTableWidgetItem *item = m_points->item(row, column);
+            bool ok = false;
+            values[column] = item ? item->text().trimmed().toDouble(&ok) : 0;
+            filled += ok && std::isfinite(values[column]);
+        }
+        if (filled == 4)
+            points.push_back({values[0], values[1], values[2], values[3]});
+    }
+    const GeoreferenceFit fit(points, georeference(), false);
+    if (!fit.isValid()) {
+        showFailure(this, kTitle, QStringLiteral("The survey was not placed."),
+                    fit.error() + QStringLiteral(" A row counts when it holds all four numbers."));
+        return;
+    }
+    setGeoreference(fit.georeference());
+    const QString unit = GeoreferenceCheck(fit.georeference()).unit();
+    m_pointsNote->setText((fit.report(unit) + fit.warnings(unit)).join(QLatin1Char('\n')));
 }
 
 QString ExportWindow::targetPath() const
@@ -349,7 +429,9 @@ void ExportWindow::exportSurvey()
         showFailure(this, kTitle, what, exporter.error());
         return;
     }
-    m_status->setText(QStringLiteral("Written: %1").arg(target));
+    QStringList done = {QStringLiteral("Written: %1").arg(target)};
+    done += exporter.notes();
+    m_status->setText(done.join(QLatin1Char('\n')));
 
     if (source.geo == m_savedGeo)
         return;

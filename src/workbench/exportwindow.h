@@ -46,6 +46,10 @@ private:
     void setSurvey(const SurveyGrid &grid, const QString &path);
     void formatChanged();
     void showPictureNote();
+    // Names the coordinate system's linear unit beside the lengths.
+    void showLengthUnit();
+    // Fits origin, bearing and cells to the control points' table.
+    void placeByControlPoints();
     QString targetPath() const;
     // The extension of the chosen format that a typed name lacks, or empty.
     QString formatExtension(const QString &name) const;
@@ -64,6 +68,10 @@ private:
     QDoubleSpinBox *m_northing = nullptr;
     QDoubleSpinBox *m_cellH = nullptr;
     QDoubleSpinBox *m_cellV = nullptr;
+    QDoubleSpinBox *m_bearing = nullptr;
+    QList<QLabel *> m_lengthLabels;
+    class QTableWidget *m_points = nullptr;
+    QLabel *m_pointsNote = nullptr;
     QSpinBox *m_epsg = nullptr;
     QComboBox *m_unit = nullptr;
     QLabel *m_geoNote = nullptr;

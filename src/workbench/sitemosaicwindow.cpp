@@ -227,6 +227,9 @@ QWidget *SiteMosaicWindow::buildControls()
     m_northing = number("northingField", -1e9, 1e9, 3);
     m_cellH = number("cellHField", 0.001, 1000, 3);
     m_cellV = number("cellVField", 0.001, 1000, 3);
+    m_bearing = number("bearingField", -360, 360, 3);
+    m_bearing->setToolTip(QStringLiteral("Degrees clockwise from grid north of the rows' up direction, about "
+                                         "the outer corner of tile (0, 0)"));
     m_epsg = new QSpinBox(geoBox);
     m_epsg->setObjectName(QStringLiteral("epsgField"));
     m_epsg->setRange(0, 999999);
@@ -244,6 +247,8 @@ QWidget *SiteMosaicWindow::buildControls()
     geo->addLayout(cells, 2, 1);
     geo->addWidget(new QLabel(QStringLiteral("EPSG"), geoBox), 3, 0);
     geo->addWidget(m_epsg, 3, 1);
+    geo->addWidget(new QLabel(QStringLiteral("Bearing (\u00b0)"), geoBox), 4, 0);
+    geo->addWidget(m_bearing, 4, 1);
     m_unit = new QComboBox(geoBox);
     m_unit->setObjectName(QStringLiteral("unitBox"));
     m_unit->addItem(QStringLiteral("none"));
@@ -251,8 +256,8 @@ QWidget *SiteMosaicWindow::buildControls()
     m_unit->setToolTip(QStringLiteral("Kept in the site file; the read-out, the report and the exports "
                                       "name it"));
     connect(m_unit, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { takeGeoreference(); });
-    geo->addWidget(new QLabel(QStringLiteral("Unit of readings"), geoBox), 4, 0);
-    geo->addWidget(m_unit, 4, 1);
+    geo->addWidget(new QLabel(QStringLiteral("Unit of readings"), geoBox), 5, 0);
+    geo->addWidget(m_unit, 5, 1);
     box->addWidget(geoBox);
 
     auto *levels = new QHBoxLayout;
@@ -316,7 +321,8 @@ int SiteMosaicWindow::selectedTile() const
 
 void SiteMosaicWindow::showGeoreference()
 {
-    const QSignalBlocker a(m_easting), b(m_northing), c(m_cellH), d(m_cellV), e(m_epsg), f(m_unit);
+    const QSignalBlocker a(m_easting), b(m_northing), c(m_cellH), d(m_cellV), e(m_epsg), f(m_unit), g(m_bearing);
+    m_bearing->setValue(m_site.bearing);
     m_easting->setValue(m_site.originEasting);
     m_northing->setValue(m_site.originNorthing);
     m_cellH->setValue(m_site.cellH);
@@ -333,6 +339,7 @@ void SiteMosaicWindow::takeGeoreference()
     m_site.cellV = m_cellV->value();
     m_site.epsg = m_epsg->value();
     m_site.unit = m_unit->currentIndex() > 0 ? m_unit->currentText() : QString();
+    m_site.bearing = m_bearing->value();
     // Only where the readings lie changes: no survey is read again.
     m_assembly.raster.setGeoTransform(m_site.geoTransform());
     m_assembly.raster.setEpsg(m_site.epsg);

@@ -122,6 +122,7 @@ private:
     QDoubleSpinBox *m_easting = nullptr;
     QDoubleSpinBox *m_northing = nullptr;
     QDoubleSpinBox *m_cellH = nullptr;
+    QDoubleSpinBox *m_bearing = nullptr;
     QDoubleSpinBox *m_cellV = nullptr;
     QSpinBox *m_epsg = nullptr;
     QComboBox *m_unit = nullptr;

@@ -63,7 +63,7 @@ std::optional<SitePoint> sitePointAt(const Site &site, const QPointF &p)
     if (s.tile >= 0)
         surveyPosition(site.tiles[std::size_t(s.tile)], n, row % n, column % n, s.v, s.h);
     const Raster::GeoTransform t = site.geoTransform();
-    s.easting = t[0] + (column + 0.5) * t[1];
-    s.northing = t[3] + (row + 0.5) * t[5];
+    s.easting = t[0] + (column + 0.5) * t[1] + (row + 0.5) * t[2];
+    s.northing = t[3] + (column + 0.5) * t[4] + (row + 0.5) * t[5];
     return s;
 }

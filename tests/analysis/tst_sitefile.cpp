@@ -101,6 +101,22 @@ private slots:
                     .ok());
     }
 
+    // The grid bearing turns the site's geotransform, is kept only where it is not 0, and must
+    // be a number.
+    void bearing()
+    {
+        SiteReadResult r = parseSite(R"({"bearing": 90, "origin": [10, 20], "cell": [0.5, 2], "x": 1})");
+        QVERIFY2(r.ok(), qPrintable(r.problems.join('\n')));
+        QCOMPARE(r.site.bearing, 90.0);
+        QCOMPARE(r.site.geoTransform(), (Raster::GeoTransform{10, 0, -2, 20, -0.5, 0}));
+        QCOMPARE(r.site.extra, (QJsonObject{{"x", 1}}));
+        QCOMPARE(QJsonDocument::fromJson(siteToJson(r.site)).object().value("bearing").toDouble(), 90.0);
+        r.site.bearing = 0;
+        QVERIFY(!QJsonDocument::fromJson(siteToJson(r.site)).object().contains("bearing"));
+        r = parseSite(R"({"bearing": "north"})");
+        QCOMPARE(r.problems, QStringList{QStringLiteral("Key \"bearing\": not a number of degrees.")});
+    }
+
     void refusesBadFile_data()
     {
         QTest::addColumn<QByteArray>("json");

@@ -14,9 +14,10 @@ QString writeFile(const QString &path, const QByteArray &bytes)
     return QFileInfo(f).absoluteFilePath();
 }
 
-Georeference geo(double e, double n, double dh, double dv, int epsg = 0)
+Georeference geo(double e, double n, double dh, double dv, int epsg = 0, double bearing = 0)
 {
     Georeference g;
+    g.bearing = bearing;
     g.originEasting = e;
     g.originNorthing = n;
     g.cellH = dh;
@@ -37,8 +38,61 @@ private slots:
         QCOMPARE(g.geoTransform(), (std::array<double, 6>{1000, 0.5, 0, 2000, 0, -2}));
         QCOMPARE(g.geoTransform(4), (std::array<double, 6>{1000, 0.125, 0, 2000, 0, -0.5}));
         // V runs southwards: the centre of (V 1, H 3) lies east of and below the origin.
-        QCOMPARE(g.easting(3.5), 1001.75);
-        QCOMPARE(g.northing(1.5), 1997.0);
+        QCOMPARE(g.easting(3.5, 1.5), 1001.75);
+        QCOMPARE(g.northing(3.5, 1.5), 1997.0);
+    }
+
+    // The bearing turns the grid clockwise about the origin; quarter turns are exact.
+    void bearingTurnsTheGrid_data()
+    {
+        QTest::addColumn<double>("bearing");
+        QTest::addColumn<QList<double>>("transform");
+        QTest::newRow("north up") << 0.0 << QList<double>{10, 0.5, 0, 20, 0, -2};
+        QTest::newRow("quarter turn: H south, V west") << 90.0 << QList<double>{10, 0, -2, 20, -0.5, 0};
+        QTest::newRow("half turn") << 180.0 << QList<double>{10, -0.5, 0, 20, 0, 2};
+        QTest::newRow("minus a quarter is three quarters") << -90.0 << QList<double>{10, 0, 2, 20, 0.5, 0};
+        const double c = std::cos(M_PI / 6), s = 0.5;
+        QTest::newRow("30 degrees") << 30.0 << QList<double>{10, 0.5 * c, -2 * s, 20, -0.5 * s, -2 * c};
+    }
+
+    void bearingTurnsTheGrid()
+    {
+        QFETCH(double, bearing);
+        QFETCH(QList<double>, transform);
+        const Georeference g = geo(10, 20, 0.5, 2, 0, bearing);
+        const std::array<double, 6> t = g.geoTransform();
+        for (int i = 0; i < 6; ++i)
+            QVERIFY2(qAbs(t[i] - transform[i]) < 1e-15, qPrintable(QString::number(i)));
+        QCOMPARE(g.isRotated(), bearing != 0);
+        // The V-up direction points at the bearing: one cell up from V 0 lies B clockwise of north.
+        const double b = bearing * M_PI / 180;
+        QVERIFY(qAbs(g.easting(0, -1) - (10 + 2 * std::sin(b))) < 1e-12);
+        QVERIFY(qAbs(g.northing(0, -1) - (20 + 2 * std::cos(b))) < 1e-12);
+        const Georeference::Extent e = g.extent();
+        QVERIFY(e.minEasting <= g.easting(128, 128) && g.easting(128, 128) <= e.maxEasting);
+        QVERIFY(qAbs((e.maxEasting - e.minEasting) -
+                     (64 * std::fabs(std::cos(b)) + 256 * std::fabs(std::sin(b)))) < 1e-9);
+    }
+
+    // Without an origin, a local grid lies north of northing 0, however large its cells.
+    void localGridFollowsItsCells()
+    {
+        Georeference g;
+        QCOMPARE(g.northing(0, 128), 0.0);
+        QCOMPARE(g.northing(0, 0), 128.0);
+        g.setCell(0.5, 0.25);
+        QCOMPARE(g.originNorthing, 32.0);
+        g.originEasting = 5;
+        g.setCell(1, 1);
+        QCOMPARE(g.originNorthing, 32.0); // a placed origin stays
+        // Cells too large for a finite corner leave a finite origin that a side file can hold.
+        Georeference huge;
+        huge.setCell(1e308, 1e308);
+        QCOMPARE(huge.originNorthing, 128.0);
+        Georeference back;
+        const QString path = writeFile(QStringLiteral("huge.geo.txt"), "cell 1e308 1e308\n");
+        QCOMPARE(GeoreferenceFile().read(path, back), GeoreferenceFile::Status::Read);
+        QVERIFY(GeoreferenceFile::text(back).startsWith("origin 0 128\r\n"));
     }
 
     void pathBesideTheSurvey_data()
@@ -64,7 +118,10 @@ private slots:
     {
         QTest::addColumn<Georeference>("written");
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("defaults") << Georeference() << QByteArray("origin 0 0\r\ncell 1 1\r\n");
+        QTest::newRow("defaults") << Georeference() << QByteArray("origin 0 128\r\ncell 1 1\r\n");
+        QTest::newRow("bearing") << geo(500, 600, 1, 1, 32630, -12.5)
+                                 << QByteArray(
+                                        "origin 500 600\r\ncell 1 1\r\nbearing -12.5\r\nepsg 32630\r\n");
         QTest::newRow("national grid")
             << geo(523456.75, 181234.5, 0.5, 1, 27700)
             << QByteArray("origin 523456.75 181234.5\r\ncell 0.5 1\r\nepsg 27700\r\n");
@@ -73,7 +130,7 @@ private slots:
             << QByteArray("origin -12.125 -0.001\r\ncell 0.0625 0.25\r\nepsg 32630\r\n");
         Georeference nT;
         nT.unit = QStringLiteral("nT");
-        QTest::newRow("unit of the readings") << nT << QByteArray("origin 0 0\r\ncell 1 1\r\nunit nT\r\n");
+        QTest::newRow("unit of the readings") << nT << QByteArray("origin 0 128\r\ncell 1 1\r\nunit nT\r\n");
     }
 
     void roundTrip()
@@ -99,7 +156,11 @@ private slots:
         const Georeference defaults;
         QTest::newRow("empty file keeps the defaults") << QByteArray() << defaults;
         QTest::newRow("one key, LF lines, blanks around")
-            << QByteArray("\n  cell   2\t3  \n\n") << geo(0, 0, 2, 3);
+            << QByteArray("\n  cell   2\t3  \n\n") << geo(0, 384, 2, 3);
+        QTest::newRow("written before: origin 0 0")
+            << QByteArray("origin 0 0\r\ncell 2 3\r\n") << geo(0, 0, 2, 3);
+        QTest::newRow("cell before origin") << QByteArray("cell 2 3\norigin 0 0\n") << geo(0, 0, 2, 3);
+        QTest::newRow("bearing") << QByteArray("bearing 400\n") << geo(0, 128, 1, 1, 0, 400);
         QTest::newRow("CR lines, any order")
             << QByteArray("epsg 4326\rorigin 1e3 -2.5\r") << geo(1000, -2.5, 1, 1, 4326);
     }
@@ -120,8 +181,13 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown key") << QByteArray("origin 1 2\r\nsize 3 4\r\n")
-                                     << "line 2: unknown key (the keys are origin, cell, epsg, unit and the report's";
+        QTest::newRow("unknown key")
+            << QByteArray("origin 1 2\r\nsize 3 4\r\n")
+            << "line 2: unknown key (the keys are origin, cell, bearing, epsg, unit and the report's";
+        QTest::newRow("bearing not a number")
+            << QByteArray("bearing north") << "line 1: bearing needs one number";
+        QTest::newRow("bearing twice over")
+            << QByteArray("bearing 1 2") << "line 1: bearing needs one number";
         QTest::newRow("twice") << QByteArray("cell 1 1\ncell 2 2\n") << "line 2: the key is given twice";
         QTest::newRow("one number") << QByteArray("\n\norigin 5\n")
                                     << "line 3: origin needs an easting and a northing";

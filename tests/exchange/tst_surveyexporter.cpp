@@ -136,7 +136,7 @@ private slots:
         QTest::addColumn<QStringList>("files"); // what the folder holds afterwards
         QTest::addColumn<double>("noData");     // the value read at a position without reading
         QTest::addColumn<double>("tolerance");  // relative
-        QTest::addColumn<bool>("warnsOfCellShape");
+        QTest::addColumn<bool>("squareCells");  // an ESRI grid takes no others
         const double surferBlank = 1.70141e38;
         QTest::newRow("GeoTIFF") << ExportFormat::GeoTiff << "s.tif"
                                  << "GTiff" << QStringList{"s.tif"} << -9999.0 << 1e-7 << false;
@@ -147,9 +147,10 @@ private slots:
                                      << "GSAG" << QStringList{"s.grd"} << surferBlank << 1e-12 << false;
         QTest::newRow("Surfer binary") << ExportFormat::SurferBinary << "s.grd"
                                        << "GS7BG" << QStringList{"s.grd"} << surferBlank << 0.0 << false;
-        // GDAL writes and reads XYZ in single precision; the text itself is checked below.
+        // GDAL reads XYZ in single precision, the positions left out as 0; the text itself is
+        // checked below.
         QTest::newRow("XYZ") << ExportFormat::Xyz << "s.xyz"
-                             << "XYZ" << QStringList{"s.xyz"} << -9999.0 << 1e-7 << false;
+                             << "XYZ" << QStringList{"s.xyz"} << 0.0 << 1e-7 << false;
     }
 
     void gridReadBack()
@@ -160,17 +161,18 @@ private slots:
         QFETCH(QStringList, files);
         QFETCH(double, noData);
         QFETCH(double, tolerance);
-        QFETCH(bool, warnsOfCellShape);
+        QFETCH(bool, squareCells);
 
         const QString folder = freshFolder(QStringLiteral("grid-") + QTest::currentDataTag());
         const QString path = folder + QLatin1Char('/') + file;
+        Georeference geo = fixtureGeoreference();
+        if (squareCells)
+            geo.cellV = geo.cellH;
         SurveyExporter exporter;
-        QVERIFY2(exporter.write(source(), format, path), qPrintable(exporter.error()));
+        QVERIFY2(exporter.write(source(geo), format, path), qPrintable(exporter.error()));
         QCOMPARE(filesIn(folder), files);
-        // GDAL's remark on the non-square cells of an ESRI grid is passed on, and only that.
-        QCOMPARE(exporter.warnings().size(), warnsOfCellShape ? 1 : 0);
-        if (warnsOfCellShape)
-            QVERIFY(exporter.warnings().first().contains(QLatin1String("non-square")));
+        QCOMPARE(exporter.warnings(), QStringList());
+        QCOMPARE(exporter.notes(), QStringList());
 
         GdalContext gdal;
         Opened in(path, driver.toLatin1().constData());
@@ -179,7 +181,7 @@ private slots:
         QCOMPARE(GDALGetRasterXSize(in.ds), N);
         QCOMPARE(GDALGetRasterYSize(in.ds), N);
         QCOMPARE(GDALGetRasterCount(in.ds), 1);
-        compareTransform(in.ds, fixtureGeoreference().geoTransform());
+        compareTransform(in.ds, geo.geoTransform());
 
         GDALRasterBandH band = GDALGetRasterBand(in.ds, 1);
         if (format != ExportFormat::Xyz) {
@@ -215,9 +217,13 @@ private slots:
         if (format == ExportFormat::Xyz) {
             QFile text(path);
             QVERIFY(text.open(QIODevice::ReadOnly));
-            // Coordinates to 15 digits; GDAL's XYZ writer holds the readings in single precision.
-            QCOMPARE(text.readLine(), QByteArray("523000.75 181249.625 123456.7890625\n"));
-            QCOMPARE(text.readLine(), QByteArray("523001.25 181249.625 0.00100000004749745\n"));
+            // Coordinates and readings as the survey file writes them; no line for V 0, H 11.
+            QCOMPARE(text.readLine(), QByteArray("523000.75 181249.625 123456.789\n"));
+            QCOMPARE(text.readLine(), QByteArray("523001.25 181249.625 0.001\n"));
+            int lines = 2;
+            while (!text.readLine().isEmpty())
+                ++lines;
+            QCOMPARE(lines, readings);
         }
         if (format == ExportFormat::GeoTiff) {
             QCOMPARE(GDALGetRasterDataType(band), GDT_Float32);
@@ -241,7 +247,7 @@ private slots:
         Opened in(folder + "/l.tif", "GTiff");
         QVERIFY(in.ds);
         QVERIFY(!GDALGetSpatialRef(in.ds));
-        compareTransform(in.ds, {0, 1, 0, 0, 0, -1});
+        compareTransform(in.ds, {0, 1, 0, 128, 0, -1}); // north of northing 0
         QCOMPARE(QString::fromUtf8(GDALGetMetadataItem(in.ds, "TIFFTAG_IMAGEDESCRIPTION", nullptr)),
                  QStringLiteral("Survey Imaging 25Dec26 14-03-59.txt"));
     }
@@ -294,7 +300,7 @@ private slots:
         const ExportSource s = source();
         QVERIFY2(exporter.write(s, ExportFormat::Png, folder + "/p.png"), qPrintable(exporter.error()));
         QCOMPARE(exporter.warnings(), QStringList());
-        QCOMPARE(filesIn(folder), (QStringList{"p.pgw", "p.png"}));
+        QCOMPARE(filesIn(folder), (QStringList{"p.pgw", "p.png", "p.png.aux.xml", "p.prj"}));
 
         QFile world(folder + "/p.pgw");
         QVERIFY(world.open(QIODevice::ReadOnly));
@@ -443,7 +449,9 @@ private slots:
         SurveyGrid grid = *m_grid;
         grid.set(3, 5, 1e39);
         grid.set(7, 2, -1e40);
-        ExportSource s = source();
+        Georeference square = fixtureGeoreference();
+        square.cellV = square.cellH;
+        ExportSource s = source(square);
         s.grid = &grid;
         SurveyExporter exporter;
         QVERIFY(!exporter.write(s, format, folder + '/' + name));

@@ -172,7 +172,7 @@ private slots:
         const QString text = render(QStringLiteral("empty.pdf")).text.simplified();
         for (const char *piece :
              {"Readings none", "local grid, none", "None: the readings as the instrument sent them.",
-              "magnetometer", "E 0 N 0", "1 m east × 1 m south"})
+              "magnetometer", "E 0 N 128", "1 m east × 1 m south", "N 0 to 128"})
             QVERIFY2(text.contains(QString::fromUtf8(piece)),
                      qPrintable(QString::fromUtf8(piece) + " not in: " + text));
         QVERIFY(!text.contains(QLatin1String("processed")));

@@ -17,6 +17,7 @@
 #include "textfit.h"
 #include "workbench.h"
 
+#include <QTableWidget>
 #include <QtTest>
 #include <QtWidgets>
 
@@ -518,6 +519,64 @@ private slots:
         QVERIFY(!QFileInfo::exists(pdf));
         QVERIFY(fileBytes(sidePath).contains("notes Wet."));
         QFile::remove(sidePath);
+    }
+
+    // The lengths name the coordinate system's unit; the bearing reaches the export and the
+    // side file, and a format that cannot hold it says it was written north-up.
+    void exportWithBearingInFeet()
+    {
+        loadSurvey();
+        ExportWindow *exp = openExport();
+        QVERIFY(exp);
+        exp->setFormat(ExportFormat::AsciiGrid);
+        Georeference geo;
+        geo.originEasting = 980000;
+        geo.originNorthing = 200000;
+        geo.bearing = 30;
+        geo.epsg = 2263;
+        exp->setGeoreference(geo);
+        QStringList captions;
+        for (const QLabel *label : exp->findChildren<QLabel *>())
+            captions << label->text();
+        QVERIFY2(captions.contains(QStringLiteral("Cell size along H (US ft)")), qPrintable(captions.join('|')));
+        QTest::mouseClick(exp->findChild<QPushButton *>(QStringLiteral("export")), Qt::LeftButton);
+        QVERIFY(m_dialogs.messages.isEmpty());
+        QVERIFY2(exp->statusNote()->text().contains(QStringLiteral("north-up through GDAL's warper")),
+                 qPrintable(exp->statusNote()->text()));
+        Georeference saved;
+        QCOMPARE(GeoreferenceFile().read(GeoreferenceFile::pathFor(m_surveyPath), saved),
+                 GeoreferenceFile::Status::Read);
+        QCOMPARE(saved.bearing, 30.0);
+
+        // Two control points a quarter turn apart place it: origin, bearing and cells follow.
+        auto *points = exp->findChild<QTableWidget *>(QStringLiteral("controlPoints"));
+        QVERIFY(points);
+        const char *rows[2][4] = {{"0", "0", "1000", "2000"}, {"10", "0", "1000", "1980"}};
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 4; ++c)
+                points->setItem(r, c, new QTableWidgetItem(QLatin1String(rows[r][c])));
+        QTest::mouseClick(exp->findChild<QPushButton *>(QStringLiteral("fitPoints")), Qt::LeftButton);
+        QVERIFY(m_dialogs.messages.isEmpty());
+        const Georeference placed = exp->georeference();
+        QCOMPARE(placed.bearing, 90.0);
+        QCOMPARE(placed.cellH, 2.0);
+        QCOMPARE(placed.originEasting, 1001.0);
+        QCOMPARE(placed.originNorthing, 2001.0);
+        QVERIFY2(exp->findChild<QLabel *>(QStringLiteral("pointsNote"))
+                     ->text()
+                     .startsWith(QStringLiteral("control point 1 (H 0, V 0): residual 0.000 US ft")),
+                 qPrintable(exp->findChild<QLabel *>(QStringLiteral("pointsNote"))->text()));
+
+        // Cells in degrees are refused, naming a projected system to use.
+        geo.epsg = 4326;
+        geo.originEasting = 2.35;
+        geo.originNorthing = 48.85;
+        exp->setGeoreference(geo);
+        m_dialogs.answer(UserDialogs::Ok);
+        QTest::mouseClick(exp->findChild<QPushButton *>(QStringLiteral("export")), Qt::LeftButton);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY2(m_dialogs.messages[0].text.contains(QStringLiteral("EPSG 32631")),
+                 qPrintable(m_dialogs.messages[0].text));
     }
 
     // Enter presses the main button; a number typed out of range is refused with a message,

@@ -102,7 +102,54 @@ private slots:
         const int count = GDALGetRasterCount(ds), width = GDALGetRasterXSize(ds);
         GDALClose(ds);
         QCOMPARE(count, bands);
-        QCOMPARE(width, bands == 4 ? 128 * (options.contains("--pixels") ? 2 : 4) : 128);
+        // XYZ holds the three readings alone, so GDAL sees a smaller grid.
+        QCOMPARE(width, bands == 4        ? 128 * (options.contains("--pixels") ? 2 : 4)
+                        : driver == "XYZ" ? 2
+                                          : 128);
+        if (driver == "XYZ")
+            QCOMPARE(readFile(path), QByteArray("0.5 127.5 5\n2.5 127.5 7\n1.5 126.5 9\n"));
+    }
+
+    // Two control points place the survey (a quarter turn, cells of 2 found) and their
+    // residuals are printed; a third point five metres off is warned of.
+    void controlPoints()
+    {
+        Run r = runCli({"export", "site.txt", "-o", "cp.csv", "--point", "0", "0", "1000", "2000", "--point",
+                        "10", "0", "1000", "1980"});
+        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, QByteArray("control point 1 (H 0, V 0): residual 0.000 m\n"
+                                   "control point 2 (H 10, V 0): residual 0.000 m\n"));
+        QCOMPARE(readFile(QStringLiteral("cp.csv")).split('\n').value(2), QByteArray("1000,1996,2,0,7\r"));
+        r = runCli({"export", "site.txt", "-o",   "cp3.csv", "--cell",  "2",   "2", "--point",
+                    "0",      "0",        "1000", "2000",    "--point", "10",  "0", "1000",
+                    "1980",   "--point",  "0",    "10",      "975",     "2000"});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(
+            r.err.contains("quorvane-cli export: control point 3 lies 3.077 m from where the fit puts it, "
+                           "over half a cell"),
+            r.err.constData());
+    }
+
+    // Cells in US survey feet: the .prj beside the grid and the report say so; a bearing that
+    // an ESRI grid cannot hold is said to be turned north-up.
+    void unitsAndBearing()
+    {
+        Run r = runCli({"export", "site.txt", "-o", "feet.asc", "--epsg", "2263", "--origin", "980000",
+                        "200000", "--cell", "2", "2", "--bearing", "30"});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(
+            r.err,
+            QByteArray("quorvane-cli export: AAIGrid cannot hold the grid bearing: the readings were "
+                       "written north-up through GDAL's warper (nearest neighbour, cells of 2 by 2).\n"));
+        QVERIFY(readFile(QStringLiteral("feet.prj")).contains("UNIT[\"US survey foot\",0.3048006096"));
+        r = runCli({"report", "site.txt", "-o", "feet.pdf", "--epsg", "2263", "--origin", "980000", "200000",
+                    "--cell", "2", "2"});
+        QCOMPARE(r.status, 0);
+        QPdfDocument document;
+        QCOMPARE(document.load(QStringLiteral("feet.pdf")), QPdfDocument::Error::None);
+        const QString text = document.getAllText(0).text().simplified();
+        QVERIFY2(text.contains(QStringLiteral("2 US ft east \u00d7 2 US ft south")), qPrintable(text));
     }
 
     // Without value options a picture spreads the colour table over the readings' 2nd to 98th
@@ -150,8 +197,16 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QByteArray>("firstLine");
         QTest::addColumn<QByteArray>("warning");
-        QTest::newRow("defaults") << QByteArray() << QStringList() << QByteArray("0.5,-0.5,0,0,5")
+        // A local grid lies north of northing 0, north up.
+        QTest::newRow("defaults") << QByteArray() << QStringList() << QByteArray("0.5,127.5,0,0,5")
                                   << QByteArray();
+        QTest::newRow("cells without an origin")
+            << QByteArray() << QStringList{"--cell", "2", "4"} << QByteArray("1,510,0,0,5") << QByteArray();
+        QTest::newRow("a quarter turn") << QByteArray() << QStringList{"--bearing", "90"}
+                                        << QByteArray("-0.5,127.5,0,0,5") << QByteArray();
+        QTest::newRow("bearing from the side file")
+            << QByteArray("origin 100 200\r\nbearing 180\r\n") << QStringList()
+            << QByteArray("99.5,200.5,0,0,5") << QByteArray();
         QTest::newRow("side file") << QByteArray("origin 100 200\r\ncell 2 4\r\n") << QStringList()
                                    << QByteArray("101,198,0,0,5") << QByteArray();
         QTest::newRow("options win") << QByteArray("origin 100 200\r\ncell 2 4\r\n")
@@ -233,8 +288,41 @@ private slots:
         QTest::newRow("damaged side file, options given")
             << QStringList{"export", "site.txt", "-o", "f.tif", "--cell", "2", "2"} << "f.tif"
             << QByteArray("./site.geo.txt, line 2: cell needs");
-        QTest::newRow("report: damaged side file")
-            << QStringList{"report", "site.txt", "-o", "r.pdf"} << "r.pdf" << QByteArray("line 2: cell needs");
+        QTest::newRow("report: damaged side file") << QStringList{"report", "site.txt", "-o", "r.pdf"}
+                                                   << "r.pdf" << QByteArray("line 2: cell needs");
+        QTest::newRow("cells in degrees")
+            << QStringList{"export",   "site.txt", "-o",    "f.tif",  "--epsg", "4326",
+                           "--origin", "2.35",     "48.85", "--cell", "0.5",    "0.5"}
+            << "f.tif"
+            << QByteArray("for example EPSG 32631 (WGS 84 / UTM zone 31N) at the origin 2.35, 48.85.\n");
+        QTest::newRow("report: cells in degrees")
+            << QStringList{"report", "site.txt", "-o", "r.pdf", "--epsg", "4326"} << "r.pdf"
+            << QByteArray("measures in degrees");
+        QTest::newRow("corner beyond a double")
+            << QStringList{"export", "site.txt", "-o", "f.csv", "--cell", "1e308", "1e308"} << "f.csv"
+            << QByteArray("puts a corner of the survey beyond the numbers a file can hold");
+        QTest::newRow("bearing not a number")
+            << QStringList{"export", "site.txt", "-o", "f.csv", "--bearing", "NE"} << "f.csv"
+            << QByteArray("--bearing takes a number of degrees");
+        QTest::newRow("one control point")
+            << QStringList{"export", "site.txt", "-o", "f.csv", "--point", "1", "2", "3", "4"} << "f.csv"
+            << QByteArray("--point needs a second point");
+        QTest::newRow("control points and an origin")
+            << QStringList{"export",  "site.txt", "-o", "f.csv", "--point", "1",        "2", "3", "4",
+                           "--point", "5",        "6",  "7",     "8",       "--origin", "0", "0"}
+            << "f.csv" << QByteArray("--point places the survey in place of --origin and --bearing");
+        QTest::newRow("control point cut short")
+            << QStringList{"export", "site.txt", "-o", "f.csv", "--point", "1", "2", "3"} << "f.csv"
+            << QByteArray("--point takes four numbers");
+        QTest::newRow("control points in a line")
+            << QStringList{"report", "site.txt", "-o", "r.pdf", "--point", "0", "0", "0", "0", "--point",
+                           "1",      "1",        "1",  "1",     "--point", "2", "2", "2", "2"}
+            << "r.pdf" << QByteArray("quorvane-cli report: GDAL cannot fit the control points");
+        QTest::newRow("KMZ of a local grid") << QStringList{"export", "site.txt", "-o", "f.kmz"} << "f.kmz"
+                                             << QByteArray("give the survey a coordinate system");
+        QTest::newRow("non-square ESRI grid")
+            << QStringList{"export", "site.txt", "-o", "f.asc", "--cell", "0.25", "1"} << "f.asc"
+            << QByteArray("export as GTiff or a Surfer grid");
         QTest::newRow("unknown option") << QStringList{"export", "site.txt", "-o", "f.csv", "--frobnicate"}
                                         << "f.csv" << QByteArray("unknown option --frobnicate");
     }

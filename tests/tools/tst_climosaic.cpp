@@ -139,6 +139,39 @@ private slots:
         QCOMPARE(t.values, want);
     }
 
+    // A site at a bearing keeps it in a GeoTIFF; an ESRI grid takes it north-up through the
+    // warper, and says so.
+    void siteAtABearing()
+    {
+        QByteArray turned = kSite;
+        turned.replace(R"("cell": [0.5, 2])", R"("cell": [1, 1], "bearing": 90)");
+        writeFile(QStringLiteral("turned.qvsite"), turned);
+        Run r = runCli({"mosaic", "turned.qvsite", "-o", "turned.tif"});
+        QCOMPARE(r.status, 0);
+        TiffContents t;
+        QVERIFY(readTiff(QStringLiteral("turned.tif"), t));
+        QCOMPARE(t.transform, (std::array<double, 6>{1000, 0, -1, 2000, -1, 0}));
+        r = runCli({"mosaic", "turned.qvsite", "-o", "turned.asc"});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(
+            r.err.contains("quorvane-cli mosaic: AAIGrid cannot hold the grid bearing: the readings were "
+                           "written north-up through GDAL's warper"),
+            r.err.constData());
+
+        // Cells in degrees are refused, as for a survey, and nothing is written.
+        QByteArray degrees = kSite;
+        degrees.replace(R"("origin": [1000, 2000],
+  "epsg": 32630)",
+                        R"("origin": [2.35, 48.85],
+  "epsg": 4326)");
+        writeFile(QStringLiteral("degrees.qvsite"), degrees);
+        r = runCli({"mosaic", "degrees.qvsite", "-o", "degrees.tif"});
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains("for example EPSG 32631 (WGS 84 / UTM zone 31N) at the origin 2.35, 48.85."),
+                 r.err.constData());
+        QVERIFY(!QFileInfo::exists(QStringLiteral("degrees.tif")));
+    }
+
     // With --balance the offsets that level the tiles are printed and used, and the site
     // file keeps its own.
     void balanceLevelsWithoutChangingTheSite()

@@ -198,6 +198,9 @@ private slots:
         w.findChild<QSpinBox *>(QStringLiteral("epsgField"))->setValue(32630);
         QCOMPARE(w.assembly().raster.geoTransform(), (Raster::GeoTransform{1000, 1, 0, 0, 0, -0.5}));
         QCOMPARE(w.assembly().raster.epsg(), 32630);
+        w.findChild<QDoubleSpinBox *>(QStringLiteral("bearingField"))->setValue(180);
+        QCOMPARE(w.assembly().raster.geoTransform(), (Raster::GeoTransform{1000, -1, 0, 0, 0, 0.5}));
+        w.findChild<QDoubleSpinBox *>(QStringLiteral("bearingField"))->setValue(0);
 
         pick(inWork(QStringLiteral("field/site.qvsite")));
         click(w, "saveButton");
