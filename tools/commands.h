@@ -23,3 +23,11 @@ QString processHelp();
 // quorvane-cli mosaic and the text of its --help.
 int runMosaic(const QStringList &args);
 extern const char kMosaicHelp[];
+
+// quorvane-cli profile, plot and contour (the interpretation views) and their --help texts.
+int runProfile(const QStringList &args);
+int runPlot(const QStringList &args);
+int runContour(const QStringList &args);
+extern const char kProfileHelp[];
+extern const char kPlotHelp[];
+extern const char kContourHelp[];

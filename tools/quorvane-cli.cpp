@@ -63,6 +63,12 @@ const Command kCommands[] = {
      "process FILE -o OUT [--slot N] [--step \"TEXT\"]... [--recipe RECIPE]   clean a survey into a new file",
      nullptr, processHelp},
     {"mosaic", runMosaic, "mosaic SITE -o OUT [--format NAME] [--balance] [options]   a whole site in one grid or picture", kMosaicHelp},
+    {"profile", runProfile, "profile FILE (--row V | --column H) [--slot N]   print one row or column's readings",
+     kProfileHelp},
+    {"plot", runPlot, "plot FILE -o OUT.png|svg|pdf --view VIEW [options]   draw relief, traces or contours",
+     kPlotHelp},
+    {"contour", runContour,
+     "contour FILE -o OUT.geojson|gpkg|shp --interval I [options]   contour lines for a GIS", kContourHelp},
 };
 
 const char kCommonOptions[] = "\n"
@@ -180,7 +186,7 @@ int main(int argc, char *argv[])
 
     // render and report make their own (headless) GUI application, so they run before the
     // core one exists.
-    if (name == QLatin1String("render") || name == QLatin1String("report"))
+    if (name == QLatin1String("render") || name == QLatin1String("report") || name == QLatin1String("plot"))
         return command->run(args);
     QCoreApplication app(argc, argv);
     return command->run(args);
