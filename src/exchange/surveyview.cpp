@@ -184,6 +184,16 @@ bool SurveyView::write(const ViewLayers &layers, const QString &path, int pixels
         error = out.error();
         return false;
     }
+    // Vectors stay vectors: the same drawing onto an SVG or a PDF page.
+    auto drawOn = [&](QPaintDevice &device) {
+        QPainter p;
+        if (!p.begin(&device))
+            return false;
+        if (onWhite)
+            p.fillRect(target, Qt::white);
+        paint(p, layers, target);
+        return p.end();
+    };
     bool ok = false;
     if (format == QLatin1String("png")) {
         QImageWriter writer(out.path(), "png");
@@ -196,28 +206,14 @@ bool SurveyView::write(const ViewLayers &layers, const QString &path, int pixels
         svg.setSize(size);
         svg.setViewBox(target);
         svg.setTitle(QFileInfo(path).completeBaseName());
-        QPainter p;
-        ok = p.begin(&svg);
-        if (ok) {
-            if (onWhite)
-                p.fillRect(target, Qt::white);
-            paint(p, layers, target);
-            ok = p.end();
-        }
+        ok = drawOn(svg);
     } else {
         QPdfWriter pdf(out.path());
         // One page the size of the view at 96 dots an inch, no margins.
         pdf.setResolution(96);
         pdf.setPageSize(QPageSize(QSizeF(size) * 72.0 / 96.0, QPageSize::Point));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter p;
-        ok = p.begin(&pdf);
-        if (ok) {
-            if (onWhite)
-                p.fillRect(target, Qt::white);
-            paint(p, layers, target);
-            ok = p.end();
-        }
+        ok = drawOn(pdf);
     }
     if (!ok) {
         if (error.isEmpty())

@@ -120,3 +120,8 @@ void Workbench::openViews()
         m_views = new ViewsWindow(m_host, m_shown, m_host.hostWindow());
     present(m_views.data());
 }
+
+ViewsWindow *Workbench::viewsWindow() const
+{
+    return m_views;
+}

@@ -37,7 +37,7 @@ public:
     ExportWindow *exportWindow() const;
     ReportWindow *reportWindow() const;
     SiteMosaicWindow *siteMosaicWindow() const;
-    ViewsWindow *viewsWindow() const { return m_views; }
+    ViewsWindow *viewsWindow() const;
 
     // What hands a written report to the desktop's viewer; tests put their own here.
     void setUrlOpener(UrlOpener *opener) { m_opener = opener ? opener : &m_desktop; }

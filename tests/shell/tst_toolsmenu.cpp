@@ -129,7 +129,7 @@ private slots:
             QVERIFY2(!key.isEmpty(), qPrintable(item->text()));
             letters.insert(key[0].toCombined());
         }
-        QCOMPARE(letters.size(), 5);
+        QCOMPARE(letters.size(), 6);
 
         w().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w()));
