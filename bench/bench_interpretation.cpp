@@ -23,7 +23,9 @@ Raster field(int size)
     Raster r(size, size);
     for (int v = 0; v < size; ++v)
         for (int h = 0; h < size; ++h)
-            r.set(v, h, (v * 7 + h * 3) % 97 == 0 ? 0.0 : 40 + 25 * std::sin(v * 0.3) * std::cos(h * 0.2) + (h % 5));
+            r.set(v, h,
+                  (v * 7 + h * 3) % 97 == 0 ? 0.0
+                                            : 40 + 25 * std::sin(v * 0.3) * std::cos(h * 0.2) + (h % 5));
     r.setGeoTransform({523040, 0.5, 0, 181320, 0, -0.5});
     return r;
 }

@@ -39,8 +39,7 @@ const char kMosaicHelp[] =
     "  --pixels N         pixels per position along each side of a picture, 1 to 16\n"
     "  --view VIEW        a picture as colour (default), relief (hill-shaded, grey),\n"
     "                     colour-relief (colours times the shade) or contours (lines over\n"
-    "                     the colours)\n" RELIEF_AND_CONTOUR_OPTIONS
-    "\n"
+    "                     the colours)\n" RELIEF_AND_CONTOUR_OPTIONS "\n"
     "Limits: a site may cover at most 16777216 positions (1,024 full surveys) in at most\n"
     "4096 tiles, and a picture may have at most 67108864 pixels; a larger one is refused\n"
     "before any survey is read, with the figure and the limit.\n"
@@ -198,10 +197,12 @@ int runMosaic(const QStringList &args)
 
     if (view) {
         const Raster &raster = assembly.raster;
-        const ClipRange clip = SitePicture::clipRange(raster, o.picture.lowPercentile, o.picture.highPercentile);
+        const ClipRange clip =
+            SitePicture::clipRange(raster, o.picture.lowPercentile, o.picture.highPercentile);
         ViewLayers layers;
         QString error;
-        if (!SurveyView::compute(raster, SitePicture::render(raster, clip, o.picture.scale, o.picture.reversed),
+        if (!SurveyView::compute(raster,
+                                 SitePicture::render(raster, clip, o.picture.scale, o.picture.reversed),
                                  o.view.settingsFor(raster), layers, error))
             return fail(err, error);
         const int n = std::max(1, o.picture.pixelsPerCell);

@@ -29,10 +29,10 @@ const char kProfileHelp[] =
     "Exit status: 0 when the profile was printed; 2 on a usage error or an unreadable survey.\n";
 
 #define GEOREFERENCE_OPTIONS                                                                                 \
-    "  --slot N          read FILE as into slot N, 0 to 3 (default 0), as read does\n"                         \
-    "  --origin E N      easting and northing of the outer corner of V 0, H 0 (metres)\n"                     \
-    "  --cell DH DV      cell size along H (east) and along V (south) in metres\n"                            \
-    "  --epsg CODE       the coordinate system, by its EPSG code\n"                                           \
+    "  --slot N          read FILE as into slot N, 0 to 3 (default 0), as read does\n"                       \
+    "  --origin E N      easting and northing of the outer corner of V 0, H 0 (metres)\n"                    \
+    "  --cell DH DV      cell size along H (east) and along V (south) in metres\n"                           \
+    "  --epsg CODE       the coordinate system, by its EPSG code\n"                                          \
     "                    (these three win over the side file NAME.geo.txt beside FILE)\n"
 
 const char kPlotHelp[] =
@@ -74,8 +74,7 @@ const char kContourHelp[] =
     "without a reading stop the lines.\n"
     "\n"
     "  --interval I      the step between levels, above 0\n"
-    "  --base B          a level that the others are I apart from (default 0)\n" GEOREFERENCE_OPTIONS
-    "\n"
+    "  --base B          a level that the others are I apart from (default 0)\n" GEOREFERENCE_OPTIONS "\n"
     "OUT and the files beside it (a shapefile's .shx, .dbf, .prj, .cpg) never replace FILE or\n"
     "its side files, a survey, a processed survey, a recipe, site or georeference file, a\n"
     "folder, a FIFO, a device or a symbolic link.\n"
@@ -133,7 +132,8 @@ int runProfile(const QStringList &args)
             bool ok = false;
             line = i + 1 < args.size() ? args.at(++i).toInt(&ok) : -1;
             if (!ok || line < 0 || line > 127)
-                return fail("profile", QStringLiteral("%1 takes a number from 0 to 127").arg(a), kProfileHelp);
+                return fail("profile", QStringLiteral("%1 takes a number from 0 to 127").arg(a),
+                            kProfileHelp);
         } else if (a.startsWith(QLatin1String("-")) && a.size() > 1) {
             return fail("profile", QStringLiteral("unknown option '%1'").arg(a), kProfileHelp);
         } else if (path.isEmpty()) {
@@ -181,7 +181,8 @@ int runPlot(const QStringList &args)
     if (const std::optional<QString> problem = o.parse(rest, false))
         return fail("plot", *problem, kPlotHelp);
     if (!view.mode)
-        return fail("plot", QStringLiteral("give the view: --view colour|relief|colour-relief|traces|contours"),
+        return fail("plot",
+                    QStringLiteral("give the view: --view colour|relief|colour-relief|traces|contours"),
                     kPlotHelp);
     if (SurveyView::formatFor(o.output).isEmpty())
         return fail("plot", QStringLiteral("%1: a view is saved as .png, .svg or .pdf").arg(o.output));
@@ -228,7 +229,8 @@ int runContour(const QStringList &args)
     if (!interval)
         return fail("contour", QStringLiteral("give the step between levels: --interval I"), kContourHelp);
     if (ContourLines::driverFor(o.output).isEmpty())
-        return fail("contour", QStringLiteral("%1: a contour file ends with .geojson, .gpkg or .shp").arg(o.output));
+        return fail("contour",
+                    QStringLiteral("%1: a contour file ends with .geojson, .gpkg or .shp").arg(o.output));
     const QString refusal = WriteGuard::refusal(QStringList{o.output} + ContourLines::sideFiles(o.output),
                                                 WriteGuard::Writes::Export, {o.file});
     if (!refusal.isEmpty())

@@ -29,8 +29,9 @@ bool ViewOptions::take(const QStringList &args, int &i, QString &error)
         mode = i + 1 < args.size() ? SurveyView::modeNamed(args[i + 1]) : std::nullopt;
         const bool allowed = mode && (m_traces || (*mode != ViewMode::Traces));
         if (!allowed)
-            error = m_traces ? QStringLiteral("--view takes colour, relief, colour-relief, traces or contours")
-                             : QStringLiteral("--view takes colour, relief, colour-relief or contours");
+            error = m_traces
+                        ? QStringLiteral("--view takes colour, relief, colour-relief, traces or contours")
+                        : QStringLiteral("--view takes colour, relief, colour-relief or contours");
         ++i;
         return true;
     }

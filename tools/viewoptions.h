@@ -37,11 +37,11 @@ private:
 
 // The lines of both helps.
 #define RELIEF_AND_CONTOUR_OPTIONS                                                                           \
-    "  --azimuth A       relief: where the sun stands, degrees clockwise from north\n"                        \
-    "                    (default 315)\n"                                                                      \
-    "  --altitude E      relief: the sun's height above the horizon in degrees, 0 to 90\n"                     \
-    "                    (default 45)\n"                                                                       \
-    "  --exaggeration Z  relief: vertical exaggeration, above 0 (default 1)\n"                                 \
-    "  --interval I      contours: the step between levels, above 0 (default about ten\n"                      \
-    "                    levels over the readings' 2nd to 98th percentile)\n"                                  \
+    "  --azimuth A       relief: where the sun stands, degrees clockwise from north\n"                       \
+    "                    (default 315)\n"                                                                    \
+    "  --altitude E      relief: the sun's height above the horizon in degrees, 0 to 90\n"                   \
+    "                    (default 45)\n"                                                                     \
+    "  --exaggeration Z  relief: vertical exaggeration, above 0 (default 1)\n"                               \
+    "  --interval I      contours: the step between levels, above 0 (default about ten\n"                    \
+    "                    levels over the readings' 2nd to 98th percentile)\n"                                \
     "  --base B          contours: a level that the others are I apart from (default 0)\n"

@@ -97,9 +97,7 @@ std::vector<Trace> TracePlot::traces(const Raster &raster, const TraceSettings &
             has[std::size_t(s)] = x != 0;
             height[std::size_t(s)] = base + (std::clamp(x, low, high) - middle) * gain;
         }
-        auto point = [&](double s, double z) {
-            return columns ? QPointF(z, s + 0.5) : QPointF(s + 0.5, -z);
-        };
+        auto point = [&](double s, double z) { return columns ? QPointF(z, s + 0.5) : QPointF(s + 0.5, -z); };
         Trace trace;
         trace.line = line;
         std::vector<QPointF> piece;

@@ -57,7 +57,8 @@ bool contourInto(GDALRasterBandH band, const ContourSettings &s, OGRLayerH layer
     char **options = nullptr;
     options = CSLSetNameValue(options, "LEVEL_INTERVAL", QByteArray::number(s.interval, 'g', 17).constData());
     options = CSLSetNameValue(options, "LEVEL_BASE", QByteArray::number(s.base, 'g', 17).constData());
-    options = CSLSetNameValue(options, "NODATA", QByteArray::number(RasterWriter::NoData, 'g', 17).constData());
+    options =
+        CSLSetNameValue(options, "NODATA", QByteArray::number(RasterWriter::NoData, 'g', 17).constData());
     options = CSLSetNameValue(options, "ID_FIELD", "0");
     options = CSLSetNameValue(options, "ELEV_FIELD", "1");
     const CPLErr result = GDALContourGenerateEx(band, layer, options, nullptr, nullptr);
@@ -66,7 +67,8 @@ bool contourInto(GDALRasterBandH band, const ContourSettings &s, OGRLayerH layer
 }
 } // namespace
 
-bool ContourLines::generate(const Raster &raster, const ContourSettings &settings, std::vector<ContourLine> &lines)
+bool ContourLines::generate(const Raster &raster, const ContourSettings &settings,
+                            std::vector<ContourLine> &lines)
 {
     m_error.clear();
     lines.clear();
@@ -149,8 +151,8 @@ bool ContourLines::write(const Raster &raster, const ContourSettings &settings, 
         GdalContext gdal;
         MemRaster source(raster, true);
         GDALDriverH driver = GDALGetDriverByName(driverName.toLatin1().constData());
-        Dataset file(driver ? GDALCreate(driver, QFile::encodeName(out.path()).constData(), 0, 0, 0, GDT_Unknown,
-                                         nullptr)
+        Dataset file(driver ? GDALCreate(driver, QFile::encodeName(out.path()).constData(), 0, 0, 0,
+                                         GDT_Unknown, nullptr)
                             : nullptr);
         OGRLayerH layer =
             file ? contourLayer(file.get(), crs ? static_cast<OGRSpatialReferenceH>(crs->handle()) : nullptr)

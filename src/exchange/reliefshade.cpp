@@ -23,18 +23,18 @@ std::vector<std::uint8_t> ReliefShade::shade(const Raster &raster, const ReliefS
     const QByteArray az = QByteArray::number(settings.azimuth, 'g', 17);
     const QByteArray alt = QByteArray::number(settings.altitude, 'g', 17);
     const QByteArray z = QByteArray::number(settings.exaggeration, 'g', 17);
-    const char *argv[] = {"-of", "MEM", "-compute_edges", "-az", az.constData(), "-alt", alt.constData(),
-                          "-z", z.constData(), nullptr};
+    const char *argv[] = {"-of",           "MEM", "-compute_edges", "-az",  az.constData(), "-alt",
+                          alt.constData(), "-z",  z.constData(),    nullptr};
     GDALDEMProcessingOptions *options = GDALDEMProcessingOptionsNew(const_cast<char **>(argv), nullptr);
-    GDALDatasetH out = options ? GDALDEMProcessing("", source.dataset(), "hillshade", nullptr, options, nullptr)
-                               : nullptr;
+    GDALDatasetH out =
+        options ? GDALDEMProcessing("", source.dataset(), "hillshade", nullptr, options, nullptr) : nullptr;
     GDALDEMProcessingOptionsFree(options);
     std::vector<std::uint8_t> shades;
     if (out) {
         const int w = raster.width(), h = raster.height();
         shades.resize(std::size_t(w) * std::size_t(h));
-        if (GDALRasterIO(GDALGetRasterBand(out, 1), GF_Read, 0, 0, w, h, shades.data(), w, h, GDT_Byte, 0, 0) !=
-            CE_None)
+        if (GDALRasterIO(GDALGetRasterBand(out, 1), GF_Read, 0, 0, w, h, shades.data(), w, h, GDT_Byte, 0,
+                         0) != CE_None)
             shades.clear();
         GDALClose(out);
     }

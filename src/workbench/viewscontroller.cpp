@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-bool ViewsController::setSurvey(const SurveyGrid &grid, const Georeference &geo, const PictureSettings &colours)
+bool ViewsController::setSurvey(const SurveyGrid &grid, const Georeference &geo,
+                                const PictureSettings &colours)
 {
     m_grid = grid;
     m_raster = Raster::fromSurvey(grid);

@@ -22,8 +22,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -43,7 +43,8 @@ QDoubleSpinBox *numberBox(const char *name, double low, double high, int decimal
 }
 } // namespace
 
-ViewCanvas::ViewCanvas(ViewsController &controller, QWidget *parent) : QWidget(parent), m_controller(controller)
+ViewCanvas::ViewCanvas(ViewsController &controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller)
 {
     setObjectName(QStringLiteral("viewCanvas"));
     setMinimumSize(400, 400);
@@ -228,7 +229,8 @@ ViewsWindow::ViewsWindow(WorkbenchHost &host, ShownSurvey &shown, QWidget *paren
     connect(m_mode, qOverload<int>(&QComboBox::currentIndexChanged), this, &ViewsWindow::readControls);
     connect(m_direction, qOverload<int>(&QComboBox::currentIndexChanged), this, &ViewsWindow::readControls);
     connect(m_every, qOverload<int>(&QSpinBox::valueChanged), this, &ViewsWindow::readControls);
-    for (QDoubleSpinBox *box : {m_azimuth, m_altitude, m_exaggeration, m_units, m_low, m_high, m_interval, m_base})
+    for (QDoubleSpinBox *box :
+         {m_azimuth, m_altitude, m_exaggeration, m_units, m_low, m_high, m_interval, m_base})
         connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &ViewsWindow::readControls);
     connect(m_hidden, &QCheckBox::toggled, this, &ViewsWindow::readControls);
     connect(m_save, &QPushButton::clicked, this, &ViewsWindow::saveView);
@@ -356,9 +358,9 @@ void ViewsWindow::saveView()
         return;
     const QString title = QStringLiteral("Views");
     const QFileInfo survey(m_shown.path());
-    const QString suggested = survey.dir().filePath(survey.completeBaseName() + QLatin1Char('-') +
-                                                    SurveyView::modeName(m_controller.settings().mode) +
-                                                    QStringLiteral(".png"));
+    const QString suggested =
+        survey.dir().filePath(survey.completeBaseName() + QLatin1Char('-') +
+                              SurveyView::modeName(m_controller.settings().mode) + QStringLiteral(".png"));
     QString path = FileChooser::choose(this, FileChooser::Mode::Save, QStringLiteral("Save view"), suggested,
                                        QStringLiteral("Views (*.png *.svg *.pdf)"));
     if (path.isEmpty())

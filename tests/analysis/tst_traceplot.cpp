@@ -95,7 +95,8 @@ private slots:
         const std::vector<Trace> traces = TracePlot::traces(r, s);
         QCOMPARE(int(traces.size()), 2);
         QCOMPARE(traces[0].line, 0);
-        QVERIFY(near(piecesOf(traces[0]), {QList<QPointF>{{0.5, 0.5}, {0.5 + 4, 1.5}, {0.5, 2.5}, {0.5, 3.5}}}));
+        QVERIFY(
+            near(piecesOf(traces[0]), {QList<QPointF>{{0.5, 0.5}, {0.5 + 4, 1.5}, {0.5, 2.5}, {0.5, 3.5}}}));
         QCOMPARE(traces[1].line, 2);
         QVERIFY(near(piecesOf(traces[1]), {{{2.5, 0.5}, {2.5, 1.5}}, {{2.5, 3.5}}}));
     }
@@ -111,9 +112,12 @@ private slots:
         QCOMPARE(int(traces.size()), 4);
         const QList<QPointF> row0 = {{0.5, 0.5}, {1.5, 0.5}, {2.5, 0.5}, {3.5, 0.5}, {4.5, 0.5}};
         QVERIFY(near(piecesOf(traces[0]), {row0}));
-        QVERIFY(near(piecesOf(traces[1]), {{{0.5, 1.5}, {1.5, 1.5}, {2.3, 1.5}}, {{2.7, 1.5}, {3.5, 1.5}, {4.5, 1.5}}}));
-        QVERIFY(near(piecesOf(traces[2]), {{{0.5, 2.5}, {1.5, 2.5}, {1.9, 2.5}}, {{3.1, 2.5}, {3.5, 2.5}, {4.5, 2.5}}}));
-        QVERIFY(near(piecesOf(traces[3]), {QList<QPointF>{{0.5, 3.5}, {1.5, 3.5}, {2.5, 1.0}, {3.5, 3.5}, {4.5, 3.5}}}));
+        QVERIFY(near(piecesOf(traces[1]),
+                     {{{0.5, 1.5}, {1.5, 1.5}, {2.3, 1.5}}, {{2.7, 1.5}, {3.5, 1.5}, {4.5, 1.5}}}));
+        QVERIFY(near(piecesOf(traces[2]),
+                     {{{0.5, 2.5}, {1.5, 2.5}, {1.9, 2.5}}, {{3.1, 2.5}, {3.5, 2.5}, {4.5, 2.5}}}));
+        QVERIFY(near(piecesOf(traces[3]),
+                     {QList<QPointF>{{0.5, 3.5}, {1.5, 3.5}, {2.5, 1.0}, {3.5, 3.5}, {4.5, 3.5}}}));
         // Without hiding every row is whole.
         s.hidden = false;
         for (const Trace &t : TracePlot::traces(r, s))

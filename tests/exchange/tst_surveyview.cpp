@@ -24,8 +24,9 @@ Raster hill()
     Raster r(40, 30);
     for (int v = 0; v < 30; ++v)
         for (int h = 0; h < 40; ++h)
-            r.set(v, h, 50 + 20 * std::exp(-((h - 20) * (h - 20) + (v - 14) * (v - 14)) / 60.0) +
-                            std::sin(h * 0.7) * 2 + std::cos(v * 1.3));
+            r.set(v, h,
+                  50 + 20 * std::exp(-((h - 20) * (h - 20) + (v - 14) * (v - 14)) / 60.0) +
+                      std::sin(h * 0.7) * 2 + std::cos(v * 1.3));
     for (int v = 12; v < 16; ++v)
         for (int h = 8; h < 11; ++h)
             r.set(v, h, 0);
@@ -63,7 +64,8 @@ std::map<double, int> levelsIn(const QString &path)
 {
     GdalContext gdal;
     std::map<double, int> out;
-    GDALDatasetH ds = GDALOpenEx(QFile::encodeName(path).constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+    GDALDatasetH ds =
+        GDALOpenEx(QFile::encodeName(path).constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
     if (!ds)
         return out;
     OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
@@ -108,8 +110,8 @@ private slots:
             GdalContext gdal;
             GDALDatasetH ds = GDALOpen("shade.tif", GA_ReadOnly);
             QVERIFY(ds);
-            QCOMPARE(GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Read, 0, 0, r.width(), r.height(), theirs.data(),
-                                  r.width(), r.height(), GDT_Byte, 0, 0),
+            QCOMPARE(GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Read, 0, 0, r.width(), r.height(),
+                                  theirs.data(), r.width(), r.height(), GDT_Byte, 0, 0),
                      CE_None);
             GDALClose(ds);
         }
@@ -122,8 +124,9 @@ private slots:
             if (r.values()[i] == 0)
                 QCOMPARE(int(ours[i]), 0);
             else
-                QVERIFY2(std::abs(int(ours[i]) - int(theirs[i])) <= 1,
-                         qPrintable(QStringLiteral("at %1: %2 against %3").arg(i).arg(ours[i]).arg(theirs[i])));
+                QVERIFY2(
+                    std::abs(int(ours[i]) - int(theirs[i])) <= 1,
+                    qPrintable(QStringLiteral("at %1: %2 against %3").arg(i).arg(ours[i]).arg(theirs[i])));
             differ += ours[i] != theirs[i];
         }
         QVERIFY(differ < int(ours.size()) / 50);
@@ -141,7 +144,8 @@ private slots:
             QSKIP("gdal_contour is not installed (scripts/setup installs gdal-bin)");
         const Raster r = hill();
         QVERIFY(exportTiff(r, QStringLiteral("hill.tif")));
-        QVERIFY(run(gdalContour, {"-a", "level", "-i", "2.5", "-f", "GeoJSON", "hill.tif", "theirs.geojson"}));
+        QVERIFY(
+            run(gdalContour, {"-a", "level", "-i", "2.5", "-f", "GeoJSON", "hill.tif", "theirs.geojson"}));
         const std::map<double, int> theirs = levelsIn(QStringLiteral("theirs.geojson"));
         QVERIFY(theirs.size() > 5);
 

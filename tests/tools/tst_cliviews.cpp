@@ -121,7 +121,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("profile without a line") << QStringList{"profile", "s.txt"};
-        QTest::newRow("profile row and column") << QStringList{"profile", "s.txt", "--row", "1", "--column", "2"};
+        QTest::newRow("profile row and column")
+            << QStringList{"profile", "s.txt", "--row", "1", "--column", "2"};
         QTest::newRow("profile row 128") << QStringList{"profile", "s.txt", "--row", "128"};
         QTest::newRow("plot without a view") << QStringList{"plot", "s.txt", "-o", "v.png"};
         QTest::newRow("plot unknown view") << QStringList{"plot", "s.txt", "-o", "v.png", "--view", "shade"};
@@ -130,12 +131,15 @@ private slots:
             << QStringList{"plot", "s.txt", "-o", "v.png", "--view", "traces", "--clip", "5", "1"};
         QTest::newRow("plot altitude 91")
             << QStringList{"plot", "s.txt", "-o", "v.png", "--view", "relief", "--altitude", "91"};
-        QTest::newRow("plot over the survey") << QStringList{"plot", "s.txt", "-o", "s.txt", "--view", "relief"};
+        QTest::newRow("plot over the survey")
+            << QStringList{"plot", "s.txt", "-o", "s.txt", "--view", "relief"};
         QTest::newRow("contour without interval") << QStringList{"contour", "s.txt", "-o", "c.geojson"};
         QTest::newRow("contour interval 0")
             << QStringList{"contour", "s.txt", "-o", "c.geojson", "--interval", "0"};
-        QTest::newRow("contour into csv") << QStringList{"contour", "s.txt", "-o", "c.csv", "--interval", "1"};
-        QTest::newRow("mosaic traces") << QStringList{"mosaic", "x.qvsite", "-o", "m.png", "--view", "traces"};
+        QTest::newRow("contour into csv")
+            << QStringList{"contour", "s.txt", "-o", "c.csv", "--interval", "1"};
+        QTest::newRow("mosaic traces")
+            << QStringList{"mosaic", "x.qvsite", "-o", "m.png", "--view", "traces"};
     }
     void usageErrors()
     {
@@ -154,8 +158,9 @@ private slots:
         QTest::addColumn<QStringList>("sun"); // our options
         QTest::addColumn<QStringList>("gdal");
         QTest::newRow("defaults") << QStringList() << QStringList();
-        QTest::newRow("east, low, z 3") << QStringList{"--azimuth", "90", "--altitude", "25", "--exaggeration", "3"}
-                                        << QStringList{"-az", "90", "-alt", "25", "-z", "3"};
+        QTest::newRow("east, low, z 3")
+            << QStringList{"--azimuth", "90", "--altitude", "25", "--exaggeration", "3"}
+            << QStringList{"-az", "90", "-alt", "25", "-z", "3"};
     }
     void reliefAgainstGdaldem()
     {
@@ -166,11 +171,12 @@ private slots:
             QSKIP("gdaldem is not installed (scripts/setup installs gdal-bin)");
         const QStringList cell{"--cell", "0.5", "0.75"};
         QCOMPARE(runCli(QStringList{"export", "s.txt", "-o", "s.tif"} + cell).status, 0);
-        QCOMPARE(runProgram(gdaldem, QStringList{"hillshade", "-compute_edges"} + gdal + QStringList{"s.tif", "h.tif"})
+        QCOMPARE(runProgram(gdaldem,
+                            QStringList{"hillshade", "-compute_edges"} + gdal + QStringList{"s.tif", "h.tif"})
                      .status,
                  0);
-        const Run plot = runCli(QStringList{"plot", "s.txt", "-o", "r.png", "--view", "relief", "--pixels", "1"} +
-                                sun + cell);
+        const Run plot = runCli(
+            QStringList{"plot", "s.txt", "-o", "r.png", "--view", "relief", "--pixels", "1"} + sun + cell);
         QVERIFY2(plot.status == 0, plot.err.constData());
         const QImage ours(QStringLiteral("r.png"));
         QCOMPARE(ours.size(), QSize(128, 128));
@@ -190,8 +196,10 @@ private slots:
                 const int g = theirs[std::size_t(v * 128 + h)];
                 QCOMPARE(qAlpha(p) == 0, g == 0);
                 if (g)
-                    QVERIFY2(std::abs(qGray(p) - g) <= 1,
-                             qPrintable(QStringLiteral("V %1 H %2: %3 against %4").arg(v).arg(h).arg(qGray(p)).arg(g)));
+                    QVERIFY2(
+                        std::abs(qGray(p) - g) <= 1,
+                        qPrintable(
+                            QStringLiteral("V %1 H %2: %3 against %4").arg(v).arg(h).arg(qGray(p)).arg(g)));
             }
     }
 
@@ -200,8 +208,10 @@ private slots:
     {
         QTest::addColumn<QString>("interval");
         QTest::addColumn<QString>("base");
-        QTest::newRow("2") << "2" << "0";
-        QTest::newRow("1.5 from 0.25") << "1.5" << "0.25";
+        QTest::newRow("2") << "2"
+                           << "0";
+        QTest::newRow("1.5 from 0.25") << "1.5"
+                                       << "0.25";
     }
     void contourAgainstGdalContour()
     {
@@ -212,13 +222,13 @@ private slots:
             QSKIP("gdal_contour is not installed (scripts/setup installs gdal-bin)");
         const QStringList place{"--origin", "523000", "181000", "--epsg", "27700"};
         QCOMPARE(runCli(QStringList{"export", "s.txt", "-o", "s.tif"} + place).status, 0);
-        QCOMPARE(runProgram(gdalContour, {"-a", "level", "-i", interval, "-off", base, "-f", "GeoJSON", "s.tif",
-                                          "theirs.geojson"})
+        QCOMPARE(runProgram(gdalContour, {"-a", "level", "-i", interval, "-off", base, "-f", "GeoJSON",
+                                          "s.tif", "theirs.geojson"})
                      .status,
                  0);
-        const Run r = runCli(QStringList{"contour", "s.txt", "-o", "ours.geojson", "--interval", interval, "--base",
-                                         base} +
-                             place);
+        const Run r = runCli(
+            QStringList{"contour", "s.txt", "-o", "ours.geojson", "--interval", interval, "--base", base} +
+            place);
         QVERIFY2(r.status == 0, r.err.constData());
         const std::map<double, int> theirs = levels(QStringLiteral("theirs.geojson"));
         QVERIFY(theirs.size() > 5);
@@ -247,8 +257,9 @@ private slots:
         QTest::newRow("colour png") << QStringList{"--view", "colour", "-o", "v.png"};
         QTest::newRow("colour-relief pdf") << QStringList{"--view", "colour-relief", "-o", "v.pdf"};
         QTest::newRow("contours svg") << QStringList{"--view", "contours", "--interval", "2", "-o", "v.svg"};
-        QTest::newRow("traces svg") << QStringList{"--view",  "traces", "--direction", "columns", "--every", "4",
-                                                   "--hidden", "--clip",   "90", "130",   "-o",     "v.svg"};
+        QTest::newRow("traces svg") << QStringList{"--view",  "traces", "--direction", "columns",
+                                                   "--every", "4",      "--hidden",    "--clip",
+                                                   "90",      "130",    "-o",          "v.svg"};
     }
     void plotEachView()
     {
@@ -272,7 +283,8 @@ private slots:
     void mosaicViews()
     {
         QDir().mkdir(QStringLiteral("gen"));
-        const sitefixtures::GeneratedSite g = sitefixtures::writeGeneratedSite(QStringLiteral("gen"), 2, 2, 16, 3u);
+        const sitefixtures::GeneratedSite g =
+            sitefixtures::writeGeneratedSite(QStringLiteral("gen"), 2, 2, 16, 3u);
         for (const char *view : {"relief", "colour-relief", "contours"}) {
             const Run r = runCli({"mosaic", g.path, "-o", "m.png", "--view", view, "--pixels", "2"});
             QVERIFY2(r.status == 0, r.err.constData());

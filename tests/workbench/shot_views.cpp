@@ -62,8 +62,8 @@ int main(int argc, char *argv[])
     window.findChild<QSpinBox *>(QStringLiteral("every"))->setValue(2);
     window.findChild<QCheckBox *>(QStringLiteral("hidden"))->setChecked(true);
     int failures = 0;
-    const char *names[] = {"views-colour.png", "views-relief.png", "views-colour-relief.png", "views-traces.png",
-                           "views-contours.png"};
+    const char *names[] = {"views-colour.png", "views-relief.png", "views-colour-relief.png",
+                           "views-traces.png", "views-contours.png"};
     auto *mode = window.findChild<QComboBox *>(QStringLiteral("viewMode"));
     for (int i = 0; i < 5; ++i) {
         mode->setCurrentIndex(i);

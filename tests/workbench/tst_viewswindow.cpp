@@ -39,7 +39,10 @@ void fillSurvey(SurveyGrid &grid)
 {
     for (int v = 0; v < 90; ++v)
         for (int h = 0; h < 100; ++h)
-            grid.set(v, h, v == 40 ? 0 : 30 + 0.05 * h + 15 * std::exp(-((h - 50) * (h - 50) + (v - 30) * (v - 30)) / 80.0));
+            grid.set(v, h,
+                     v == 40 ? 0
+                             : 30 + 0.05 * h +
+                                   15 * std::exp(-((h - 50) * (h - 50) + (v - 30) * (v - 30)) / 80.0));
 }
 } // namespace
 
@@ -96,8 +99,9 @@ private slots:
         QVERIFY(c.setSurvey(m_host.grid, Georeference(), PictureSettings()));
         c.fit(QSizeF(500, 400));
         QCOMPARE(c.target().height(), 400.0);
-        for (const auto &[at, factor] : {std::pair{QPointF(123.4, 321.0), 2.0}, std::pair{QPointF(400, 20), 0.3},
-                                         std::pair{QPointF(260, 200), 1000.0}}) {
+        for (const auto &[at, factor] :
+             {std::pair{QPointF(123.4, 321.0), 2.0}, std::pair{QPointF(400, 20), 0.3},
+              std::pair{QPointF(260, 200), 1000.0}}) {
             const QPointF before = (at - c.offset()) / c.scale();
             c.zoomAt(at, factor);
             const QPointF after = (at - c.offset()) / c.scale();
@@ -150,7 +154,8 @@ private slots:
         };
         QTest::mouseClick(w.canvas(), Qt::LeftButton, Qt::NoModifier, centre(50, 30));
         QCOMPARE(c.selected(), std::optional<QPoint>(QPoint(50, 30)));
-        QVERIFY2(w.readout()->text().startsWith(QStringLiteral("V 30, H 50: 47.")), qPrintable(w.readout()->text()));
+        QVERIFY2(w.readout()->text().startsWith(QStringLiteral("V 30, H 50: 47.")),
+                 qPrintable(w.readout()->text()));
         const QList<QAbstractSeries *> series = w.profileChart()->series();
         auto *row = static_cast<QLineSeries *>(series[0]);
         auto *column = static_cast<QLineSeries *>(series[1]);
@@ -165,8 +170,8 @@ private slots:
 
         const QPoint at = centre(20, 60);
         const double scale = c.scale();
-        QWheelEvent wheel(at, w.canvas()->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent wheel(at, w.canvas()->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(w.canvas(), &wheel);
         QVERIFY(c.scale() > scale);
         QCOMPARE(c.positionAt(at), std::optional<QPoint>(QPoint(20, 60)));
