@@ -1,5 +1,5 @@
 # bash completion of quorvane-cli: its commands, each command's options (read from the
-# command's own --help, so that they never fall behind), step names and export formats.
+# command's own --help, so that they never fall behind), step names, export formats and views.
 
 _quorvane_cli_commands()
 {
@@ -49,6 +49,16 @@ _quorvane_cli()
         ;;
     --scale)
         mapfile -t COMPREPLY < <(compgen -W "0 1 2" -- "$cur")
+        return 0
+        ;;
+    --view)
+        words="colour relief colour-relief contours"
+        [ "$command" = plot ] && words="$words traces"
+        mapfile -t COMPREPLY < <(compgen -W "$words" -- "$cur")
+        return 0
+        ;;
+    --direction)
+        mapfile -t COMPREPLY < <(compgen -W "rows columns" -- "$cur")
         return 0
         ;;
     --dir)

@@ -34,3 +34,10 @@ extern const char kMosaicHelp[];
 std::unique_ptr<QGuiApplication> reportApplication();
 // A core application for a command that may or may not write a report; null when one exists.
 std::unique_ptr<QCoreApplication> coreApplication();
+// quorvane-cli profile, plot and contour (the interpretation views) and their --help texts.
+int runProfile(const QStringList &args);
+int runPlot(const QStringList &args);
+int runContour(const QStringList &args);
+extern const char kProfileHelp[];
+extern const char kPlotHelp[];
+extern const char kContourHelp[];

@@ -9,6 +9,7 @@
 #include "sitefile.h"
 #include "surveyexporter.h"
 #include "terminaltext.h"
+#include "viewoptions.h"
 #include "writeguard.h"
 
 #include <QDate>
@@ -43,6 +44,9 @@ const char kMosaicHelp[] =
     "                     (default 2 98)\n"
     "  --reverse          high readings take the first colour (magnetometer surveys)\n"
     "  --pixels N         pixels per position along each side of a picture, 1 to 16\n"
+    "  --view VIEW        a picture as colour (default), relief (hill-shaded, grey),\n"
+    "                     colour-relief (colours times the shade) or contours (lines over\n"
+    "                     the colours)\n" RELIEF_AND_CONTOUR_OPTIONS
     REPORT_HEADER_OPTIONS
     "\n"
     "Limits: a site may cover at most 16777216 positions (1,024 full surveys) in at most\n"
@@ -69,6 +73,7 @@ struct MosaicOptions
     bool balance = false;
     SitePictureSettings picture;
     ReportHeaderOptions header;
+    ViewOptions view{false};
 
     // True when OUT is to be the site report.
     bool report() const
@@ -119,6 +124,9 @@ struct MosaicOptions
                     !number(i, a, 0, 100, picture.highPercentile) ||
                     picture.lowPercentile >= picture.highPercentile)
                     return QStringLiteral("--clip takes two percentiles, LOW below HIGH, from 0 to 100");
+            } else if (QString problem; view.take(args, i, problem)) {
+                if (!problem.isEmpty())
+                    return problem;
             } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
                 return QStringLiteral("unknown option %1").arg(a);
             } else if (site.isEmpty()) {
@@ -239,6 +247,10 @@ int runMosaic(const QStringList &args)
                                  "picture with .png or .tif)")
                       .arg(o.format, o.output));
 
+    const bool view = o.view.mode && *o.view.mode != ViewMode::Colour;
+    if (view && !RasterWriter::isPicture(*format))
+        return fail(err, QStringLiteral("--view draws a picture: give OUT as .png, or --format picture"));
+
     Site site;
     if (const int status = readSite(o, WriteGuard::Writes::Export, err, site))
         return status;
@@ -258,6 +270,31 @@ int runMosaic(const QStringList &args)
 
     if (o.balance)
         balance(site, assembly, folder, out);
+
+    if (view) {
+        const Raster &raster = assembly.raster;
+        const ClipRange clip =
+            SitePicture::clipRange(raster, o.picture.lowPercentile, o.picture.highPercentile);
+        ViewLayers layers;
+        QString error;
+        if (!SurveyView::compute(raster,
+                                 SitePicture::render(raster, clip, o.picture.scale, o.picture.reversed),
+                                 o.view.settingsFor(raster), layers, error))
+            return fail(err, error);
+        const int n = std::max(1, o.picture.pixelsPerCell);
+        PictureData data;
+        data.image = SurveyView::image(layers, n);
+        data.geoTransform = raster.geoTransform();
+        for (int i : {1, 2, 4, 5})
+            data.geoTransform[std::size_t(i)] /= n;
+        data.epsg = raster.epsg();
+        data.description = SiteExporter::description(site.name, site.unit);
+        RasterWriter writer;
+        const bool written = writer.writePicture(data, *format, o.output);
+        for (const QString &warning : writer.warnings())
+            err << "quorvane-cli mosaic: GDAL: " << terminalText(warning) << "\n";
+        return written ? 0 : fail(err, writer.error());
+    }
 
     SiteExporter exporter;
     const bool written = exporter.write(assembly.raster, site.name, o.picture, *format, o.output, site.unit);

@@ -63,6 +63,12 @@ const Command kCommands[] = {
      "process FILE -o OUT [--slot N] [--step \"TEXT\"]... [--recipe RECIPE]   clean a survey into a new file",
      nullptr, processHelp},
     {"mosaic", runMosaic, "mosaic SITE -o OUT [--format NAME] [--balance] [options]   a whole site in one grid or picture", kMosaicHelp},
+    {"profile", runProfile,
+     "profile FILE (--row V | --column H) [--slot N]   print one row or column's readings", kProfileHelp},
+    {"plot", runPlot, "plot FILE -o OUT.png|svg|pdf --view VIEW [options]   draw relief, traces or contours",
+     kPlotHelp},
+    {"contour", runContour,
+     "contour FILE -o OUT.geojson|gpkg|shp --interval I [options]   contour lines for a GIS", kContourHelp},
 };
 
 const char kCommonOptions[] = "\n"
@@ -178,9 +184,10 @@ int main(int argc, char *argv[])
         }
     }
 
-    // render, report and mosaic (whose report needs one) make their own (headless) GUI
+    // render, report, mosaic (whose report needs one) and plot make their own (headless) GUI
     // application, so they run before the core one exists.
-    if (name == QLatin1String("render") || name == QLatin1String("report") || name == QLatin1String("mosaic"))
+    if (name == QLatin1String("render") || name == QLatin1String("report") || name == QLatin1String("mosaic") ||
+        name == QLatin1String("plot"))
         return command->run(args);
     QCoreApplication app(argc, argv);
     return command->run(args);

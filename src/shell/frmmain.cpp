@@ -171,6 +171,9 @@ void frmMain::createMenu()
     mnuExport->setObjectName(QStringLiteral("mnuExport"));
     mnuReport = mnuTools->addAction(QStringLiteral("&Report..."));
     mnuReport->setObjectName(QStringLiteral("mnuReport"));
+    QAction *views = mnuTools->addAction(QStringLiteral("&Views..."));
+    views->setObjectName(QStringLiteral("mnuViews"));
+    connect(views, &QAction::triggered, this, [this] { m_workbench->openViews(); });
     mnuTools->addSeparator();
     QAction *siteMosaic = mnuTools->addAction(QStringLiteral("Site &mosaic..."));
     siteMosaic->setObjectName(QStringLiteral("mnuSiteMosaic"));

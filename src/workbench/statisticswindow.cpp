@@ -192,30 +192,21 @@ QString StatisticsWindow::figureText(const QString &name) const
 
 void StatisticsWindow::refresh()
 {
-    const SurveyGrid &grid = m_host.shownSurvey();
-    const QString path = m_host.shownSurveyPath();
-    bool same = path == m_path;
-    for (int v = 0; same && v < 128; ++v)
-        for (int h = 0; same && h < 128; ++h)
-            same = grid.at(v, h) == m_grid.at(v, h);
-    if (!same) {
-        m_grid = grid;
-        m_path = path;
+    if (m_shown.follow(m_host))
         showSurvey();
-    } else {
+    else
         showLimits();
-    }
 }
 
 void StatisticsWindow::showSurvey()
 {
-    m_stats = m_path.isEmpty() ? SurveyStatistics{} : computeStatistics(m_grid);
+    m_stats = m_shown.path().isEmpty() ? SurveyStatistics{} : computeStatistics(m_shown.grid());
     m_figure = FigureText(m_stats.sorted);
     // The unit is kept beside the survey with its georeference.
     Georeference geo;
     GeoreferenceFile side;
-    if (!m_path.isEmpty())
-        side.read(GeoreferenceFile::pathFor(m_path), geo);
+    if (!m_shown.path().isEmpty())
+        side.read(GeoreferenceFile::pathFor(m_shown.path()), geo);
     m_unit = geo.unit;
     m_axisX->setTitleText(m_unit.isEmpty() ? QStringLiteral("Reading")
                                            : QStringLiteral("Reading (%1)").arg(m_unit));
@@ -223,9 +214,9 @@ void StatisticsWindow::showSurvey()
     m_empty->setVisible(!m_haveSurvey);
     m_figures->setVisible(m_haveSurvey);
     m_suggest->setEnabled(m_haveSurvey);
-    setWindowTitle(m_haveSurvey ? QStringLiteral("Statistics - ") + QFileInfo(m_path).fileName()
+    setWindowTitle(m_haveSurvey ? QStringLiteral("Statistics - ") + QFileInfo(m_shown.path()).fileName()
                                 : QStringLiteral("Statistics"));
-    if (m_path.isEmpty())
+    if (m_shown.path().isEmpty())
         m_empty->setText(QStringLiteral("No survey is shown. Open one with File > Open and its "
                                         "statistics appear here."));
     else if (!m_haveSurvey)

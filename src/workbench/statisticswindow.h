@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shownsurvey.h"
 #include "surveygrid.h"
 #include "surveystatistics.h"
 
@@ -50,8 +51,7 @@ private:
     void showLimits();
 
     WorkbenchHost &m_host;
-    SurveyGrid m_grid;
-    QString m_path;
+    ShownSurvey m_shown;
     bool m_haveSurvey = false;
     SurveyStatistics m_stats;
     FigureText m_figure{0};

@@ -5,6 +5,7 @@
 #include "reportwindow.h"
 #include "sitemosaicwindow.h"
 #include "statisticswindow.h"
+#include "viewswindow.h"
 #include "windowkeys.h"
 #include "workbenchhost.h"
 
@@ -26,6 +27,7 @@ Workbench::~Workbench()
     delete m_export;
     delete m_report;
     delete m_siteMosaic;
+    delete m_views;
 }
 
 void Workbench::openStatistics()
@@ -74,6 +76,8 @@ void Workbench::mapChanged()
         m_export->refresh();
     if (m_report && m_report->isVisible())
         m_report->refresh();
+    if (m_views && m_views->isVisible())
+        m_views->refresh();
 }
 
 StatisticsWindow *Workbench::statisticsWindow() const
@@ -108,4 +112,16 @@ void Workbench::openSiteMosaic()
 SiteMosaicWindow *Workbench::siteMosaicWindow() const
 {
     return m_siteMosaic;
+}
+
+void Workbench::openViews()
+{
+    if (!m_views)
+        m_views = new ViewsWindow(m_host, m_shown, m_host.hostWindow());
+    present(m_views.data());
+}
+
+ViewsWindow *Workbench::viewsWindow() const
+{
+    return m_views;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shownsurvey.h"
 #include "urlopener.h"
 
 #include <QPointer>
@@ -9,6 +10,7 @@ class ProcessWindow;
 class ReportWindow;
 class SiteMosaicWindow;
 class StatisticsWindow;
+class ViewsWindow;
 class WorkbenchHost;
 
 // The main window's one door to the Tools windows: it opens them and tells them when the
@@ -26,6 +28,7 @@ public:
     void openExport();
     void openReport();
     void openSiteMosaic();
+    void openViews();
     // The survey or the map's controls may have changed.
     void mapChanged();
 
@@ -34,6 +37,7 @@ public:
     ExportWindow *exportWindow() const;
     ReportWindow *reportWindow() const;
     SiteMosaicWindow *siteMosaicWindow() const;
+    ViewsWindow *viewsWindow() const;
 
     // What hands a written report to the desktop's viewer; tests put their own here.
     void setUrlOpener(UrlOpener *opener) { m_opener = opener ? opener : &m_desktop; }
@@ -46,6 +50,8 @@ private:
     QPointer<ExportWindow> m_export;
     QPointer<ReportWindow> m_report;
     QPointer<SiteMosaicWindow> m_siteMosaic;
+    ShownSurvey m_shown;
+    QPointer<ViewsWindow> m_views;
     DesktopUrlOpener m_desktop;
     UrlOpener *m_opener = &m_desktop;
     // Hands every report window the opener in place now, even one set later.

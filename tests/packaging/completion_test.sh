@@ -36,6 +36,9 @@ expect "GS7BG GSAG GTiff" mosaic site.qvsite -o x --format G
 expect "1 2" decode stream --format ''
 expect "deslope despike destagger destripe detrend" process x.txt --step de
 expect "0 1 2 3" read x.txt --slot ''
+expect "colour colour-relief contours relief traces" plot x.txt --view ''
+expect "colour colour-relief contours relief" mosaic site.qvsite --view ''
+expect "columns rows" plot x.txt --direction ''
 # Every option a command's help names is offered, and only what starts with the typed text.
 for command in $commands; do
     for option in $("$cli" "$command" --help | grep -o -- '^ *--[a-z][a-z-]*' | tr -d ' '); do

@@ -105,11 +105,12 @@ private slots:
         QCOMPARE(w().mnuTools->objectName(), QStringLiteral("mnuTools"));
         // The one-survey windows, then the site's.
         const QList<QAction *> items = w().mnuTools->actions();
-        QCOMPARE(items.size(), 6);
+        QCOMPARE(items.size(), 7);
         QCOMPARE(items.mid(0, 4),
                  (QList<QAction *>{w().mnuStatistics, w().mnuProcess, w().mnuExport, w().mnuReport}));
-        QVERIFY(items[4]->isSeparator());
-        QCOMPARE(items[5]->objectName(), QStringLiteral("mnuSiteMosaic"));
+        QCOMPARE(items[4]->objectName(), QStringLiteral("mnuViews"));
+        QVERIFY(items[5]->isSeparator());
+        QCOMPARE(items[6]->objectName(), QStringLiteral("mnuSiteMosaic"));
         QCOMPARE(w().mnuStatistics->text(), QStringLiteral("&Statistics..."));
     }
 
@@ -128,7 +129,7 @@ private slots:
             QVERIFY2(!key.isEmpty(), qPrintable(item->text()));
             letters.insert(key[0].toCombined());
         }
-        QCOMPARE(letters.size(), 5);
+        QCOMPARE(letters.size(), 6);
 
         w().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w()));

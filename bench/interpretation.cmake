@@ -1,0 +1,2 @@
+add_executable(bench_interpretation ${CMAKE_CURRENT_LIST_DIR}/bench_interpretation.cpp)
+target_link_libraries(bench_interpretation PRIVATE quorvane_exchange benchmark::benchmark)

@@ -1,0 +1,87 @@
+#include "reliefshade.h"
+
+#include "gdalcontext.h"
+#include "memraster.h"
+#include "raster.h"
+
+#include <QByteArray>
+
+#include <cpl_string.h>
+#include <gdal_utils.h>
+
+std::vector<std::uint8_t> ReliefShade::shade(const Raster &raster, const ReliefSettings &settings)
+{
+    m_error.clear();
+    if (raster.isEmpty())
+        return {};
+    GdalContext gdal;
+    MemRaster source(raster, true);
+    if (!source.isValid()) {
+        m_error = gdal.lastFailure(QStringLiteral("GDAL cannot hold the readings"));
+        return {};
+    }
+    const QByteArray az = QByteArray::number(settings.azimuth, 'g', 17);
+    const QByteArray alt = QByteArray::number(settings.altitude, 'g', 17);
+    const QByteArray z = QByteArray::number(settings.exaggeration, 'g', 17);
+    const char *argv[] = {"-of",           "MEM", "-compute_edges", "-az",  az.constData(), "-alt",
+                          alt.constData(), "-z",  z.constData(),    nullptr};
+    GDALDEMProcessingOptions *options = GDALDEMProcessingOptionsNew(const_cast<char **>(argv), nullptr);
+    GDALDatasetH out =
+        options ? GDALDEMProcessing("", source.dataset(), "hillshade", nullptr, options, nullptr) : nullptr;
+    GDALDEMProcessingOptionsFree(options);
+    std::vector<std::uint8_t> shades;
+    if (out) {
+        const int w = raster.width(), h = raster.height();
+        shades.resize(std::size_t(w) * std::size_t(h));
+        if (GDALRasterIO(GDALGetRasterBand(out, 1), GF_Read, 0, 0, w, h, shades.data(), w, h, GDT_Byte, 0,
+                         0) != CE_None)
+            shades.clear();
+        GDALClose(out);
+    }
+    if (shades.empty()) {
+        m_error = gdal.lastFailure(QStringLiteral("GDAL could not shade the readings"));
+        return {};
+    }
+    // GDAL leaves a shade of 0 only where it had nothing to work from; a position that holds a
+    // reading keeps at least the darkest shade, so it never reads as "no reading".
+    const std::vector<double> &in = raster.values();
+    for (std::size_t i = 0; i < shades.size(); ++i) {
+        if (in[i] == 0)
+            shades[i] = 0;
+        else if (shades[i] == 0)
+            shades[i] = 1;
+    }
+    return shades;
+}
+
+QImage ReliefShade::grey(const std::vector<std::uint8_t> &shades, int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    if (shades.size() != std::size_t(width) * std::size_t(height))
+        return QImage();
+    for (int r = 0; r < height; ++r) {
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(r));
+        const std::uint8_t *in = shades.data() + std::size_t(r) * std::size_t(width);
+        for (int c = 0; c < width; ++c)
+            out[c] = in[c] ? qRgb(in[c], in[c], in[c]) : qRgba(0, 0, 0, 0);
+    }
+    return image;
+}
+
+void ReliefShade::multiply(QImage &colour, const std::vector<std::uint8_t> &shades)
+{
+    if (colour.format() != QImage::Format_ARGB32)
+        colour = colour.convertToFormat(QImage::Format_ARGB32);
+    const int w = colour.width(), h = colour.height();
+    if (shades.size() != std::size_t(w) * std::size_t(h))
+        return;
+    for (int r = 0; r < h; ++r) {
+        auto *px = reinterpret_cast<QRgb *>(colour.scanLine(r));
+        const std::uint8_t *in = shades.data() + std::size_t(r) * std::size_t(w);
+        for (int c = 0; c < w; ++c) {
+            const int s = in[c];
+            const QRgb p = px[c];
+            px[c] = qRgba(qRed(p) * s / 255, qGreen(p) * s / 255, qBlue(p) * s / 255, qAlpha(p));
+        }
+    }
+}
