@@ -255,6 +255,11 @@ private slots:
                                                << "a+b (?)^$.txt" << true;
         QTest::newRow("backslash is plain") << "a\\b.txt"
                                             << "a\\b.txt" << true;
+        // A processed survey is listed wherever the program's own surveys are.
+        QTest::newRow("processed, filter off") << "north field processed.txt"
+                                               << "*.*" << true;
+        QTest::newRow("processed, filter on") << "north field processed.txt"
+                                              << "*.txt" << true;
     }
 
     void patternRules()
