@@ -1,7 +1,6 @@
 #include "clisurveyfile.h"
 #include "commands.h"
 #include "exchangeoptions.h"
-#include "guiapplication.h"
 #include "viewoptions.h"
 
 #include "contourlines.h"
@@ -12,6 +11,7 @@
 #include "terminaltext.h"
 #include "writeguard.h"
 
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdio>
@@ -191,7 +191,7 @@ int runPlot(const QStringList &args)
     if (!refusal.isEmpty())
         return fail("plot", refusal);
 
-    const std::unique_ptr<QGuiApplication> app = headlessGuiApplication();
+    const std::unique_ptr<QGuiApplication> app = reportApplication();
     SurveySource survey;
     Raster raster;
     if (!loadRaster("plot", o, survey, raster))
