@@ -16,11 +16,12 @@ template <typename Box> RangeRefusingBox<Box>::RangeRefusingBox(QWidget *parent)
     this->setKeyboardTracking(false);
 }
 
-template <typename Box> QString RangeRefusingBox<Box>::refusal(const QString &typed) const
+template <typename Box> QString RangeRefusingBox<Box>::refusal(const QString &text) const
 {
+    const QString typed = bare(text);
     if constexpr (std::is_same_v<Box, QSpinBox>)
         return QStringLiteral("%1 is out of range: give a whole number from %2 to %3. The box keeps %4.")
-            .arg(typed.trimmed())
+            .arg(typed)
             .arg(this->minimum())
             .arg(this->maximum())
             .arg(this->value() == this->minimum() && !this->specialValueText().isEmpty()
@@ -28,16 +29,23 @@ template <typename Box> QString RangeRefusingBox<Box>::refusal(const QString &ty
                      : QString::number(this->value()));
     else
         return QStringLiteral("%1 is out of range: give a number from %2 to %3. The box keeps %4.")
-            .arg(typed.trimmed(), numberText(this->minimum()), numberText(this->maximum()),
+            .arg(typed, numberText(this->minimum()), numberText(this->maximum()),
                  numberText(this->value()));
 }
 
-template <typename Box> bool RangeRefusingBox<Box>::typedNumber(QString text, double &value) const
+// The number as typed, without the box's prefix and suffix ("150", not "150 %").
+template <typename Box> QString RangeRefusingBox<Box>::bare(QString text) const
 {
     if (!this->prefix().isEmpty() && text.startsWith(this->prefix()))
         text.remove(0, this->prefix().size());
     if (!this->suffix().isEmpty() && text.endsWith(this->suffix()))
         text.chop(this->suffix().size());
+    return text.trimmed();
+}
+
+template <typename Box> bool RangeRefusingBox<Box>::typedNumber(QString text, double &value) const
+{
+    text = bare(text);
     bool ok = false;
     if constexpr (std::is_same_v<Box, QSpinBox>)
         value = double(text.trimmed().toLongLong(&ok));

@@ -30,6 +30,7 @@ private:
     // The typed number without the box's prefix and suffix; false when it is not a number of
     // the box's kind.
     bool typedNumber(QString text, double &value) const;
+    QString bare(QString text) const;
     void refuse(const QString &typed);
     bool m_refusing = false;
     mutable bool m_pending = false;
