@@ -35,6 +35,8 @@ for topic in "Tools windows" export report "Site files" "user guide"; do
     grep -qi "$topic" <<<"$description" || fail "the description does not mention $topic"
 done
 # The help of the packaging script is answered without starting a build.
-bash "$top/scripts/package" --help | grep -q '^Usage: scripts/package \[--no-build\]' ||
-    fail "scripts/package --help"
+# (Read whole first: grep -q stops reading at its match, and the script's next write would
+# then end it with SIGPIPE.)
+usage="$(bash "$top/scripts/package" --help)" || fail "scripts/package --help failed"
+grep -q '^Usage: scripts/package \[--no-build\]' <<<"$usage" || fail "scripts/package --help"
 echo "checked $deb"
