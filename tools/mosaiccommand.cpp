@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "foreigntiles.h"
 #include "numberconv.h"
 #include "reportheaderoptions.h"
 #include "siteassembly.h"
@@ -29,6 +30,11 @@ const char kMosaicHelp[] =
     "The format follows OUT's extension (.tif GeoTIFF, .asc, .grd, .xyz, .csv, .png picture)\n"
     "or --format NAME: GTiff, AAIGrid, GSAG, GS7BG, XYZ, csv, png, or picture (the coloured\n"
     "site as .png, or as an RGBA GeoTIFF .tif). No reading is written as -9999.\n"
+    "Raster tiles ({\"raster\": FILE, \"resample\": \"nearest\"|\"bilinear\"}) are placed by their own\n"
+    "georeference and resampled to the site's cells; point tiles ({\"points\": FILE.csv, \"columns\":\n"
+    "[E, N, READING], \"grid\": \"invdist\"|\"nearest\", \"power\": P, \"radius\": R}) are gridded into\n"
+    "them. Both need the site's epsg and origin; the site grows to cover them, and a later tile\n"
+    "wins where tiles overlap.\n"
     "An OUT ending in .pdf (or --format report) is the site's one-page A4 report: the site\n"
     "coloured as the picture is, its colour bar, statistics, histogram, georeference and\n"
     "tiles, headed by the site's name and the header fields kept in the site file.\n"
@@ -57,6 +63,9 @@ const char kMosaicHelp[] =
     "format or EPSG code, or an OUT that cannot be written (nothing of it is left).\n";
 
 namespace {
+
+// Raster and point tiles are read through GDAL.
+const GdalTileReader foreignTiles;
 
 int fail(QTextStream &err, const QString &message)
 {
@@ -164,7 +173,7 @@ void balance(Site &site, SiteAssembly &assembly, const QString &folder, QTextStr
             << terminalText(tile.file) << "\n";
     }
     out.flush();
-    assembly = assembleSite(site, folder);
+    assembly = assembleSite(site, folder, &foreignTiles);
 }
 
 // Reads the site file once the write rule allows OUT; 0, or the exit status after the
@@ -203,7 +212,7 @@ int writeReport(const MosaicOptions &o, QTextStream &out, QTextStream &err)
     site.header = header;
 
     const QString folder = QFileInfo(o.site).absolutePath();
-    SiteAssembly assembly = assembleSite(site, folder);
+    SiteAssembly assembly = assembleSite(site, folder, &foreignTiles);
     for (const QString &problem : assembly.problems)
         err << "quorvane-cli mosaic: " << terminalText(problem) << "\n";
     if (assembly.raster.isEmpty())
@@ -264,7 +273,7 @@ int runMosaic(const QStringList &args)
             return fail(err, refusal);
     }
 
-    SiteAssembly assembly = assembleSite(site, folder);
+    SiteAssembly assembly = assembleSite(site, folder, &foreignTiles);
     for (const QString &problem : assembly.problems)
         err << "quorvane-cli mosaic: " << terminalText(problem) << "\n";
 

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 int Site::rows() const
 {
     int n = 0;
     for (const SiteTile &t : tiles)
-        n = std::max(n, t.row < INT_MAX ? t.row + 1 : INT_MAX);
+        if (!t.isForeign())
+            n = std::max(n, t.row < INT_MAX ? t.row + 1 : INT_MAX);
     return n;
 }
 
@@ -18,14 +20,15 @@ int Site::columns() const
 {
     int n = 0;
     for (const SiteTile &t : tiles)
-        n = std::max(n, t.column < INT_MAX ? t.column + 1 : INT_MAX);
+        if (!t.isForeign())
+            n = std::max(n, t.column < INT_MAX ? t.column + 1 : INT_MAX);
     return n;
 }
 
 int Site::tileAt(int row, int column) const
 {
     for (std::size_t i = 0; i < tiles.size(); ++i)
-        if (tiles[i].row == row && tiles[i].column == column)
+        if (!tiles[i].isForeign() && tiles[i].row == row && tiles[i].column == column)
             return int(i);
     return -1;
 }
@@ -42,6 +45,47 @@ QString Site::tileLabel(int index) const
         return number;
     return number + QStringLiteral(" (%1)").arg(tiles[std::size_t(index)].file);
 }
+
+namespace {
+// A raster or point tile: its file, its settings, and the site's place in the world that
+// its coordinates are read in.
+QStringList foreignTileProblems(const Site &site, const SiteTile &t, const QString &tile)
+{
+    QStringList problems;
+    const char *fileKey = t.kind == SiteTile::Kind::Raster ? "raster" : "points";
+    auto fault = [&](const char *key, const QString &what) {
+        problems << QStringLiteral("%1, key \"%2\": %3").arg(tile, QLatin1String(key), what);
+    };
+    if (t.file.isEmpty())
+        fault(fileKey, QStringLiteral("no file is given."));
+    else if (!isInsideSiteFolder(t.file))
+        fault(fileKey, QStringLiteral("the path must stay inside the site's folder (relative, not "
+                                      "climbing out through \"..\")."));
+    if (site.epsg <= 0)
+        fault(fileKey, QStringLiteral("a tile placed by its own coordinates needs the site's \"epsg\" "
+                                      "and \"origin\"."));
+    if (t.kind == SiteTile::Kind::Raster) {
+        if (t.resample != QLatin1String("nearest") && t.resample != QLatin1String("bilinear"))
+            fault("resample", QStringLiteral("\"%1\" is not \"nearest\" or \"bilinear\".").arg(t.resample));
+        return problems;
+    }
+    bool columnsOk = t.columns.size() == 3;
+    for (const QJsonValue &c : t.columns)
+        columnsOk = columnsOk && ((c.isString() && !c.toString().isEmpty()) ||
+                                  (c.isDouble() && c.toDouble() >= 1 && c.toDouble() <= 10000 &&
+                                   c.toDouble() == std::floor(c.toDouble())));
+    if (!columnsOk)
+        fault("columns", QStringLiteral("give the easting, northing and reading columns, each a name or a "
+                                        "number from 1."));
+    if (t.grid != QLatin1String("invdist") && t.grid != QLatin1String("nearest"))
+        fault("grid", QStringLiteral("\"%1\" is not \"invdist\" or \"nearest\".").arg(t.grid));
+    if (!(t.power > 0) || t.power > 100)
+        fault("power", QStringLiteral("%1 is not a number above 0 and up to 100.").arg(t.power));
+    if (!(t.radius >= 0) || !std::isfinite(t.radius))
+        fault("radius", QStringLiteral("%1 is not a distance of 0 or more.").arg(t.radius));
+    return problems;
+}
+} // namespace
 
 QString tooManyTiles(std::size_t count)
 {
@@ -85,6 +129,10 @@ QStringList siteProblems(const Site &site, const std::vector<TileCheck> &checks)
         auto fault = [&](const char *key, const QString &what) {
             problems << QStringLiteral("%1, key \"%2\": %3").arg(tile, QLatin1String(key), what);
         };
+        if (t.isForeign()) {
+            problems << foreignTileProblems(site, t, tile);
+            continue;
+        }
         if (t.file.isEmpty())
             fault("file", QStringLiteral("no survey file is given."));
         else if (!isInsideSiteFolder(t.file))

@@ -3,6 +3,7 @@
 #include "raster.h"
 #include "reportheader.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -11,9 +12,19 @@
 
 // One survey placed on a site: read from file in slot, mirrored, turned clockwise by rotate
 // degrees, shifted by offset and put at (row, column) of the site's grid of tiles.
+// Or data from another program, placed by its own coordinates (in the site's coordinate
+// system): a raster resampled to the site's cells, or a file of points gridded into them.
 struct SiteTile
 {
+    enum class Kind
+    {
+        Survey,
+        Raster,
+        Points,
+    };
+
     QString file; // relative to the site file's folder
+    Kind kind = Kind::Survey;
     int slot = 0;
     int row = 0;
     int column = 0;
@@ -22,10 +33,25 @@ struct SiteTile
     double offset = 0;
     QJsonObject extra; // keys this program does not use, kept for the next save
 
+    // A raster tile: "nearest" or "bilinear".
+    QString resample = QStringLiteral("nearest");
+    // A point tile: the easting, northing and reading columns, each a name (text) or a
+    // number counted from 1; the gridding ("invdist" or "nearest"), the power of the
+    // inverse distance, and the search radius in the site's units (0: every point).
+    QJsonArray columns;
+    QString grid = QStringLiteral("invdist");
+    double power = 2;
+    double radius = 0;
+
+    // Placed by its own coordinates rather than at a row and column.
+    bool isForeign() const { return kind != Kind::Survey; }
+
     bool operator==(const SiteTile &o) const
     {
-        return file == o.file && slot == o.slot && row == o.row && column == o.column && rotate == o.rotate &&
-               mirror == o.mirror && offset == o.offset && extra == o.extra;
+        return file == o.file && kind == o.kind && slot == o.slot && row == o.row && column == o.column &&
+               rotate == o.rotate && mirror == o.mirror && offset == o.offset && extra == o.extra &&
+               resample == o.resample && columns == o.columns && grid == o.grid && power == o.power &&
+               radius == o.radius;
     }
 };
 
@@ -58,12 +84,12 @@ struct Site
     std::vector<SiteTile> tiles;
     QJsonObject extra;
 
-    // 1 + the largest row / column of a tile; 0 without tiles.
+    // 1 + the largest row / column of a survey tile; 0 without them.
     int rows() const;
     int columns() const;
     int width() const { return columns() * tileSize; }
     int height() const { return rows() * tileSize; }
-    // The index of the tile at (row, column), or -1.
+    // The index of the survey tile at (row, column), or -1.
     int tileAt(int row, int column) const;
     Raster::GeoTransform geoTransform() const;
 

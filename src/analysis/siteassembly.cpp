@@ -9,13 +9,66 @@
 #include <QPair>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
-void placeTile(const SurveyGrid &grid, const SiteTile &tile, int tileSize, Raster &raster)
+namespace {
+double withOffset(double reading, double offset)
+{
+    if (reading == 0.0 || offset == 0.0)
+        return reading;
+    reading += offset;
+    // A reading that the offset brings to exactly 0 is still a reading, stored as the
+    // processing steps store one.
+    return reading == 0.0 ? ZeroStandIn : reading;
+}
+
+// Reads the raster and point tiles, each on its own; a tile that cannot be read gets its
+// message and no cells.
+std::vector<ForeignTileData> readForeignTiles(const Site &site, const QString &siteFolder,
+                                              const ForeignTileReader *foreign, SiteAssembly &result,
+                                              std::vector<QString> &messages)
+{
+    std::vector<ForeignTileData> data(site.tiles.size());
+    std::vector<int> indices;
+    for (std::size_t i = 0; i < site.tiles.size(); ++i)
+        if (site.tiles[i].isForeign())
+            indices.push_back(int(i));
+    QtConcurrent::blockingMap(indices, [&](int i) {
+        const SiteTile &tile = site.tiles[std::size_t(i)];
+        const QString path = tileFilePath(siteFolder, tile.file);
+        QString error;
+        const QFileInfo info(path);
+        SiteAssembly::TileState state = SiteAssembly::TileState::Unreadable;
+        if (!info.exists()) {
+            state = SiteAssembly::TileState::Missing;
+            error = QStringLiteral("the file was not found");
+        } else if (!info.isFile()) {
+            error = QStringLiteral("it does not name a file");
+        } else if (!foreign) {
+            error = QStringLiteral("raster and point tiles are not read here");
+        } else if (foreign->read(site, tile, path, data[std::size_t(i)], error)) {
+            const ForeignTileData &d = data[std::size_t(i)];
+            if (d.right > d.left && d.bottom > d.top &&
+                d.values.size() == std::size_t(d.right - d.left) * std::size_t(d.bottom - d.top))
+                return;
+            error = QStringLiteral("it covers no cell of the site");
+        }
+        data[std::size_t(i)] = ForeignTileData();
+        result.tiles[std::size_t(i)] = state;
+        messages[std::size_t(i)] = QStringLiteral("%1: %2; it is left out.").arg(site.tileLabel(i), error);
+    });
+    return data;
+}
+} // namespace
+
+void placeTile(const SurveyGrid &grid, const SiteTile &tile, int tileSize, Raster &raster, int originTop,
+               int originLeft)
 {
     const int n = tileSize;
-    const int top = tile.row * n;
-    const int left = tile.column * n;
+    const int top = originTop + tile.row * n;
+    const int left = originLeft + tile.column * n;
     for (int v = 0; v < n; ++v) {
         for (int h = 0; h < n; ++h) {
             const int hm = tile.mirror ? n - 1 - h : h;
@@ -37,20 +90,12 @@ void placeTile(const SurveyGrid &grid, const SiteTile &tile, int tileSize, Raste
             default:
                 break;
             }
-            double reading = grid.at(v, h);
-            if (reading != 0.0 && tile.offset != 0.0) {
-                reading += tile.offset;
-                // A reading that the offset brings to exactly 0 is still a reading, stored
-                // as the processing steps store one.
-                if (reading == 0.0)
-                    reading = ZeroStandIn;
-            }
-            raster.set(top + r, left + c, reading);
+            raster.set(top + r, left + c, withOffset(grid.at(v, h), tile.offset));
         }
     }
 }
 
-SiteAssembly assembleSite(const Site &site, const QString &siteFolder)
+SiteAssembly assembleSite(const Site &site, const QString &siteFolder, const ForeignTileReader *foreign)
 {
     SiteAssembly result;
     // A site with faults is not assembled: its size may be beyond any memory.
@@ -59,11 +104,38 @@ SiteAssembly assembleSite(const Site &site, const QString &siteFolder)
         result.tiles.assign(site.tiles.size(), SiteAssembly::TileState::Unreadable);
         return result;
     }
-    result.raster = Raster(site.width(), site.height());
-    result.raster.setGeoTransform(site.geoTransform());
-    result.raster.setEpsg(site.epsg);
     result.tiles.assign(site.tiles.size(), SiteAssembly::TileState::Placed);
     std::vector<QString> messages(site.tiles.size());
+    const std::vector<ForeignTileData> foreignData =
+        readForeignTiles(site, siteFolder, foreign, result, messages);
+
+    // The grid grows by whole cells to take in every raster and point tile.
+    long long top = 0, left = 0, bottom = site.height(), right = site.width();
+    for (const ForeignTileData &d : foreignData) {
+        if (d.values.empty())
+            continue;
+        top = std::min<long long>(top, d.top);
+        left = std::min<long long>(left, d.left);
+        bottom = std::max<long long>(bottom, d.bottom);
+        right = std::max<long long>(right, d.right);
+    }
+    if (double(bottom - top) * double(right - left) > double(Site::MaxPositions)) {
+        result.problems << QStringLiteral("The site's tiles span %1 by %2 cells, more than %3 positions.")
+                               .arg(right - left)
+                               .arg(bottom - top)
+                               .arg(Site::MaxPositions);
+        result.tiles.assign(site.tiles.size(), SiteAssembly::TileState::Unreadable);
+        return result;
+    }
+    result.top = int(top);
+    result.left = int(left);
+    result.raster = Raster(int(right - left), int(bottom - top));
+    const Raster::GeoTransform g = site.geoTransform();
+    Raster::GeoTransform grown = g;
+    grown[0] = g[0] + double(left) * g[1] + double(top) * g[2];
+    grown[3] = g[3] + double(left) * g[4] + double(top) * g[5];
+    result.raster.setGeoTransform(grown);
+    result.raster.setEpsg(site.epsg);
 
     // Each survey file is read once, however many tiles name it (in one slot).
     std::vector<std::vector<int>> groups;
@@ -71,6 +143,8 @@ SiteAssembly assembleSite(const Site &site, const QString &siteFolder)
         QHash<QPair<QString, int>, std::size_t> groupOf;
         for (std::size_t i = 0; i < site.tiles.size(); ++i) {
             const SiteTile &tile = site.tiles[i];
+            if (tile.isForeign())
+                continue;
             const QPair<QString, int> key(tileFilePath(siteFolder, tile.file), tile.slot);
             const auto found = groupOf.constFind(key);
             if (found == groupOf.constEnd()) {
@@ -115,8 +189,39 @@ SiteAssembly assembleSite(const Site &site, const QString &siteFolder)
                           QStringLiteral("the survey cannot be read (%1)").arg(why));
         }
         for (int i : group)
-            placeTile(*grid, site.tiles[std::size_t(i)], site.tileSize, result.raster);
+            placeTile(*grid, site.tiles[std::size_t(i)], site.tileSize, result.raster, -result.top,
+                      -result.left);
     });
+
+    // Raster and point tiles in the site's order, each over the tiles before it and under a
+    // later survey's square.
+    const int squareRows = site.rows(), squareColumns = site.columns();
+    std::vector<int> squareOwner(std::size_t(squareRows) * std::size_t(squareColumns), -1);
+    for (std::size_t i = 0; i < site.tiles.size(); ++i)
+        if (!site.tiles[i].isForeign())
+            squareOwner[std::size_t(site.tiles[i].row) * std::size_t(squareColumns) +
+                        std::size_t(site.tiles[i].column)] = int(i);
+    for (std::size_t i = 0; i < foreignData.size(); ++i) {
+        const ForeignTileData &d = foreignData[i];
+        if (d.values.empty())
+            continue;
+        const int width = d.right - d.left;
+        const int n = site.tileSize;
+        for (int r = d.top; r < d.bottom; ++r) {
+            for (int c = d.left; c < d.right; ++c) {
+                const double value =
+                    d.values[std::size_t(r - d.top) * std::size_t(width) + std::size_t(c - d.left)];
+                if (std::isnan(value))
+                    continue;
+                if (r >= 0 && c >= 0 && r / n < squareRows && c / n < squareColumns &&
+                    squareOwner[std::size_t(r / n) * std::size_t(squareColumns) + std::size_t(c / n)] >
+                        int(i))
+                    continue;
+                result.raster.set(r - result.top, c - result.left,
+                                  withOffset(value == 0.0 ? ZeroStandIn : value, site.tiles[i].offset));
+            }
+        }
+    }
 
     for (const QString &m : messages)
         if (!m.isEmpty())

@@ -100,19 +100,22 @@ SiteBalance balanceSite(const Site &site, const SiteAssembly &assembly, int fixe
     result.linked.assign(std::size_t(count), false);
 
     const Raster &raster = assembly.raster;
+    // Raster and point tiles have no square and keep their offsets.
     auto placed = [&](int i) {
-        return i >= 0 && std::size_t(i) < assembly.tiles.size() &&
+        return i >= 0 && std::size_t(i) < assembly.tiles.size() && !site.tiles[std::size_t(i)].isForeign() &&
                assembly.tiles[std::size_t(i)] == SiteAssembly::TileState::Placed;
     };
-    if (raster.width() < site.width() || raster.height() < site.height())
+    if (assembly.top > 0 || assembly.left > 0 || raster.width() + assembly.left < site.width() ||
+        raster.height() + assembly.top < site.height())
         return result;
 
     // The tile at each place of the site's grid, -1 where there is none.
     const int columns = site.columns();
     std::vector<int> at(std::size_t(site.rows()) * std::size_t(columns), -1);
     for (int i = 0; i < count; ++i)
-        at[std::size_t(site.tiles[std::size_t(i)].row) * std::size_t(columns) +
-           std::size_t(site.tiles[std::size_t(i)].column)] = i;
+        if (!site.tiles[std::size_t(i)].isForeign())
+            at[std::size_t(site.tiles[std::size_t(i)].row) * std::size_t(columns) +
+               std::size_t(site.tiles[std::size_t(i)].column)] = i;
     auto tileAt = [&](int row, int column) {
         return row < site.rows() && column < columns
                    ? at[std::size_t(row) * std::size_t(columns) + std::size_t(column)]
@@ -125,8 +128,8 @@ SiteBalance balanceSite(const Site &site, const SiteAssembly &assembly, int fixe
         if (!placed(a))
             continue;
         const SiteTile &t = site.tiles[std::size_t(a)];
-        const int top = t.row * n;
-        const int left = t.column * n;
+        const int top = t.row * n - assembly.top;
+        const int left = t.column * n - assembly.left;
         double ma = 0;
         double mb = 0;
         const int right = tileAt(t.row, t.column + 1);

@@ -289,6 +289,61 @@ void writeBearing(const Site &site, QJsonObject &root)
 }
 } // namespace
 
+namespace {
+// A raster or point tile: placed by its own coordinates, so without row, column, slot,
+// rotation or mirror. The file's key tells which it is.
+void readForeignTile(const QJsonObject &object, const QString &label, SiteTile &tile, QStringList &problems)
+{
+    const bool raster = object.contains(QLatin1String("raster"));
+    tile.kind = raster ? SiteTile::Kind::Raster : SiteTile::Kind::Points;
+    const char *fileKey = raster ? "raster" : "points";
+    tile.file = object.value(QLatin1String(fileKey)).toString();
+    KeyReader keys(object, tile.file.isEmpty() ? label : label + QStringLiteral(" (%1)").arg(tile.file),
+                   problems);
+    if (raster && object.contains(QLatin1String("points")))
+        keys.fault("points", QStringLiteral("a tile is a raster or a file of points, not both."));
+    for (const char *key : {"file", "row", "column", "slot", "rotate", "mirror"})
+        if (object.contains(QLatin1String(key)))
+            keys.fault(key, QStringLiteral("a tile placed by its own coordinates takes no \"%1\".")
+                                .arg(QLatin1String(key)));
+    if (!object.value(QLatin1String(fileKey)).isString())
+        keys.fault(fileKey, QStringLiteral("not a file name."));
+    keys.number("offset", tile.offset);
+    if (raster) {
+        keys.text("resample", tile.resample);
+        tile.extra = keys.rest({"raster", "resample", "offset"});
+        return;
+    }
+    const QJsonValue columns = object.value(QLatin1String("columns"));
+    if (columns.isArray())
+        tile.columns = columns.toArray();
+    else
+        keys.fault("columns", QStringLiteral("missing: give the easting, northing and reading columns."));
+    keys.text("grid", tile.grid);
+    keys.number("power", tile.power);
+    keys.number("radius", tile.radius);
+    tile.extra = keys.rest({"points", "columns", "grid", "power", "radius", "offset"});
+}
+
+QJsonObject foreignTileToJson(const SiteTile &t)
+{
+    QJsonObject o = t.extra;
+    if (t.kind == SiteTile::Kind::Raster) {
+        o.insert(QLatin1String("raster"), t.file);
+        o.insert(QLatin1String("resample"), t.resample);
+    } else {
+        o.insert(QLatin1String("points"), t.file);
+        o.insert(QLatin1String("columns"), t.columns);
+        o.insert(QLatin1String("grid"), t.grid);
+        o.insert(QLatin1String("power"), t.power);
+        o.insert(QLatin1String("radius"), t.radius);
+    }
+    if (t.offset != 0)
+        o.insert(QLatin1String("offset"), t.offset);
+    return o;
+}
+} // namespace
+
 SiteReadResult parseSite(const QByteArray &json)
 {
     SiteReadResult result;
@@ -343,6 +398,16 @@ SiteReadResult parseSite(const QByteArray &json)
             continue;
         }
         const QJsonObject object = list[i].toObject();
+        if (object.contains(QLatin1String("raster")) || object.contains(QLatin1String("points"))) {
+            const int before = result.problems.size();
+            readForeignTile(object, label, tile, result.problems);
+            if (!root.contains(QLatin1String("origin")))
+                result.problems << label + QStringLiteral(": a tile placed by its own coordinates needs the "
+                                                          "site's \"epsg\" and \"origin\".");
+            site.tiles.push_back(tile);
+            checks.push_back(result.problems.size() == before ? TileCheck::All : TileCheck::None);
+            continue;
+        }
         const QJsonValue file = object.value(QLatin1String("file"));
         tile.file = file.toString();
         KeyReader tileKeys(object,
@@ -391,6 +456,10 @@ QByteArray siteToJson(const Site &site)
     writeBearing(site, root);
     QJsonArray tiles;
     for (const SiteTile &t : site.tiles) {
+        if (t.isForeign()) {
+            tiles.append(foreignTileToJson(t));
+            continue;
+        }
         QJsonObject o = t.extra;
         o.insert(QLatin1String("file"), t.file);
         o.insert(QLatin1String("slot"), t.slot);

@@ -7,6 +7,9 @@
 
 #include <QtTest>
 
+#include <limits>
+#include <map>
+
 using sitefixtures::writeSurvey;
 using Lines = std::vector<std::vector<double>>;
 Q_DECLARE_METATYPE(Lines)
@@ -28,6 +31,34 @@ SiteTile tileAt(const QString &file, int row, int column, int slot = 1)
     t.row = row;
     t.column = column;
     t.slot = slot;
+    return t;
+}
+// Raster and point tiles as given: each file's cells, or a refusal.
+class FakeForeignReader : public ForeignTileReader
+{
+public:
+    std::map<QString, ForeignTileData> tiles;
+
+    bool read(const Site &, const SiteTile &tile, const QString &path, ForeignTileData &data,
+              QString &error) const override
+    {
+        const auto found = tiles.find(QFileInfo(path).fileName());
+        if (found == tiles.end()) {
+            error = QStringLiteral("not a raster");
+            return false;
+        }
+        data = found->second;
+        Q_UNUSED(tile);
+        return true;
+    }
+};
+
+SiteTile foreignTile(const QString &file, double offset = 0)
+{
+    SiteTile t;
+    t.kind = SiteTile::Kind::Raster;
+    t.file = file;
+    t.offset = offset;
     return t;
 }
 } // namespace
@@ -130,6 +161,51 @@ private slots:
                  QString("Tile 3 (gone.txt): the survey file was not found; its square is left empty."));
         QVERIFY2(a.problems[1].startsWith("Tile 5 (huge.txt): the survey cannot be read"),
                  qPrintable(a.problems[1]));
+    }
+
+    // Raster and point tiles grow the grid by whole cells, north and west too, and the later
+    // tile wins where tiles overlap: a survey's square over an earlier raster, a raster over
+    // an earlier survey.
+    void foreignTilesGrowTheGridAndLaterTilesWin()
+    {
+        const QString folder = QDir::currentPath() + "/foreign";
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeSurvey(folder + "/a.txt", {{1, 2}, {3, 4}}));
+        for (const char *name : {"low.tif", "over.tif", "bad.tif"})
+            QVERIFY(writeSurvey(folder + "/" + name, {{1}}));
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        FakeForeignReader reader;
+        reader.tiles["low.tif"] = ForeignTileData{-1, -1, 1, 1, {1.5, none, 0, 3}};
+        reader.tiles["over.tif"] = ForeignTileData{1, 0, 3, 1, {7, 8}};
+
+        Site site;
+        site.tileSize = 2;
+        site.cellH = 0.5;
+        site.cellV = 0.25;
+        site.originEasting = 1000;
+        site.originNorthing = 2000;
+        site.epsg = 27700;
+        site.tiles = {foreignTile("low.tif"), tileAt("a.txt", 0, 0), foreignTile("over.tif", 1),
+                      foreignTile("bad.tif"), foreignTile("gone.tif")};
+        const SiteAssembly a = assembleSite(site, folder, &reader);
+        using S = SiteAssembly::TileState;
+        QCOMPARE(a.tiles, (std::vector<S>{S::Placed, S::Placed, S::Placed, S::Unreadable, S::Missing}));
+        QCOMPARE(a.top, -1);
+        QCOMPARE(a.left, -1);
+        QCOMPARE(a.raster.width(), 4);
+        QCOMPARE(a.raster.height(), 3);
+        QCOMPARE(a.raster.values(), (std::vector<double>{1.5, 0, 0, 0,         //
+                                                         ZeroStandIn, 1, 8, 9, //
+                                                         0, 3, 4, 0}));
+        QCOMPARE(a.raster.geoTransform(), (Raster::GeoTransform{999.5, 0.5, 0, 2000.25, 0, -0.25}));
+        QCOMPARE(a.problems, (QStringList{"Tile 4 (bad.tif): not a raster; it is left out.",
+                                          "Tile 5 (gone.tif): the file was not found; it is left out."}));
+
+        // Without a reader of such files they are left out with a message, and the surveys stay.
+        const SiteAssembly plain = assembleSite(site, folder);
+        QCOMPARE(plain.raster.values(), (std::vector<double>{1, 2, 3, 4}));
+        QCOMPARE(plain.problems.first(),
+                 QString("Tile 1 (low.tif): raster and point tiles are not read here; it is left out."));
     }
 
     void refusesFaultySite()

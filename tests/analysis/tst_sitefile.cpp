@@ -117,6 +117,97 @@ private slots:
         QCOMPARE(r.problems, QStringList{QStringLiteral("Key \"bearing\": not a number of degrees.")});
     }
 
+    // Raster and point tiles keep their own keys, read and written back, and have no place
+    // among the squares of the surveys.
+    void foreignTilesRoundTrip()
+    {
+        const QByteArray json = R"({"name": "F", "epsg": 32630, "origin": [500000, 4000000], "tiles": [
+            {"file": "a.txt", "row": 0, "column": 0},
+            {"raster": "old/2019.tif", "resample": "bilinear", "flown": "drone"},
+            {"points": "cart.csv", "columns": ["easting", "northing", 3], "grid": "nearest", "power": 3,
+             "radius": 1.5, "offset": -2}]})";
+        const SiteReadResult r = parseSite(json);
+        QVERIFY2(r.ok(), qPrintable(r.problems.join('\n')));
+        const SiteTile &raster = r.site.tiles.at(1);
+        QCOMPARE(raster.kind, SiteTile::Kind::Raster);
+        QCOMPARE(raster.file, QStringLiteral("old/2019.tif"));
+        QCOMPARE(raster.resample, QStringLiteral("bilinear"));
+        QCOMPARE(raster.extra, (QJsonObject{{"flown", "drone"}}));
+        const SiteTile &points = r.site.tiles.at(2);
+        QCOMPARE(points.kind, SiteTile::Kind::Points);
+        QCOMPARE(points.columns, (QJsonArray{"easting", "northing", 3}));
+        QCOMPARE(points.grid, QStringLiteral("nearest"));
+        QCOMPARE(points.power, 3.0);
+        QCOMPARE(points.radius, 1.5);
+        QCOMPARE(points.offset, -2.0);
+        QCOMPARE(r.site.rows(), 1);
+        QCOMPARE(r.site.columns(), 1);
+        QCOMPARE(r.site.tileAt(0, 0), 0);
+
+        const QByteArray written = siteToJson(r.site);
+        const QJsonArray tiles = QJsonDocument::fromJson(written).object().value("tiles").toArray();
+        QVERIFY(!tiles[1].toObject().contains("row") && !tiles[2].toObject().contains("file"));
+        const SiteReadResult back = parseSite(written);
+        QVERIFY2(back.ok(), qPrintable(back.problems.join('\n')));
+        QVERIFY(back.site == r.site);
+    }
+
+    void refusesBadForeignTile_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("message");
+        const QByteArray site = R"({"epsg": 32630, "origin": [0, 0], "tiles": [)";
+        QTest::newRow("no epsg")
+            << QByteArray(R"({"origin": [0, 0], "tiles": [{"raster": "a.tif"}]})")
+            << "Tile 1 (a.tif), key \"raster\": a tile placed by its own coordinates needs "
+               "the site's \"epsg\" and \"origin\".";
+        QTest::newRow("no origin")
+            << QByteArray(R"({"epsg": 32630, "tiles": [{"raster": "a.tif"}]})")
+            << "Tile 1: a tile placed by its own coordinates needs the site's \"epsg\" and "
+               "\"origin\".";
+        QTest::newRow("resample") << site + R"({"raster": "a.tif", "resample": "cubic"}]})"
+                                  << "Tile 1 (a.tif), key \"resample\": \"cubic\" is not \"nearest\" or "
+                                     "\"bilinear\".";
+        QTest::newRow("row on a raster")
+            << site + R"({"raster": "a.tif", "row": 0}]})"
+            << "Tile 1 (a.tif), key \"row\": a tile placed by its own coordinates "
+               "takes no \"row\".";
+        QTest::newRow("both")
+            << site + R"({"raster": "a.tif", "points": "b.csv"}]})"
+            << "Tile 1 (a.tif), key \"points\": a tile is a raster or a file of points, not both.";
+        QTest::newRow("climbs out")
+            << site + R"({"raster": "../a.tif"}]})"
+            << "Tile 1 (../a.tif), key \"raster\": the path must stay inside the site's "
+               "folder (relative, not climbing out through \"..\").";
+        QTest::newRow("no columns")
+            << site + R"({"points": "p.csv"}]})"
+            << "Tile 1 (p.csv), key \"columns\": missing: give the easting, northing and "
+               "reading columns.";
+        QTest::newRow("two columns")
+            << site + R"({"points": "p.csv", "columns": ["x", "y"]}]})"
+            << "Tile 1 (p.csv), key \"columns\": give the easting, northing and reading "
+               "columns, each a name or a number from 1.";
+        QTest::newRow("column 0")
+            << site + R"({"points": "p.csv", "columns": ["x", "y", 0]}]})"
+            << "Tile 1 (p.csv), key \"columns\": give the easting, northing and reading "
+               "columns, each a name or a number from 1.";
+        QTest::newRow("grid")
+            << site + R"({"points": "p.csv", "columns": [1, 2, 3], "grid": "kriging"}]})"
+            << "Tile 1 (p.csv), key \"grid\": \"kriging\" is not \"invdist\" or \"nearest\".";
+        QTest::newRow("power") << site + R"({"points": "p.csv", "columns": [1, 2, 3], "power": 0}]})"
+                               << "Tile 1 (p.csv), key \"power\": 0 is not a number above 0 and up to 100.";
+        QTest::newRow("radius") << site + R"({"points": "p.csv", "columns": [1, 2, 3], "radius": -1}]})"
+                                << "Tile 1 (p.csv), key \"radius\": -1 is not a distance of 0 or more.";
+    }
+
+    void refusesBadForeignTile()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, message);
+        const SiteReadResult r = parseSite(json);
+        QCOMPARE(r.problems, QStringList{message});
+    }
+
     void refusesBadFile_data()
     {
         QTest::addColumn<QByteArray>("json");
