@@ -174,9 +174,15 @@ bool GdalTileReader::readRaster(const Site &site, const SiteTile &tile, const QS
         error = gdal.lastFailure(QStringLiteral("no memory for its cells"));
         return false;
     }
-    QStringList words{QStringLiteral("-r"), tile.resample == QLatin1String("bilinear")
-                                                ? QStringLiteral("bilinear")
-                                                : QStringLiteral("near")};
+    // The cells start without reading, as in a new file of gdalwarp's, so that the edges of
+    // a bilinear tile are not blended with what the window held.
+    QStringList words{QStringLiteral("-r"),
+                      tile.resample == QLatin1String("bilinear") ? QStringLiteral("bilinear")
+                                                                 : QStringLiteral("near"),
+                      QStringLiteral("-dstnodata"),
+                      QStringLiteral("nan"),
+                      QStringLiteral("-wo"),
+                      QStringLiteral("INIT_DEST=NO_DATA")};
     if (!own) // read in the site's coordinate system
         words << QStringLiteral("-s_srs") << QStringLiteral("EPSG:%1").arg(site.epsg);
     char **argv = nullptr;

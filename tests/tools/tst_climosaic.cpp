@@ -139,6 +139,36 @@ private slots:
         QCOMPARE(t.values, want);
     }
 
+    // An ESRI grid north-west of the origin and a point file over a survey: the site grows by
+    // whole cells to take the grid in, and the later point tile wins over the survey.
+    void foreignTilesInASite()
+    {
+        writeFile(QStringLiteral("old.asc"),
+                  "ncols 2\nnrows 2\nxllcorner 998\nyllcorner 2001\ncellsize 1\nNODATA_value -9999\n"
+                  "11 12\n13 14\n");
+        writeFile(QStringLiteral("cart.csv"), "e,n,z\n1002.5,1998.5,50\n");
+        writeFile(QStringLiteral("foreign.qvsite"), R"({"tileSize": 3, "origin": [1000, 2000], "epsg": 32630,
+          "tiles": [{"raster": "old.asc"}, {"file": "a.txt", "slot": 1, "row": 0, "column": 0},
+                    {"points": "cart.csv", "columns": [1, 2, "z"], "grid": "nearest"}]})");
+        QFile::remove(QStringLiteral("foreign.tif"));
+        const Run r = runCli({"mosaic", "foreign.qvsite", "-o", "foreign.tif"});
+        QVERIFY2(r.status == 0, r.err.constData());
+        QCOMPARE(r.err, QByteArray());
+
+        TiffContents t;
+        QVERIFY(readTiff(QStringLiteral("foreign.tif"), t));
+        QCOMPARE(t.width, 5);
+        QCOMPARE(t.height, 6);
+        QCOMPARE(t.transform, (std::array<double, 6>{998, 1, 0, 2003, 0, -1}));
+        const double x = -9999;
+        QCOMPARE(t.values, (std::vector<double>{11, 12, x, x, x, //
+                                                13, 14, x, x, x, //
+                                                x,  x,  x, x, x, //
+                                                x,  x,  1, 2, 3, //
+                                                x,  x,  4, 5, 50, //
+                                                x,  x,  7, 8, x}));
+    }
+
     // A site at a bearing keeps it in a GeoTIFF; an ESRI grid takes it north-up through the
     // warper, and says so.
     void siteAtABearing()
