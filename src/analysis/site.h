@@ -45,6 +45,13 @@ struct SiteTile
 
     // Placed by its own coordinates rather than at a row and column.
     bool isForeign() const { return kind != Kind::Survey; }
+    // How lists of tiles name a tile placed by its own coordinates: "raster" or "points".
+    QString kindName() const
+    {
+        return kind == Kind::Raster   ? QStringLiteral("raster")
+               : kind == Kind::Points ? QStringLiteral("points")
+                                      : QStringLiteral("survey");
+    }
 
     bool operator==(const SiteTile &o) const
     {

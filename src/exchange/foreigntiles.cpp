@@ -290,12 +290,16 @@ bool GdalTileReader::readPoints(const Site &site, const SiteTile &tile, const QS
         return false;
     }
 
+    // Within a radius, the inverse distance goes through GDAL's variant that finds the points
+    // in a quadtree: the same weights over the same points (every one in the circle), where
+    // the plain one measures every point from every cell.
+    const QString radius = QString::number(tile.radius, 'g', 17);
+    const QString power = QString::number(tile.power, 'g', 17);
     const QString settings =
-        tile.grid == QLatin1String("nearest")
-            ? QStringLiteral("nearest:radius1=%1:radius2=%1").arg(tile.radius, 0, 'g', 17)
-            : QStringLiteral("invdist:power=%1:radius1=%2:radius2=%2")
-                  .arg(tile.power, 0, 'g', 17)
-                  .arg(tile.radius, 0, 'g', 17);
+        tile.grid == QLatin1String("nearest") ? QStringLiteral("nearest:radius1=%1:radius2=%1").arg(radius)
+        : tile.radius > 0
+            ? QStringLiteral("invdistnn:power=%1:radius=%2:max_points=%3").arg(power, radius).arg(zs.size())
+            : QStringLiteral("invdist:power=%1").arg(power);
     GDALGridAlgorithm algorithm{};
     void *options = nullptr;
     if (ParseAlgorithmAndOptions(settings.toUtf8().constData(), &algorithm, &options) != CE_None ||
@@ -305,6 +309,9 @@ bool GdalTileReader::readPoints(const Site &site, const SiteTile &tile, const QS
     }
     if (algorithm == GGA_NearestNeighbor)
         static_cast<GDALGridNearestNeighborOptions *>(options)->dfNoDataValue = kNoReading;
+    else if (algorithm == GGA_InverseDistanceToAPowerNearestNeighbor)
+        static_cast<GDALGridInverseDistanceToAPowerNearestNeighborOptions *>(options)->dfNoDataValue =
+            kNoReading;
     else
         static_cast<GDALGridInverseDistanceToAPowerOptions *>(options)->dfNoDataValue = kNoReading;
     const int width = data.right - data.left;

@@ -14,7 +14,8 @@ constexpr int MostPicturePixels = 4096;
 
 QString tileLine(const SiteTile &t)
 {
-    QString text = QStringLiteral("%1, %2  %3").arg(t.row).arg(t.column).arg(t.file);
+    QString text = t.isForeign() ? QStringLiteral("%1  %2").arg(t.kindName(), t.file)
+                                 : QStringLiteral("%1, %2  %3").arg(t.row).arg(t.column).arg(t.file);
     if (t.rotate)
         text += QStringLiteral("  %1\u00b0").arg(t.rotate);
     if (t.mirror)

@@ -81,6 +81,8 @@ void SiteCanvas::paintEvent(QPaintEvent *)
         p.setPen(QPen(kOutline, 1));
         for (int i = 0; i < count; ++i) {
             const SiteTile &t = m_site->tiles[std::size_t(i)];
+            if (t.isForeign()) // no square of its own
+                continue;
             const QRectF square = m_view.toWindow(QRectF(t.column * n, t.row * n, n, n));
             if (!square.intersects(rect()))
                 continue;
@@ -94,7 +96,7 @@ void SiteCanvas::paintEvent(QPaintEvent *)
             p.setPen(QPen(kOutline, 1));
         }
     }
-    if (m_selected >= 0 && m_selected < count) {
+    if (m_selected >= 0 && m_selected < count && !m_site->tiles[std::size_t(m_selected)].isForeign()) {
         const SiteTile &t = m_site->tiles[std::size_t(m_selected)];
         p.setPen(QPen(kChosen, 2));
         p.setBrush(Qt::NoBrush);
@@ -115,7 +117,8 @@ void SiteCanvas::mousePressEvent(QMouseEvent *event)
     m_drag = Drag::Pending;
     int row = 0, column = 0;
     m_pressOnTile = m_site && m_selected >= 0 && m_selected < int(m_site->tiles.size()) &&
-                    squareAt(m_pressAt, row, column) && m_site->tiles[std::size_t(m_selected)].row == row &&
+                    !m_site->tiles[std::size_t(m_selected)].isForeign() && squareAt(m_pressAt, row, column) &&
+                    m_site->tiles[std::size_t(m_selected)].row == row &&
                     m_site->tiles[std::size_t(m_selected)].column == column;
 }
 

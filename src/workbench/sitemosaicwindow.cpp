@@ -388,8 +388,12 @@ void SiteMosaicWindow::showTiles()
     for (std::size_t i = 0; i < m_site.tiles.size(); ++i) {
         const SiteTile &t = m_site.tiles[i];
         // Numbered as the read-out and the messages number the tiles.
-        QString text =
-            QStringLiteral("Tile %1  row %2, column %3  %4").arg(i + 1).arg(t.row).arg(t.column).arg(t.file);
+        QString text = t.isForeign() ? QStringLiteral("Tile %1  %2  %3").arg(i + 1).arg(t.kindName(), t.file)
+                                     : QStringLiteral("Tile %1  row %2, column %3  %4")
+                                           .arg(i + 1)
+                                           .arg(t.row)
+                                           .arg(t.column)
+                                           .arg(t.file);
         if (t.rotate)
             text += QStringLiteral("  %1°").arg(t.rotate);
         if (t.mirror)
