@@ -67,17 +67,16 @@ std::optional<QString> parseArgs(const QStringList &args, RenderOptions &o)
             if (sawMultiply)
                 return QStringLiteral("give only one of --multiply and --divide");
             sawMultiply = true;
-            o.inputs.multiplyCaption =
-                a == QLatin1String("--multiply") ? QStringLiteral("X") : QStringLiteral("/");
+            o.inputs.multiply = a == QLatin1String("--multiply");
             error = intArg(i, a, 1, 20, o.inputs.factor);
         } else if (a == QLatin1String("--add") || a == QLatin1String("--subtract")) {
             if (sawAdd)
                 return QStringLiteral("give only one of --add and --subtract");
             sawAdd = true;
-            o.inputs.addCaption = a == QLatin1String("--add") ? QStringLiteral("+") : QStringLiteral("-");
+            o.inputs.subtract = a != QLatin1String("--add");
             error = intArg(i, a, 0, 250, o.inputs.offset);
         } else if (a == QLatin1String("--magnetometer")) {
-            o.inputs.inverter = true;
+            o.inputs.magnetometer = true;
         } else if (a == QLatin1String("--data")) {
             o.inputs.data = true;
         } else if (a == QLatin1String("--grid")) {

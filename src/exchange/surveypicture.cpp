@@ -28,12 +28,7 @@ MainMapInputs mapInputs(const SurveyGrid &grid, const PictureSettings &s)
     MainMapInputs in;
     in.grid = &grid;
     in.colours = &mapColourTable();
-    in.correctionText = s.correctionText;
-    in.multiplyCaption = s.multiply ? QStringLiteral("X") : QStringLiteral("/");
-    in.factor = s.factor;
-    in.addCaption = s.subtract ? QStringLiteral("-") : QStringLiteral("+");
-    in.offset = s.offset;
-    in.inverter = s.magnetometer;
+    in.chain() = s.chain();
     in.scale = s.scale;
     in.greyText = s.greyText;
     return in;

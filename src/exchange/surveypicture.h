@@ -1,5 +1,7 @@
 #pragma once
 
+#include "valuechain.h"
+
 #include <QImage>
 #include <QRgb>
 #include <QString>
@@ -10,15 +12,9 @@
 struct SurveyGrid;
 
 // The main map's value controls, as a picture of the whole survey uses them.
-struct PictureSettings
+struct PictureSettings : ValueChain
 {
     int scale = 2; // 0 grey ramp, 1 colour bands, 2 shade ramp
-    QString correctionText = QStringLiteral("0");
-    bool multiply = false; // else divide
-    int factor = 1;        // 1..20
-    bool subtract = true;  // else add
-    int offset = 0;        // 0..250
-    bool magnetometer = false;
     QRgb greyText = qRgb(128, 128, 128); // colour of a reading that the map shows as "No Data"
     int pixelsPerCell = 4;
     // Set when no value controls were given: the colour table spreads over the readings from

@@ -545,6 +545,18 @@ void frmMain::setAxisToolTips()
         setAxisToolTip(i, axisToolTip(i));
 }
 
+ValueChain frmMain::valueChain() const
+{
+    ValueChain c;
+    c.correctionText = txtCorrection->text();
+    c.multiply = ValueChain::multiplies(MultiplyGrid->text());
+    c.factor = Slider1->value();
+    c.subtract = ValueChain::subtracts(AddGrid->text());
+    c.offset = Slider4->value();
+    c.magnetometer = chkInverter->isChecked();
+    return c;
+}
+
 void frmMain::PlotIt_Click()
 {
     const SessionState &s = Global::state();
@@ -553,12 +565,7 @@ void frmMain::PlotIt_Click()
     in.colours = &s.colourTable;
     in.h0 = HScroll1->value();
     in.v0 = VScroll1->value();
-    in.correctionText = txtCorrection->text();
-    in.multiplyCaption = MultiplyGrid->text();
-    in.factor = Slider1->value();
-    in.addCaption = AddGrid->text();
-    in.offset = Slider4->value();
-    in.inverter = chkInverter->isChecked();
+    in.chain() = valueChain();
     in.data = chkData->isChecked();
     in.scale = s.mainScaleOption;
     in.greyText = palette().color(QPalette::Disabled, QPalette::WindowText).rgb();

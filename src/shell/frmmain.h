@@ -69,6 +69,8 @@ public:
     void buildLegends() override;
     // The axis numbers' tool tips, given when the window loads.
     void setAxisToolTips();
+    // What the value controls say now, as the map, the pictures and the Tools windows read it.
+    ValueChain valueChain() const;
 
     // Handlers of the map's controls; the controls call them, and so may other windows.
     void Option1_Click(int index);

@@ -31,21 +31,16 @@ int MainWorkbenchHost::shownSurveySlot() const
 MapControls MainWorkbenchHost::mapControls() const
 {
     MapControls c;
-    c.correctionText = m_window.txtCorrection->text();
-    c.multiply = m_window.MultiplyGrid->text() == QLatin1String("X");
-    c.factor = m_window.Slider1->value();
-    c.subtract = m_window.AddGrid->text() == QLatin1String("-");
-    c.offset = m_window.Slider4->value();
+    c.chain() = m_window.valueChain();
     c.scale = Global::state().mainScaleOption;
-    c.magnetometer = m_window.chkInverter->isChecked();
     return c;
 }
 
 void MainWorkbenchHost::applyMapControls(const MapControls &c)
 {
     m_window.txtCorrection->setText(c.correctionText);
-    m_window.MultiplyGrid->setText(c.multiply ? QStringLiteral("X") : QStringLiteral("/"));
-    m_window.AddGrid->setText(c.subtract ? QStringLiteral("-") : QStringLiteral("+"));
+    m_window.MultiplyGrid->setText(ValueChain::multiplyCaption(c.multiply));
+    m_window.AddGrid->setText(ValueChain::addCaption(c.subtract));
     {
         // One redraw for all the values, not one per slider.
         const QSignalBlocker factor(m_window.Slider1);

@@ -220,11 +220,11 @@ ZoomControls frmFullGrid::controls() const
     c.centreColumn = Slider2->value();
     c.centreRow = Slider3->value();
     c.correctionText = Text1->text();
-    c.multiply = MultiplyGrid->text() == QLatin1String("X");
+    c.multiply = ValueChain::multiplies(MultiplyGrid->text());
     c.factor = Slider1->value();
-    c.subtract = AddGrid->text() == QLatin1String("-");
+    c.subtract = ValueChain::subtracts(AddGrid->text());
     c.offset = Slider4->value();
-    c.invert = Inverter->isChecked();
+    c.magnetometer = Inverter->isChecked();
     return c;
 }
 

@@ -41,10 +41,10 @@ void MainMapModel::compute(const MainMapInputs &in, MainMapOutput &out)
     // The correction box is read for every cell; its text cannot change during a redraw,
     // so reading it once gives the same value.
     const double correction = leadingNumberValue(in.correctionText);
-    const bool multiply = in.multiplyCaption == QLatin1String("X");
-    const bool subtract = in.addCaption == QLatin1String("-");
+    const bool multiply = in.multiply;
+    const bool subtract = in.subtract;
     const QRgb noDataColour = ColourTable::toQRgb(
-        in.colours->at(in.inverter ? 0 : ColourTable::NoDataIndex, in.scale), in.greyText);
+        in.colours->at(in.magnetometer ? 0 : ColourTable::NoDataIndex, in.scale), in.greyText);
 
     for (int c = 0; c < Columns; ++c) {
         const int h = in.h0 + c;
@@ -74,7 +74,7 @@ void MainMapModel::compute(const MainMapInputs &in, MainMapOutput &out)
                         if (x > TopIndex)
                             x = TopIndex;
                     }
-                    if (in.inverter)
+                    if (in.magnetometer)
                         x = TopIndex - x;
                     index = int(std::floor(x));
                 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "valuechain.h"
+
 #include <QRgb>
 #include <QString>
 
@@ -9,18 +11,12 @@ class ColourTable;
 struct SurveyGrid;
 
 // What the main map's controls hold at the moment of a redraw.
-struct MainMapInputs
+struct MainMapInputs : ValueChain
 {
     const SurveyGrid *grid = nullptr;
     const ColourTable *colours = nullptr;
-    int h0 = 0; // HScroll1
-    int v0 = 0; // VScroll1
-    QString correctionText = QStringLiteral("0");
-    QString multiplyCaption = QStringLiteral("/"); // "X" multiplies, anything else divides
-    int factor = 1;                                // Slider1, never 0
-    QString addCaption = QStringLiteral("-");      // "-" subtracts, anything else adds
-    int offset = 0;                                // Slider4
-    bool inverter = false;                         // MAGNETOMETER
+    int h0 = 0;                                    // HScroll1
+    int v0 = 0;                                    // VScroll1
     bool data = false;                             // DATA
     int scale = 2;                                 // mainScaleOption, 0..2
     QRgb greyText = qRgb(128, 128, 128);           // the desktop's grey text, for index 37

@@ -10,7 +10,7 @@
 #include <array>
 #include <cmath>
 
-ZoomValueChain ZoomValueChain::from(const ZoomControls &controls)
+ZoomValueChain ZoomValueChain::from(const ValueChain &controls)
 {
     ZoomValueChain chain;
     // A correction too large for a double counts as 0, like one that is not a number.
@@ -19,7 +19,7 @@ ZoomValueChain ZoomValueChain::from(const ZoomControls &controls)
     chain.factor = std::max(1, controls.factor);
     chain.subtract = controls.subtract;
     chain.offset = controls.offset;
-    chain.invert = controls.invert;
+    chain.invert = controls.magnetometer;
     return chain;
 }
 

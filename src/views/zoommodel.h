@@ -1,5 +1,6 @@
 #pragma once
 
+#include "valuechain.h"
 #include "zoomgeometry.h"
 
 #include <QString>
@@ -11,17 +12,11 @@ class QImage;
 struct SurveyGrid;
 
 // What the zoom window's controls say at the moment of a redraw.
-struct ZoomControls
+struct ZoomControls : ValueChain
 {
-    int zoomerPosition = kZoomerStart;            // Zoomer
-    int centreColumn = 0;                         // Slider2
-    int centreRow = 0;                            // Slider3
-    QString correctionText = QStringLiteral("0"); // Text1
-    bool multiply = false;                        // MultiplyGrid caption is "X"
-    int factor = 1;                               // Slider1
-    bool subtract = true;                         // AddGrid caption is "-"
-    int offset = 0;                               // Slider4
-    bool invert = false;                          // Inverter ticked
+    int zoomerPosition = kZoomerStart; // Zoomer
+    int centreColumn = 0;              // Slider2
+    int centreRow = 0;                 // Slider3
 };
 
 // The transformation of one reading once the correction has been read.
@@ -34,7 +29,7 @@ struct ZoomValueChain
     int offset = 0;
     bool invert = false;
 
-    static ZoomValueChain from(const ZoomControls &controls);
+    static ZoomValueChain from(const ValueChain &controls);
 };
 
 // One position through the chain.

@@ -22,12 +22,7 @@ PictureSettings pictureSettings(const MapControls &controls, int pixelsPerCell, 
 {
     PictureSettings s;
     s.scale = controls.scale;
-    s.correctionText = controls.correctionText;
-    s.multiply = controls.multiply;
-    s.factor = controls.factor;
-    s.subtract = controls.subtract;
-    s.offset = controls.offset;
-    s.magnetometer = controls.magnetometer;
+    s.chain() = controls.chain();
     s.greyText = greyText;
     s.pixelsPerCell = pixelsPerCell;
     return s;

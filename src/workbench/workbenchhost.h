@@ -1,28 +1,19 @@
 #pragma once
 
+#include "valuechain.h"
+
 #include <QString>
 
 class QWidget;
 struct SurveyGrid;
 
 // The main map's value controls, as the workbench reads and sets them.
-struct MapControls
+struct MapControls : ValueChain
 {
-    QString correctionText = QStringLiteral("0");
-    bool multiply = false; // "X" multiplies, "/" divides
-    int factor = 1;        // 1..20
-    bool subtract = true;  // "-" subtracts, "+" adds
-    int offset = 0;        // 0..250
-    // Read for pictures; applyMapControls leaves them as the user set them.
+    // Read for pictures; applyMapControls leaves it, and the magnetometer box, as the user set them.
     int scale = 0; // 0 grey ramp, 1 colour bands, 2 shade ramp
-    bool magnetometer = false;
 
-    bool operator==(const MapControls &o) const
-    {
-        return correctionText == o.correctionText && multiply == o.multiply && factor == o.factor &&
-               subtract == o.subtract && offset == o.offset && scale == o.scale &&
-               magnetometer == o.magnetometer;
-    }
+    bool operator==(const MapControls &o) const { return chain() == o.chain() && scale == o.scale; }
     bool operator!=(const MapControls &o) const { return !(*this == o); }
 };
 

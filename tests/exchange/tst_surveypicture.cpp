@@ -69,12 +69,7 @@ private slots:
         MainMapInputs in;
         in.grid = grid.get();
         in.colours = &table();
-        in.correctionText = s.correctionText;
-        in.multiplyCaption = s.multiply ? "X" : "/";
-        in.factor = s.factor;
-        in.addCaption = s.subtract ? "-" : "+";
-        in.offset = s.offset;
-        in.inverter = s.magnetometer;
+        in.chain() = s.chain();
         in.scale = s.scale;
         MainMapOutput out;
         QSet<QRgb> coloursSeen;

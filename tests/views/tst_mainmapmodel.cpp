@@ -97,11 +97,11 @@ private slots:
 
         m_grid->set(kV0 + 7, kH0 + 3, reading);
         m_in.correctionText = correction;
-        m_in.multiplyCaption = multiply;
+        m_in.multiply = ValueChain::multiplies(multiply);
         m_in.factor = factor;
-        m_in.addCaption = add;
+        m_in.subtract = ValueChain::subtracts(add);
         m_in.offset = offset;
-        m_in.inverter = inverter;
+        m_in.magnetometer = inverter;
         QCOMPARE(run().cells[kCell].index, index);
     }
 
@@ -146,7 +146,7 @@ private slots:
 
         m_grid->set(kV0 + 7, kH0 + 3, reading);
         m_in.scale = scale;
-        m_in.inverter = inverter;
+        m_in.magnetometer = inverter;
         m_in.data = data;
         const MainMapCell &cell = run().cells[kCell];
         QCOMPARE(cell.colour, colour);

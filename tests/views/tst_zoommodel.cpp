@@ -211,7 +211,7 @@ private slots:
         c.factor = factor;
         c.subtract = subtract;
         c.offset = offset;
-        c.invert = invert;
+        c.magnetometer = invert;
         const ZoomCell cell = zoomCell(reading, ZoomValueChain::from(c));
         QTEST(cell.hasReading, "hasReading");
         QTEST(cell.filtered, "filtered");
@@ -301,7 +301,7 @@ private slots:
         g.set(0, 0, 3);  // column 0, row 0
         g.set(1, 2, 40); // column 2, row 1
         ZoomControls c = atZoomer(10);
-        c.invert = true;
+        c.magnetometer = true;
         const ZoomPicture p = computeZoom(g, c);
         paintZoom(image, p, table, ColourTable::GreyRamp);
 

@@ -28,11 +28,7 @@ int mapIndex(const MapControls &c, double reading)
     MainMapInputs in;
     in.grid = &grid;
     in.colours = &colours;
-    in.correctionText = c.correctionText;
-    in.multiplyCaption = c.multiply ? QStringLiteral("X") : QStringLiteral("/");
-    in.factor = c.factor;
-    in.addCaption = c.subtract ? QStringLiteral("-") : QStringLiteral("+");
-    in.offset = c.offset;
+    in.chain() = c.chain();
     MainMapOutput out;
     MainMapModel::compute(in, out);
     return out.cells[0].index;
