@@ -17,6 +17,16 @@ if(QUORVANE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     endif()
 endif()
 
+# lld, when installed (scripts/setup installs it): it links the hundred-odd programs of a build
+# in about a quarter of the time of the default linker.
+option(QUORVANE_LLD "Link with lld when it is installed" ON)
+if(QUORVANE_LLD)
+    find_program(QUORVANE_LLD_PROGRAM ld.lld)
+    if(QUORVANE_LLD_PROGRAM)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()
+
 # The programs that only show or measure (benchmarks, screenshot programs). A checked build
 # (sanitizers) leaves them out: it runs the tests, and a sanitizer build measures nothing.
 option(QUORVANE_EXTRAS "Build the benchmarks and the screenshot programs" ON)
