@@ -138,8 +138,8 @@ private slots:
         QTest::addColumn<int>("fixedTile");
         QTest::addColumn<QList<double>>("offsets");
         QTest::addColumn<QList<bool>>("linked");
-        QTest::newRow("raster beside the survey")
-            << QList<QList<double>>{{6, 0, 12, 6, 13}} << 0 << QList<double>{0, -3} << QList<bool>{true, true};
+        QTest::newRow("raster beside the survey") << QList<QList<double>>{{6, 0, 12, 6, 13}} << 0
+                                                  << QList<double>{0, -3} << QList<bool>{true, true};
         QTest::newRow("raster over half the survey, raster fixed")
             << QList<QList<double>>{{3, 0, 12, 6, 13}} << 1 << QList<double>{3, 0} << QList<bool>{true, true};
         QTest::newRow("points beside the raster only")

@@ -1,3 +1,4 @@
+#include "foreigntiledialog.h"
 #include "global.h"
 #include "recordingdialogs.h"
 #include "recordingopener.h"
@@ -47,6 +48,12 @@ QString inWork(const QString &name)
 }
 
 // A survey of n by n readings, distinct at each position: base + 10 v + h.
+bool writeText(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
 bool writeSmallSurvey(const QString &path, int n, double base)
 {
     std::vector<std::vector<double>> lines(static_cast<std::size_t>(n),
@@ -304,14 +311,19 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("message");
         QTest::newRow("percentile above 100")
-            << "lowPercentile" << "150" << 2.0
-            << "150 is out of range: give a number from 0 to 100. The box keeps 2.";
-        QTest::newRow("cell too large") << "cellHField" << "5000.5" << 1.0
-                                        << "5000.5 is out of range: give a number from 0.001 to 1000. The box keeps 1.";
-        QTest::newRow("negative easting beyond") << "eastingField" << "-2000000000" << 0.0
-                                                 << "-2000000000 is out of range: give a number from -1000000000 "
-                                                    "to 1000000000. The box keeps 0.";
-        QTest::newRow("within the range") << "highPercentile" << "55.5" << 55.5 << QString();
+            << "lowPercentile"
+            << "150" << 2.0 << "150 is out of range: give a number from 0 to 100. The box keeps 2.";
+        QTest::newRow("cell too large")
+            << "cellHField"
+            << "5000.5" << 1.0
+            << "5000.5 is out of range: give a number from 0.001 to 1000. The box keeps 1.";
+        QTest::newRow("negative easting beyond")
+            << "eastingField"
+            << "-2000000000" << 0.0
+            << "-2000000000 is out of range: give a number from -1000000000 "
+               "to 1000000000. The box keeps 0.";
+        QTest::newRow("within the range") << "highPercentile"
+                                          << "55.5" << 55.5 << QString();
     }
 
     void decimalOutOfRangeRefused()
@@ -385,7 +397,8 @@ private slots:
         const QString text = document.getAllText(0).text().simplified();
         for (const char *piece : {"SITE REPORT", "North field", "Client County", "Surveyed 2 May 2026",
                                   "Notes Wet.", "Statistics (nT)", "2nd to 98th", "Histogram"})
-            QVERIFY2(text.contains(QLatin1String(piece)), qPrintable(QLatin1String(piece) + " not in: " + text));
+            QVERIFY2(text.contains(QLatin1String(piece)),
+                     qPrintable(QLatin1String(piece) + " not in: " + text));
 
         QVERIFY(w.saveSite());
         const SiteReadResult back = readSiteFile(g.path);
@@ -397,7 +410,8 @@ private slots:
         // A field too long for the page is refused: one box, nothing written, nothing kept.
         QFile::remove(pdf);
         m_dialogs.onExec([](QDialog &d) {
-            d.findChild<QPlainTextEdit *>(QStringLiteral("notesField"))->setPlainText(QString(2001, QLatin1Char('x')));
+            d.findChild<QPlainTextEdit *>(QStringLiteral("notesField"))
+                ->setPlainText(QString(2001, QLatin1Char('x')));
             return int(QDialog::Accepted);
         });
         m_dialogs.answer(UserDialogs::Ok);
@@ -540,7 +554,8 @@ private slots:
         click(w, "balanceButton");
         QCOMPARE(w.site().tiles[2].offset, original.tiles[2].offset); // the chosen tile is kept
         for (std::size_t i = 0; i < w.site().tiles.size(); ++i)
-            QVERIFY(qAbs(w.site().tiles[i].offset + g.levels[i] - g.levels[2] - original.tiles[2].offset) < 0.01);
+            QVERIFY(qAbs(w.site().tiles[i].offset + g.levels[i] - g.levels[2] - original.tiles[2].offset) <
+                    0.01);
         const Site balanced = w.site();
 
         list->setCurrentRow(1);
@@ -567,6 +582,157 @@ private slots:
             QCOMPARE(w.site().tiles[i].offset, original.tiles[i].offset);
         QVERIFY(!w.canUndo());
         QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("undoButton"))->isEnabled());
+    }
+
+    // Raster and point tiles added through their buttons and options step: placed by their
+    // own coordinates (the grid growing west for the raster, east for the points), named by
+    // the read-out and the list, with no square to move or turn, saved and opened again. One
+    // that cannot be placed is refused by name and leaves the site as it was; without the
+    // site's coordinate system nothing is asked for.
+    void rasterAndPointTiles()
+    {
+        const QString folder = inWork(QStringLiteral("foreign"));
+        QDir().mkpath(folder);
+        const QString survey = folder + "/a.txt", raster = folder + "/old.asc", points = folder + "/cart.csv",
+                      loose = folder + "/loose.png";
+        QVERIFY(writeSmallSurvey(survey, 4, 100));
+        // 4 by 2 cells of 1 m west of the origin (1000, 2000): the site's columns -4 to -1.
+        QVERIFY(writeText(raster, "ncols 4\nnrows 2\nxllcorner 996\nyllcorner 1998\ncellsize 1\n"
+                                  "1 2 3 4\n5 6 7 8\n"));
+        QVERIFY(writeText(points, "id,x,y,value\n1,1130.5,1999.5,50\n2,1131.5,1999.5,60\n"
+                                  "3,1130.5,1998.5,70\n4,1131.5,1998.5,80\n"));
+        QImage(4, 4, QImage::Format_RGB32).save(loose);
+
+        SiteMosaicWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        pick(survey);
+        click(w, "addButton");
+        m_dialogs.answer(UserDialogs::Ok);
+        click(w, "addRasterButton");
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY2(m_dialogs.messages[0].text.contains(QStringLiteral("EPSG code")),
+                 qPrintable(m_dialogs.messages[0].text));
+        QCOMPARE(m_dialogs.execWindows, QList<QString>{"addSurveysDialog"});
+        m_dialogs.clear();
+
+        w.findChild<QSpinBox *>(QStringLiteral("epsgField"))->setValue(32630);
+        w.findChild<QDoubleSpinBox *>(QStringLiteral("eastingField"))->setValue(1000);
+        w.findChild<QDoubleSpinBox *>(QStringLiteral("northingField"))->setValue(2000);
+        pick(raster);
+        m_dialogs.onExec([](QDialog &d) {
+            auto *resample = d.findChild<QComboBox *>(QStringLiteral("resampleBox"));
+            return resample && resample->currentData() == "nearest" ? int(QDialog::Accepted)
+                                                                    : int(QDialog::Rejected);
+        });
+        click(w, "addRasterButton");
+        pick(points);
+        QStringList columns;
+        m_dialogs.onExec([&columns](QDialog &d) {
+            for (const char *name : {"eastingColumn", "northingColumn", "readingColumn"})
+                columns << d.findChild<QComboBox *>(QLatin1String(name))->currentText();
+            d.findChild<QComboBox *>(QStringLiteral("gridBox"))->setCurrentIndex(1); // nearest point
+            return int(QDialog::Accepted);
+        });
+        click(w, "addPointsButton");
+        QCOMPARE(m_dialogs.execWindows, QList<QString>({"addRasterDialog", "foreignTileDialog",
+                                                        "addPointsDialog", "foreignTileDialog"}));
+        QCOMPARE(columns, QStringList({"x", "y", "value"}));
+        QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.value(0).text));
+        QCOMPARE(int(w.site().tiles.size()), 3);
+        const SiteTile &r = w.site().tiles[1], &p = w.site().tiles[2];
+        QCOMPARE(r.kind, SiteTile::Kind::Raster);
+        QCOMPARE(r.file, QStringLiteral("old.asc"));
+        QCOMPARE(p.kind, SiteTile::Kind::Points);
+        QCOMPARE(p.columns, QJsonArray({"x", "y", "value"}));
+        QCOMPARE(p.grid, QStringLiteral("nearest"));
+        auto *list = w.findChild<QListWidget *>(QStringLiteral("tileList"));
+        QCOMPARE(list->item(1)->text(), QStringLiteral("Tile 2  raster  old.asc"));
+
+        // West 4 columns for the raster, east to column 131 for the points.
+        const SiteAssembly &a = w.assembly();
+        QVERIFY2(a.problems.isEmpty(), qPrintable(a.problems.join('\n')));
+        QCOMPARE(a.left, -4);
+        QCOMPARE(a.raster.width(), 4 + 132);
+        QCOMPARE(a.raster.at(0, 0), 1.0);
+        QCOMPARE(a.raster.at(1, 3), 8.0);
+        QCOMPARE(a.raster.at(0, 4), 100.0);
+        QCOMPARE(a.raster.at(1, 4 + 131), 80.0);
+        QCOMPARE(w.picture().width(), 136);
+
+        SiteCanvas *canvas = w.canvas();
+        canvas->fitSite();
+        for (const auto &[at, text] :
+             {std::pair{QPointF(-1.5, 1.5),
+                        QStringLiteral("Tile 2 old.asc (raster)   E 998.5   N 1998.5   Reading 7")},
+              std::pair{QPointF(131.5, 0.5),
+                        QStringLiteral("Tile 3 cart.csv (points)   E 1131.5   N 1999.5   Reading 60")},
+              std::pair{QPointF(1.5, 0.5),
+                        QStringLiteral("Tile 1 a.txt   H 1   V 0   E 1001.5   N 1999.5   Reading 101")}}) {
+            hover(canvas, canvas->view().toWindow(at));
+            QCOMPARE(w.readout(), text);
+        }
+        // The whole grown grid is in view, the raster drawn at its place.
+        QVERIFY(canvas->view().toWindow(QPointF(-4, 0)).x() >= 0);
+        QVERIFY(canvas->view().toWindow(QPointF(132, 0)).x() <= canvas->width());
+
+        list->setCurrentRow(1);
+        for (const char *name : {"rotateButton", "mirrorButton"})
+            QVERIFY(!w.findChild<QPushButton *>(QLatin1String(name))->isEnabled());
+        QVERIFY(!w.findChild<QSpinBox *>(QStringLiteral("rowField"))->isEnabled());
+        QVERIFY(w.findChild<QPushButton *>(QStringLiteral("removeButton"))->isEnabled());
+
+        // A picture without georeference is not put anywhere.
+        const Site before = w.site();
+        pick(loose);
+        m_dialogs.onExec([](QDialog &) { return int(QDialog::Accepted); });
+        m_dialogs.answer(UserDialogs::Ok);
+        click(w, "addRasterButton");
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY2(m_dialogs.messages[0].text.startsWith(
+                     "loose.png was not added:\nTile 4 (loose.png): it has no georeference of its own"),
+                 qPrintable(m_dialogs.messages[0].text));
+        QVERIFY(w.site() == before);
+        QCOMPARE(w.assembly().raster.width(), 136);
+        QVERIFY(w.assembly().problems.isEmpty());
+        m_dialogs.clear();
+
+        const QString path = folder + "/field.qvsite";
+        pick(path);
+        click(w, "saveAsButton");
+        const SiteReadResult read = readSiteFile(path);
+        QVERIFY2(read.ok(), qPrintable(read.problems.join('\n')));
+        QVERIFY(read.site.tiles == w.site().tiles);
+        SiteMosaicWindow again;
+        QVERIFY(again.openSiteFile(path));
+        QCOMPARE(again.assembly().raster.width(), 136);
+        QCOMPARE(again.assembly().raster.at(1, 4 + 131), 80.0);
+    }
+
+    // The columns the options step offers for a point file's header.
+    void pointColumnsGuessed_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QJsonArray>("columns");
+        QTest::newRow("full names") << QByteArray("ID,Easting,Northing,Reading\n")
+                                    << QJsonArray{"Easting", "Northing", "Reading"};
+        QTest::newRow("x y, semicolons, quoted")
+            << QByteArray("\"name\";\"mag\";\"X\";\"Y\"\r\n") << QJsonArray{"X", "Y", "mag"};
+        QTest::newRow("unknown names: the first three")
+            << QByteArray("a\tb\tc\td\n") << QJsonArray{"a", "b", "c"};
+        QTest::newRow("no header") << QByteArray("1000.5,2000.5,12\n") << QJsonArray{1, 2, 3};
+        QTest::newRow("empty file") << QByteArray() << QJsonArray{1, 2, 3};
+    }
+
+    void pointColumnsGuessed()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QJsonArray, columns);
+        const QString path = inWork(QStringLiteral("header.csv"));
+        QVERIFY(writeText(path, header));
+        QCOMPARE(guessPointColumns(pointFileHeader(path)), columns);
+        QCOMPARE(pointColumn(" 4 "), QJsonValue(4));
+        QCOMPARE(pointColumn("0"), QJsonValue("0"));
     }
 
     // A missing survey is reported once and its square drawn empty; the rest is drawn.
