@@ -149,7 +149,7 @@ SiteAssembly assembleSite(const Site &site, const QString &siteFolder, const For
     grown[0] = g[0] + double(left) * g[1] + double(top) * g[2];
     grown[3] = g[3] + double(left) * g[4] + double(top) * g[5];
     result.raster.setGeoTransform(grown);
-    result.raster.setEpsg(site.epsg);
+    result.raster.setEpsg(site.georeference.epsg);
 
     // Each survey file is read once, however many tiles name it (in one slot).
     std::vector<std::vector<int>> groups;

@@ -35,7 +35,7 @@ void SiteMosaicWindow::addForeignTile(SiteTile::Kind kind)
         Global::dialogs().message(this, kTitle, text, UserDialogs::Icon::Warning, UserDialogs::Ok);
     };
     // Their coordinates mean nothing until the site has a place in a coordinate system.
-    if (m_site.epsg <= 0) {
+    if (m_site.georeference.epsg <= 0) {
         warn(QStringLiteral("A raster or a file of points is placed by its own coordinates, in the site's "
                             "coordinate system: give the site's EPSG code and origin under Georeference "
                             "first."));
@@ -62,7 +62,7 @@ void SiteMosaicWindow::addForeignTile(SiteTile::Kind kind)
     }
 
     ForeignTileDialog options(kind, path, raster ? QStringList() : pointFileHeader(path),
-                              std::max(m_site.cellH, m_site.cellV), this);
+                              std::max(m_site.georeference.cellH, m_site.georeference.cellV), this);
     if (Global::dialogs().exec(options) != QDialog::Accepted)
         return;
     SiteTile tile = options.tile();

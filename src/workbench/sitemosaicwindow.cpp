@@ -330,24 +330,24 @@ int SiteMosaicWindow::selectedTile() const
 void SiteMosaicWindow::showGeoreference()
 {
     const QSignalBlocker a(m_easting), b(m_northing), c(m_cellH), d(m_cellV), e(m_epsg), f(m_unit), g(m_bearing);
-    m_bearing->setValue(m_site.bearing);
-    m_easting->setValue(m_site.originEasting);
-    m_northing->setValue(m_site.originNorthing);
-    m_cellH->setValue(m_site.cellH);
-    m_cellV->setValue(m_site.cellV);
-    m_epsg->setValue(m_site.epsg);
-    m_unit->setCurrentIndex(std::max(0, m_unit->findText(m_site.unit)));
+    m_bearing->setValue(m_site.georeference.bearing);
+    m_easting->setValue(m_site.georeference.originEasting);
+    m_northing->setValue(m_site.georeference.originNorthing);
+    m_cellH->setValue(m_site.georeference.cellH);
+    m_cellV->setValue(m_site.georeference.cellV);
+    m_epsg->setValue(m_site.georeference.epsg);
+    m_unit->setCurrentIndex(std::max(0, m_unit->findText(m_site.georeference.unit)));
 }
 
 void SiteMosaicWindow::takeGeoreference()
 {
-    m_site.originEasting = m_easting->value();
-    m_site.originNorthing = m_northing->value();
-    m_site.cellH = m_cellH->value();
-    m_site.cellV = m_cellV->value();
-    m_site.epsg = m_epsg->value();
-    m_site.unit = m_unit->currentIndex() > 0 ? m_unit->currentText() : QString();
-    m_site.bearing = m_bearing->value();
+    m_site.georeference.originEasting = m_easting->value();
+    m_site.georeference.originNorthing = m_northing->value();
+    m_site.georeference.cellH = m_cellH->value();
+    m_site.georeference.cellV = m_cellV->value();
+    m_site.georeference.epsg = m_epsg->value();
+    m_site.georeference.unit = m_unit->currentIndex() > 0 ? m_unit->currentText() : QString();
+    m_site.georeference.bearing = m_bearing->value();
     setModified(true);
     // Raster and point tiles land where the new georeference puts their coordinates.
     if (std::any_of(m_site.tiles.begin(), m_site.tiles.end(),
@@ -355,7 +355,7 @@ void SiteMosaicWindow::takeGeoreference()
         return reassemble(true);
     // Only where the readings lie changes: no survey is read again.
     m_assembly.raster.setGeoTransform(m_site.geoTransform());
-    m_assembly.raster.setEpsg(m_site.epsg);
+    m_assembly.raster.setEpsg(m_site.georeference.epsg);
     if (m_lastPoint.x() >= 0)
         showPoint(m_lastPoint);
 }
@@ -476,7 +476,7 @@ void SiteMosaicWindow::showPoint(const QPointF &sitePoint)
         const double x = r.at(row, column);
         text += QStringLiteral("   Reading ") +
                 (x == 0 ? QStringLiteral("none")
-                        : figure(x) + (m_site.unit.isEmpty() ? QString() : QLatin1Char(' ') + m_site.unit));
+                        : figure(x) + (m_site.georeference.unit.isEmpty() ? QString() : QLatin1Char(' ') + m_site.georeference.unit));
     }
     m_readout->setText(text);
 }
@@ -961,7 +961,7 @@ void SiteMosaicWindow::exportSite()
         picture.lowPercentile = m_low->value();
         picture.highPercentile = m_high->value();
         SiteExporter exporter;
-        if (exporter.write(m_assembly.raster, m_site.name, picture, *format, path, m_site.unit))
+        if (exporter.write(m_assembly.raster, m_site.name, picture, *format, path, m_site.georeference.unit))
             m_status->setText(QStringLiteral("Exported to %1").arg(QDir::toNativeSeparators(path)));
         else
             problem = exporter.error();

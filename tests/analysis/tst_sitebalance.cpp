@@ -159,7 +159,7 @@ private slots:
         QTemporaryDir dir;
         Site site;
         site.tileSize = 6;
-        site.epsg = 32630;
+        site.georeference.epsg = 32630;
         SiteTile survey;
         survey.file = "a.txt";
         survey.slot = 1;

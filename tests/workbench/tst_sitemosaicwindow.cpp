@@ -217,9 +217,9 @@ private slots:
         QCOMPARE(saved.site.tiles[1].file, QStringLiteral("b.txt"));
         QCOMPARE(saved.site.tiles[1].rotate, 90);
         QCOMPARE(saved.site.tiles[2].column, 1);
-        QCOMPARE(saved.site.originEasting, 1000.0);
-        QCOMPARE(saved.site.cellV, 0.5);
-        QCOMPARE(saved.site.epsg, 32630);
+        QCOMPARE(saved.site.georeference.originEasting, 1000.0);
+        QCOMPARE(saved.site.georeference.cellV, 0.5);
+        QCOMPARE(saved.site.georeference.epsg, 32630);
 
         const QImage drawn = w.picture().copy();
         const Site site = w.site();
@@ -371,7 +371,7 @@ private slots:
         auto *unit = w.findChild<QComboBox *>(QStringLiteral("unitBox"));
         QVERIFY(unit);
         unit->setCurrentIndex(unit->findText(QStringLiteral("nT")));
-        QCOMPARE(w.site().unit, QStringLiteral("nT"));
+        QCOMPARE(w.site().georeference.unit, QStringLiteral("nT"));
         QVERIFY(w.isModified());
         w.canvas()->fitSite();
         hover(w.canvas(), w.canvas()->view().toWindow(QPointF(5.5, 2.5)));
@@ -405,7 +405,7 @@ private slots:
         QVERIFY2(back.ok(), qPrintable(back.problems.join('\n')));
         QCOMPARE(back.site.name, QStringLiteral("North field"));
         QCOMPARE(back.site.header, w.site().header);
-        QCOMPARE(back.site.unit, QStringLiteral("nT"));
+        QCOMPARE(back.site.georeference.unit, QStringLiteral("nT"));
 
         // A field too long for the page is refused: one box, nothing written, nothing kept.
         QFile::remove(pdf);
