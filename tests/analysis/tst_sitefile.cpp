@@ -64,8 +64,8 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
-        for (const char *key : {"name", "tileSize", "cell", "origin", "epsg", "tiles", "crew", "client",
-                                "surveyor", "surveyed", "notes", "unit"})
+        for (const char *key : {"name", "tileSize", "cell", "origin", "epsg", "tiles", "crew", "client", "surveyor",
+                                "surveyed", "notes", "unit"})
             QVERIFY2(root.contains(key), key);
         const QJsonObject second = root["tiles"].toArray()[1].toObject();
         for (const char *key : {"file", "slot", "row", "column", "rotate", "mirror", "offset"})
@@ -289,8 +289,8 @@ private slots:
         QTest::newRow("survey date") << QByteArray(R"({"surveyed": "13/12/2026"})")
                                      << "Key \"surveyed\": \"13/12/2026\" is not a date written YYYY-MM-DD.";
         QTest::newRow("client not a text") << QByteArray(R"({"client": 3})") << "Key \"client\": not a text.";
-        QTest::newRow("surveyor on two lines") << QByteArray(R"({"surveyor": "J.\nSmith"})")
-                                               << "Surveyor holds a control character or a line break.";
+        QTest::newRow("surveyor on two lines")
+            << QByteArray(R"({"surveyor": "J.\nSmith"})") << "Surveyor holds a control character or a line break.";
         QTest::newRow("tiles not a list")
             << QByteArray(R"({"tiles": {}})") << "Key \"tiles\": not a list of tiles.";
         QTest::newRow("tile not an object") << withTile("3") << "Tile 2: not a JSON object.";

@@ -311,19 +311,14 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("message");
         QTest::newRow("percentile above 100")
-            << "lowPercentile"
-            << "150" << 2.0 << "150 is out of range: give a number from 0 to 100. The box keeps 2.";
-        QTest::newRow("cell too large")
-            << "cellHField"
-            << "5000.5" << 1.0
-            << "5000.5 is out of range: give a number from 0.001 to 1000. The box keeps 1.";
-        QTest::newRow("negative easting beyond")
-            << "eastingField"
-            << "-2000000000" << 0.0
-            << "-2000000000 is out of range: give a number from -1000000000 "
-               "to 1000000000. The box keeps 0.";
-        QTest::newRow("within the range") << "highPercentile"
-                                          << "55.5" << 55.5 << QString();
+            << "lowPercentile" << "150" << 2.0
+            << "150 is out of range: give a number from 0 to 100. The box keeps 2.";
+        QTest::newRow("cell too large") << "cellHField" << "5000.5" << 1.0
+                                        << "5000.5 is out of range: give a number from 0.001 to 1000. The box keeps 1.";
+        QTest::newRow("negative easting beyond") << "eastingField" << "-2000000000" << 0.0
+                                                 << "-2000000000 is out of range: give a number from -1000000000 "
+                                                    "to 1000000000. The box keeps 0.";
+        QTest::newRow("within the range") << "highPercentile" << "55.5" << 55.5 << QString();
     }
 
     void decimalOutOfRangeRefused()
@@ -397,8 +392,7 @@ private slots:
         const QString text = document.getAllText(0).text().simplified();
         for (const char *piece : {"SITE REPORT", "North field", "Client County", "Surveyed 2 May 2026",
                                   "Notes Wet.", "Statistics (nT)", "2nd to 98th", "Histogram"})
-            QVERIFY2(text.contains(QLatin1String(piece)),
-                     qPrintable(QLatin1String(piece) + " not in: " + text));
+            QVERIFY2(text.contains(QLatin1String(piece)), qPrintable(QLatin1String(piece) + " not in: " + text));
 
         QVERIFY(w.saveSite());
         const SiteReadResult back = readSiteFile(g.path);
@@ -410,8 +404,7 @@ private slots:
         // A field too long for the page is refused: one box, nothing written, nothing kept.
         QFile::remove(pdf);
         m_dialogs.onExec([](QDialog &d) {
-            d.findChild<QPlainTextEdit *>(QStringLiteral("notesField"))
-                ->setPlainText(QString(2001, QLatin1Char('x')));
+            d.findChild<QPlainTextEdit *>(QStringLiteral("notesField"))->setPlainText(QString(2001, QLatin1Char('x')));
             return int(QDialog::Accepted);
         });
         m_dialogs.answer(UserDialogs::Ok);
@@ -554,8 +547,7 @@ private slots:
         click(w, "balanceButton");
         QCOMPARE(w.site().tiles[2].offset, original.tiles[2].offset); // the chosen tile is kept
         for (std::size_t i = 0; i < w.site().tiles.size(); ++i)
-            QVERIFY(qAbs(w.site().tiles[i].offset + g.levels[i] - g.levels[2] - original.tiles[2].offset) <
-                    0.01);
+            QVERIFY(qAbs(w.site().tiles[i].offset + g.levels[i] - g.levels[2] - original.tiles[2].offset) < 0.01);
         const Site balanced = w.site();
 
         list->setCurrentRow(1);
