@@ -59,9 +59,9 @@ public:
         if (g.path.isEmpty())
             qFatal("cannot write the generated site");
         site = g.site;
-        site.epsg = 32630;
-        site.originEasting = kEasting;
-        site.originNorthing = kNorthing;
+        site.georeference.epsg = 32630;
+        site.georeference.originEasting = kEasting;
+        site.georeference.originNorthing = kNorthing;
         for (int k = 0; k < 10; ++k) {
             const QString name = QStringLiteral("old%1.tif").arg(k);
             if (!writeGeoTiff(QDir(m_dir.path()).filePath(name), kEasting + k * 128, kNorthing - k * 128,
@@ -123,9 +123,9 @@ void BM_GridHundredThousandPoints(benchmark::State &state)
 {
     static const PointFile points;
     Site site;
-    site.epsg = 32630;
-    site.originEasting = kEasting;
-    site.originNorthing = kNorthing;
+    site.georeference.epsg = 32630;
+    site.georeference.originEasting = kEasting;
+    site.georeference.originNorthing = kNorthing;
     SiteTile t;
     t.kind = SiteTile::Kind::Points;
     t.file = QStringLiteral("cart.csv");

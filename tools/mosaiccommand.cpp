@@ -297,7 +297,7 @@ int runMosaic(const QStringList &args)
         for (int i : {1, 2, 4, 5})
             data.geoTransform[std::size_t(i)] /= n;
         data.epsg = raster.epsg();
-        data.description = SiteExporter::description(site.name, site.unit);
+        data.description = SiteExporter::description(site.name, site.georeference.unit);
         RasterWriter writer;
         const bool written = writer.writePicture(data, *format, o.output);
         for (const QString &warning : writer.warnings())
@@ -306,7 +306,7 @@ int runMosaic(const QStringList &args)
     }
 
     SiteExporter exporter;
-    const bool written = exporter.write(assembly.raster, site.name, o.picture, *format, o.output, site.unit);
+    const bool written = exporter.write(assembly.raster, site.name, o.picture, *format, o.output, site.georeference.unit);
     for (const QString &warning : exporter.warnings())
         err << "quorvane-cli mosaic: GDAL: " << terminalText(warning) << "\n";
     for (const QString &note : exporter.notes())

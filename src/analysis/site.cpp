@@ -33,9 +33,16 @@ int Site::tileAt(int row, int column) const
     return -1;
 }
 
+Georeference Site::defaultGeoreference()
+{
+    Georeference g;
+    g.originNorthing = 0;
+    return g;
+}
+
 Raster::GeoTransform Site::geoTransform() const
 {
-    return Raster::placed(originEasting, originNorthing, cellH, cellV, bearing);
+    return georeference.geoTransform();
 }
 
 QString Site::tileLabel(int index) const
@@ -61,7 +68,7 @@ QStringList foreignTileProblems(const Site &site, const SiteTile &t, const QStri
     else if (!isInsideSiteFolder(t.file))
         fault(fileKey, QStringLiteral("the path must stay inside the site's folder (relative, not "
                                       "climbing out through \"..\")."));
-    if (site.epsg <= 0)
+    if (site.georeference.epsg <= 0)
         fault(fileKey, QStringLiteral("a tile placed by its own coordinates needs the site's \"epsg\" "
                                       "and \"origin\"."));
     if (t.kind == SiteTile::Kind::Raster) {
@@ -107,10 +114,11 @@ QStringList siteProblems(const Site &site, const std::vector<TileCheck> &checks)
     if (site.tileSize < 1 || site.tileSize > 129)
         problems
             << QStringLiteral("Key \"tileSize\": %1 is not a whole number from 1 to 129.").arg(site.tileSize);
-    if (!(site.cellH > 0) || !(site.cellV > 0))
+    if (!(site.georeference.cellH > 0) || !(site.georeference.cellV > 0))
         problems << QStringLiteral("Key \"cell\": both sizes must be numbers above 0.");
-    if (site.epsg < 0)
-        problems << QStringLiteral("Key \"epsg\": %1 is not a positive whole number.").arg(site.epsg);
+    if (site.georeference.epsg < 0)
+        problems
+            << QStringLiteral("Key \"epsg\": %1 is not a positive whole number.").arg(site.georeference.epsg);
 
     if (site.tiles.size() > std::size_t(Site::MaxTiles)) {
         problems << tooManyTiles(site.tiles.size());

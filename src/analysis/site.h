@@ -1,5 +1,6 @@
 #pragma once
 
+#include "georeference.h"
 #include "raster.h"
 #include "reportheader.h"
 
@@ -76,18 +77,16 @@ struct Site
     // Every tile costs a file to read and its share of the balancing.
     static constexpr int MaxTiles = 4096;
 
+    // Where the site lies, as a survey's georeference says it: the origin is the outer corner
+    // of tile (0, 0) (0, 0 unless given), the bearing that of the rows' up direction about it;
+    // the cell sizes, the coordinate system (epsg 0: none given) and the readings' unit.
+    static Georeference defaultGeoreference();
+
     QString name;
     int tileSize = DefaultTileSize;
-    double cellH = 1;         // metres along H (east)
-    double cellV = 1;         // metres along V (south)
-    double originEasting = 0; // outer corner of tile (0, 0)
-    double originNorthing = 0;
-    int epsg = 0; // 0: none given
-    // The report's header fields (the site's name is name, not header.siteName) and the
-    // readings' unit (one of Georeference's units, or empty).
+    Georeference georeference = defaultGeoreference();
+    // The report's header fields (the site's name is name, not header.siteName).
     ReportHeader header;
-    QString unit;
-    double bearing = 0; // degrees clockwise from grid north of the rows' up direction, about the origin
     std::vector<SiteTile> tiles;
     QJsonObject extra;
 
@@ -105,9 +104,8 @@ struct Site
 
     bool operator==(const Site &o) const
     {
-        return name == o.name && tileSize == o.tileSize && cellH == o.cellH && cellV == o.cellV &&
-               originEasting == o.originEasting && originNorthing == o.originNorthing && epsg == o.epsg &&
-               header == o.header && unit == o.unit && bearing == o.bearing && tiles == o.tiles && extra == o.extra;
+        return name == o.name && tileSize == o.tileSize && georeference == o.georeference &&
+               header == o.header && tiles == o.tiles && extra == o.extra;
     }
 };
 

@@ -95,6 +95,20 @@ void placeTile(const SurveyGrid &grid, const SiteTile &tile, int tileSize, Raste
     }
 }
 
+static_assert(Site::MaxTiles < 32767, "a tile's index must fit the owners' cells");
+
+int SiteAssembly::tileAt(const Site &site, int row, int column) const
+{
+    if (!owners.empty())
+        return row >= 0 && column >= 0 && row < raster.height() && column < raster.width()
+                   ? owners[std::size_t(row) * std::size_t(raster.width()) + std::size_t(column)]
+                   : -1;
+    const long long r = (long long)row + top, c = (long long)column + left;
+    if (r < 0 || c < 0 || site.tileSize <= 0)
+        return -1;
+    return site.tileAt(int(r / site.tileSize), int(c / site.tileSize));
+}
+
 SiteAssembly assembleSite(const Site &site, const QString &siteFolder, const ForeignTileReader *foreign)
 {
     SiteAssembly result;
@@ -135,7 +149,7 @@ SiteAssembly assembleSite(const Site &site, const QString &siteFolder, const For
     grown[0] = g[0] + double(left) * g[1] + double(top) * g[2];
     grown[3] = g[3] + double(left) * g[4] + double(top) * g[5];
     result.raster.setGeoTransform(grown);
-    result.raster.setEpsg(site.epsg);
+    result.raster.setEpsg(site.georeference.epsg);
 
     // Each survey file is read once, however many tiles name it (in one slot).
     std::vector<std::vector<int>> groups;
@@ -201,6 +215,25 @@ SiteAssembly assembleSite(const Site &site, const QString &siteFolder, const For
         if (!site.tiles[i].isForeign())
             squareOwner[std::size_t(site.tiles[i].row) * std::size_t(squareColumns) +
                         std::size_t(site.tiles[i].column)] = int(i);
+    const bool anyForeign =
+        std::any_of(site.tiles.begin(), site.tiles.end(), [](const SiteTile &t) { return t.isForeign(); });
+    const std::size_t rasterWidth = std::size_t(result.raster.width());
+    if (anyForeign) {
+        // Which tile each cell shows: the squares first, then what the raster and point tiles
+        // put over them.
+        result.owners.assign(rasterWidth * std::size_t(result.raster.height()), -1);
+        const int n = site.tileSize;
+        for (std::size_t i = 0; i < site.tiles.size(); ++i) {
+            const SiteTile &t = site.tiles[i];
+            if (t.isForeign())
+                continue;
+            for (int r = 0; r < n; ++r) {
+                const std::size_t at = std::size_t(t.row * n + r - result.top) * rasterWidth +
+                                       std::size_t(t.column * n - result.left);
+                std::fill_n(result.owners.begin() + std::ptrdiff_t(at), n, std::int16_t(i));
+            }
+        }
+    }
     for (std::size_t i = 0; i < foreignData.size(); ++i) {
         const ForeignTileData &d = foreignData[i];
         if (d.values.empty())
@@ -219,6 +252,8 @@ SiteAssembly assembleSite(const Site &site, const QString &siteFolder, const For
                     continue;
                 result.raster.set(r - result.top, c - result.left,
                                   withOffset(value == 0.0 ? ZeroStandIn : value, site.tiles[i].offset));
+                result.owners[std::size_t(r - result.top) * rasterWidth + std::size_t(c - result.left)] =
+                    std::int16_t(i);
             }
         }
     }

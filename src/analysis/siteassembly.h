@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <vector>
 
 struct SurveyGrid;
@@ -48,6 +49,13 @@ struct SiteAssembly
     int left = 0;
     std::vector<TileState> tiles; // in the site's tile order
     QStringList problems;         // one message per tile that is not placed
+    // The tile whose reading each cell of the raster shows (row-major), -1 for none; kept only
+    // where raster or point tiles take part (without them the survey squares tell).
+    std::vector<std::int16_t> owners;
+
+    // The tile at the raster's (row, column): the one whose reading shows there, else the
+    // survey whose square holds it; -1 for none.
+    int tileAt(const Site &site, int row, int column) const;
 };
 
 // Reads every tile's survey (in parallel, each into its own grid) and places it; siteFolder

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -12,10 +13,20 @@ struct Edge
     double difference = 0; // median of a's strip less median of b's
 };
 
+double median(std::vector<double> &values)
+{
+    const std::size_t mid = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(mid), values.end());
+    double m = values[mid];
+    if (values.size() % 2 == 0)
+        m = (m + *std::max_element(values.begin(), values.begin() + std::ptrdiff_t(mid))) / 2;
+    return m;
+}
+
 // Median of the readings in rows [top, top + rows) and columns [left, left + columns);
 // false when fewer than minimum positions hold one.
 bool stripMedian(const Raster &raster, int top, int left, int rows, int columns, std::size_t minimum,
-                 std::vector<double> &scratch, double &median)
+                 std::vector<double> &scratch, double &result)
 {
     scratch.clear();
     for (int r = top; r < top + rows; ++r) {
@@ -26,11 +37,7 @@ bool stripMedian(const Raster &raster, int top, int left, int rows, int columns,
     }
     if (scratch.empty() || scratch.size() < minimum)
         return false;
-    const std::size_t mid = scratch.size() / 2;
-    std::nth_element(scratch.begin(), scratch.begin() + std::ptrdiff_t(mid), scratch.end());
-    median = scratch[mid];
-    if (scratch.size() % 2 == 0)
-        median = (median + *std::max_element(scratch.begin(), scratch.begin() + std::ptrdiff_t(mid))) / 2;
+    result = median(scratch);
     return true;
 }
 
@@ -86,6 +93,48 @@ std::vector<double> solveLaplacian(int count, const std::vector<Edge> &edges, co
     return x;
 }
 
+// The readings on each side of the boundaries between a raster or point tile and any other
+// tile, up to depth cells deep from the boundary, by the pair of tiles (the lower index first).
+struct Sides
+{
+    std::vector<double> first, second;
+};
+
+void collectBoundaries(const Site &site, const SiteAssembly &assembly, int depth,
+                       std::map<std::pair<int, int>, Sides> &pairs)
+{
+    const Raster &raster = assembly.raster;
+    const int width = raster.width(), height = raster.height();
+    auto owner = [&](int r, int c) {
+        return assembly.owners[std::size_t(r) * std::size_t(width) + std::size_t(c)];
+    };
+    auto foreign = [&](int i) { return site.tiles[std::size_t(i)].isForeign(); };
+    // From (r, c) on, stepping (dr, dc): the readings of tile i until another tile's cell.
+    auto strip = [&](int r, int c, int dr, int dc, int i, std::vector<double> &out) {
+        for (int k = 0; k < depth && r >= 0 && c >= 0 && r < height && c < width && owner(r, c) == i;
+             ++k, r += dr, c += dc)
+            if (raster.at(r, c) != 0.0)
+                out.push_back(raster.at(r, c));
+    };
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+            const int a = owner(r, c);
+            if (a < 0)
+                continue;
+            for (const auto &[dr, dc] : {std::pair{0, 1}, std::pair{1, 0}}) {
+                if (r + dr >= height || c + dc >= width)
+                    continue;
+                const int b = owner(r + dr, c + dc);
+                if (b < 0 || b == a || (!foreign(a) && !foreign(b)))
+                    continue;
+                Sides &sides = pairs[{std::min(a, b), std::max(a, b)}];
+                strip(r, c, -dr, -dc, a, a < b ? sides.first : sides.second);
+                strip(r + dr, c + dc, dr, dc, b, a < b ? sides.second : sides.first);
+            }
+        }
+    }
+}
+
 } // namespace
 
 SiteBalance balanceSite(const Site &site, const SiteAssembly &assembly, int fixedTile, int stripWidth)
@@ -100,9 +149,8 @@ SiteBalance balanceSite(const Site &site, const SiteAssembly &assembly, int fixe
     result.linked.assign(std::size_t(count), false);
 
     const Raster &raster = assembly.raster;
-    // Raster and point tiles have no square and keep their offsets.
     auto placed = [&](int i) {
-        return i >= 0 && std::size_t(i) < assembly.tiles.size() && !site.tiles[std::size_t(i)].isForeign() &&
+        return i >= 0 && std::size_t(i) < assembly.tiles.size() &&
                assembly.tiles[std::size_t(i)] == SiteAssembly::TileState::Placed;
     };
     if (assembly.top > 0 || assembly.left > 0 || raster.width() + assembly.left < site.width() ||
@@ -125,7 +173,7 @@ SiteBalance balanceSite(const Site &site, const SiteAssembly &assembly, int fixe
     std::vector<Edge> edges;
     std::vector<double> scratch;
     for (int a = 0; a < count; ++a) {
-        if (!placed(a))
+        if (!placed(a) || site.tiles[std::size_t(a)].isForeign())
             continue;
         const SiteTile &t = site.tiles[std::size_t(a)];
         const int top = t.row * n - assembly.top;
@@ -140,6 +188,16 @@ SiteBalance balanceSite(const Site &site, const SiteAssembly &assembly, int fixe
         if (placed(below) && stripMedian(raster, top + n - w, left, w, n, std::size_t(n), scratch, ma) &&
             stripMedian(raster, top + n, left, w, n, std::size_t(n), scratch, mb))
             edges.push_back({a, below, ma - mb});
+    }
+    // Raster and point tiles meet the others along whatever boundary their readings have: the
+    // same medians, of strips as deep, along it.
+    if (!assembly.owners.empty() && assembly.owners.size() == std::size_t(raster.width()) * raster.height()) {
+        std::map<std::pair<int, int>, Sides> pairs;
+        collectBoundaries(site, assembly, w, pairs);
+        for (auto &[tiles, sides] : pairs)
+            if (placed(tiles.first) && placed(tiles.second) && sides.first.size() >= std::size_t(n) &&
+                sides.second.size() >= std::size_t(n))
+                edges.push_back({tiles.first, tiles.second, median(sides.first) - median(sides.second)});
     }
     result.edges = int(edges.size());
     if (edges.empty())

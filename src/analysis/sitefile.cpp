@@ -242,10 +242,10 @@ void readReportKeys(Site &site, QStringList &problems)
         if (!site.header.surveyed.isValid())
             keys.fault("surveyed", QStringLiteral("\"%1\" is not a date written YYYY-MM-DD.").arg(surveyed));
     }
-    keys.text("unit", site.unit);
-    if (!site.unit.isEmpty() && !readingUnits().contains(site.unit)) {
-        keys.fault("unit", QStringLiteral("\"%1\" is not one of %2.").arg(site.unit, readingUnits().join(", ")));
-        site.unit.clear();
+    keys.text("unit", site.georeference.unit);
+    if (!site.georeference.unit.isEmpty() && !readingUnits().contains(site.georeference.unit)) {
+        keys.fault("unit", QStringLiteral("\"%1\" is not one of %2.").arg(site.georeference.unit, readingUnits().join(", ")));
+        site.georeference.unit.clear();
     }
     site.extra = keys.rest({"client", "surveyor", "notes", "surveyed", "unit"});
 }
@@ -262,7 +262,7 @@ void writeReportKeys(const Site &site, QJsonObject &root)
     put("surveyor", site.header.surveyor);
     put("surveyed", site.header.surveyed.isValid() ? site.header.surveyed.toString(Qt::ISODate) : QString());
     put("notes", site.header.notes);
-    put("unit", site.unit);
+    put("unit", site.georeference.unit);
 }
 
 } // namespace
@@ -277,13 +277,13 @@ void readBearing(Site &site, QStringList &problems)
     if (!value.isDouble() || !std::isfinite(value.toDouble()))
         problems << QStringLiteral("Key \"bearing\": not a number of degrees.");
     else
-        site.bearing = value.toDouble();
+        site.georeference.bearing = value.toDouble();
 }
 
 void writeBearing(const Site &site, QJsonObject &root)
 {
-    if (site.bearing != 0)
-        root.insert(QLatin1String("bearing"), site.bearing);
+    if (site.georeference.bearing != 0)
+        root.insert(QLatin1String("bearing"), site.georeference.bearing);
     else
         root.remove(QLatin1String("bearing"));
 }
@@ -369,11 +369,11 @@ SiteReadResult parseSite(const QByteArray &json)
     KeyReader keys(root, QString(), result.problems);
     keys.text("name", site.name);
     keys.whole("tileSize", site.tileSize);
-    keys.pair("cell", site.cellH, site.cellV);
-    keys.pair("origin", site.originEasting, site.originNorthing);
-    if (keys.whole("epsg", site.epsg) && keys.has("epsg") && site.epsg <= 0) {
-        keys.fault("epsg", QStringLiteral("%1 is not a positive whole number.").arg(site.epsg));
-        site.epsg = 0;
+    keys.pair("cell", site.georeference.cellH, site.georeference.cellV);
+    keys.pair("origin", site.georeference.originEasting, site.georeference.originNorthing);
+    if (keys.whole("epsg", site.georeference.epsg) && keys.has("epsg") && site.georeference.epsg <= 0) {
+        keys.fault("epsg", QStringLiteral("%1 is not a positive whole number.").arg(site.georeference.epsg));
+        site.georeference.epsg = 0;
     }
     site.extra = keys.rest({"name", "tileSize", "cell", "origin", "epsg", "tiles"});
     readReportKeys(site, result.problems);
@@ -446,10 +446,10 @@ QByteArray siteToJson(const Site &site)
     QJsonObject root = site.extra;
     root.insert(QLatin1String("name"), site.name);
     root.insert(QLatin1String("tileSize"), site.tileSize);
-    root.insert(QLatin1String("cell"), QJsonArray{site.cellH, site.cellV});
-    root.insert(QLatin1String("origin"), QJsonArray{site.originEasting, site.originNorthing});
-    if (site.epsg > 0)
-        root.insert(QLatin1String("epsg"), site.epsg);
+    root.insert(QLatin1String("cell"), QJsonArray{site.georeference.cellH, site.georeference.cellV});
+    root.insert(QLatin1String("origin"), QJsonArray{site.georeference.originEasting, site.georeference.originNorthing});
+    if (site.georeference.epsg > 0)
+        root.insert(QLatin1String("epsg"), site.georeference.epsg);
     else
         root.remove(QLatin1String("epsg"));
     writeReportKeys(site, root);

@@ -102,7 +102,7 @@ bool GdalTileReader::readRaster(const Site &site, const SiteTile &tile, const QS
                                 ForeignTileData &data, QString &error)
 {
     GdalContext gdal;
-    const CoordinateSystem crs(site.epsg);
+    const CoordinateSystem crs(site.georeference.epsg);
     if (!crs.isValid()) {
         error = crs.error();
         return false;
@@ -184,7 +184,7 @@ bool GdalTileReader::readRaster(const Site &site, const SiteTile &tile, const QS
                       QStringLiteral("-wo"),
                       QStringLiteral("INIT_DEST=NO_DATA")};
     if (!own) // read in the site's coordinate system
-        words << QStringLiteral("-s_srs") << QStringLiteral("EPSG:%1").arg(site.epsg);
+        words << QStringLiteral("-s_srs") << QStringLiteral("EPSG:%1").arg(site.georeference.epsg);
     char **argv = nullptr;
     for (const QString &word : words)
         argv = CSLAddString(argv, word.toUtf8().constData());
@@ -268,8 +268,8 @@ bool GdalTileReader::readPoints(const Site &site, const SiteTile &tile, const QS
         if (empty) // a point without reading
             continue;
         const double c = cells.column(value[0], value[1]), r = cells.row(value[0], value[1]);
-        xs.push_back(c * site.cellH);
-        ys.push_back(-r * site.cellV);
+        xs.push_back(c * site.georeference.cellH);
+        ys.push_back(-r * site.georeference.cellV);
         zs.push_back(value[2]);
         minC = std::min(minC, c);
         maxC = std::max(maxC, c);
@@ -319,8 +319,8 @@ bool GdalTileReader::readPoints(const Site &site, const SiteTile &tile, const QS
     data.values.assign(std::size_t(width) * std::size_t(height), kNoReading);
     // Row 0 is the top: the northern edge of the frame first, as gdal_grid's -tye YMAX YMIN.
     const CPLErr gridded = GDALGridCreate(algorithm, options, GUInt32(zs.size()), xs.data(), ys.data(),
-                                          zs.data(), data.left * site.cellH, data.right * site.cellH,
-                                          -data.top * site.cellV, -data.bottom * site.cellV, GUInt32(width),
+                                          zs.data(), data.left * site.georeference.cellH, data.right * site.georeference.cellH,
+                                          -data.top * site.georeference.cellV, -data.bottom * site.georeference.cellV, GUInt32(width),
                                           GUInt32(height), GDT_Float64, data.values.data(), nullptr, nullptr);
     CPLFree(options);
     if (gridded != CE_None) {

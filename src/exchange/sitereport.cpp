@@ -41,7 +41,7 @@ ReportContent SiteReport::content(const SiteReportInput &in)
     c.date = in.date;
     c.header = site.header;
     c.header.siteName = site.name;
-    c.unit = site.unit;
+    c.unit = site.georeference.unit;
     c.stats = computeStatistics(raster);
     const int tiles = int(site.tiles.size());
     c.subtitle = QStringLiteral("%1 %2  \u00b7  %3 in %4 \u00d7 %5 positions")

@@ -31,6 +31,12 @@ void SiteCanvas::setSite(const Site *site, const QImage *picture)
     update();
 }
 
+void SiteCanvas::setPictureCorner(const QPoint &cell)
+{
+    m_pictureCorner = cell;
+    update();
+}
+
 void SiteCanvas::setSelectedTile(int index)
 {
     m_selected = index;
@@ -45,8 +51,12 @@ void SiteCanvas::setShowOutlines(bool show)
 
 void SiteCanvas::fitSite()
 {
-    if (m_site)
-        m_view.fit(QSizeF(m_site->width(), m_site->height()), QSizeF(size()));
+    if (m_site) {
+        QRectF area(0, 0, m_site->width(), m_site->height());
+        if (m_picture && !m_picture->isNull())
+            area |= QRectF(m_pictureCorner, m_picture->size());
+        m_view.fit(area, QSizeF(size()));
+    }
     update();
 }
 
@@ -68,12 +78,12 @@ void SiteCanvas::paintEvent(QPaintEvent *)
     p.fillRect(rect(), kBackground);
     if (!m_site)
         return;
-    const QRectF whole = m_view.toWindow(QRectF(0, 0, m_site->width(), m_site->height()));
     if (m_picture && !m_picture->isNull()) {
         // Only the part that shows is copied: a pan costs the window's pixels, not the site's.
+        const QRectF whole = m_view.toWindow(QRectF(m_pictureCorner, m_picture->size()));
         const QRectF target = whole & QRectF(rect());
         if (!target.isEmpty())
-            p.drawImage(target, *m_picture, m_view.toSite(target));
+            p.drawImage(target, *m_picture, m_view.toSite(target).translated(-QPointF(m_pictureCorner)));
     }
     const int n = m_site->tileSize;
     const int count = int(m_site->tiles.size());

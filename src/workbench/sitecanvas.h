@@ -21,6 +21,9 @@ public:
 
     // The site and its picture belong to the window and must outlive the canvas's use.
     void setSite(const Site *site, const QImage *picture);
+    // The site's cell at the picture's pixel (0, 0): above or left of the squares where raster
+    // or point tiles grew the grid.
+    void setPictureCorner(const QPoint &cell);
     void setSelectedTile(int index);
     void setShowOutlines(bool show);
     bool showOutlines() const { return m_outlines; }
@@ -54,6 +57,7 @@ private:
 
     const Site *m_site = nullptr;
     const QImage *m_picture = nullptr;
+    QPoint m_pictureCorner;
     SiteView m_view;
     int m_selected = -1;
     bool m_outlines = false;

@@ -95,7 +95,7 @@ SiteMosaicWindow::SiteMosaicWindow(QWidget *parent, UrlOpener *opener)
         m_readout->clear();
     });
     connect(m_canvas, &SiteCanvas::clicked, this, [this](const QPointF &p) {
-        const std::optional<SitePoint> s = sitePointAt(m_site, p);
+        const std::optional<SitePoint> s = sitePointAt(m_site, m_assembly, p);
         m_tiles->setCurrentRow(s ? s->tile : -1);
     });
     connect(m_canvas, &SiteCanvas::tileDropped, this, &SiteMosaicWindow::moveTile);
@@ -137,6 +137,14 @@ QWidget *SiteMosaicWindow::buildControls()
     auto *tiles = new QVBoxLayout(tilesBox);
     tiles->addWidget(button("addButton", QStringLiteral("Add surveys..."), &SiteMosaicWindow::addSurveys,
                             QStringLiteral("Pick survey files; each goes to the next free square")));
+    auto *foreign = new QHBoxLayout;
+    foreign->addWidget(
+        button("addRasterButton", QStringLiteral("Add raster..."), &SiteMosaicWindow::addRaster,
+               QStringLiteral("A GeoTIFF, ASCII or Surfer grid, placed by its own coordinates")));
+    foreign->addWidget(button("addPointsButton", QStringLiteral("Add points..."),
+                              &SiteMosaicWindow::addPoints,
+                              QStringLiteral("A CSV file of points, gridded into the site's cells")));
+    tiles->addLayout(foreign);
     m_tiles = new QListWidget(tilesBox);
     m_tiles->setObjectName(QStringLiteral("tileList"));
     m_tiles->setMinimumHeight(120);
@@ -300,7 +308,7 @@ QWidget *SiteMosaicWindow::buildControls()
     connect(m_column, qOverload<int>(&QSpinBox::valueChanged), this, place2);
     connect(m_slot, qOverload<int>(&QSpinBox::valueChanged), this, [this](int slot) {
         const int i = selectedTile();
-        if (i < 0 || m_site.tiles[std::size_t(i)].slot == slot)
+        if (i < 0 || m_site.tiles[std::size_t(i)].isForeign() || m_site.tiles[std::size_t(i)].slot == slot)
             return;
         m_site.tiles[std::size_t(i)].slot = slot;
         setModified(true);
@@ -322,28 +330,32 @@ int SiteMosaicWindow::selectedTile() const
 void SiteMosaicWindow::showGeoreference()
 {
     const QSignalBlocker a(m_easting), b(m_northing), c(m_cellH), d(m_cellV), e(m_epsg), f(m_unit), g(m_bearing);
-    m_bearing->setValue(m_site.bearing);
-    m_easting->setValue(m_site.originEasting);
-    m_northing->setValue(m_site.originNorthing);
-    m_cellH->setValue(m_site.cellH);
-    m_cellV->setValue(m_site.cellV);
-    m_epsg->setValue(m_site.epsg);
-    m_unit->setCurrentIndex(std::max(0, m_unit->findText(m_site.unit)));
+    m_bearing->setValue(m_site.georeference.bearing);
+    m_easting->setValue(m_site.georeference.originEasting);
+    m_northing->setValue(m_site.georeference.originNorthing);
+    m_cellH->setValue(m_site.georeference.cellH);
+    m_cellV->setValue(m_site.georeference.cellV);
+    m_epsg->setValue(m_site.georeference.epsg);
+    m_unit->setCurrentIndex(std::max(0, m_unit->findText(m_site.georeference.unit)));
 }
 
 void SiteMosaicWindow::takeGeoreference()
 {
-    m_site.originEasting = m_easting->value();
-    m_site.originNorthing = m_northing->value();
-    m_site.cellH = m_cellH->value();
-    m_site.cellV = m_cellV->value();
-    m_site.epsg = m_epsg->value();
-    m_site.unit = m_unit->currentIndex() > 0 ? m_unit->currentText() : QString();
-    m_site.bearing = m_bearing->value();
+    m_site.georeference.originEasting = m_easting->value();
+    m_site.georeference.originNorthing = m_northing->value();
+    m_site.georeference.cellH = m_cellH->value();
+    m_site.georeference.cellV = m_cellV->value();
+    m_site.georeference.epsg = m_epsg->value();
+    m_site.georeference.unit = m_unit->currentIndex() > 0 ? m_unit->currentText() : QString();
+    m_site.georeference.bearing = m_bearing->value();
+    setModified(true);
+    // Raster and point tiles land where the new georeference puts their coordinates.
+    if (std::any_of(m_site.tiles.begin(), m_site.tiles.end(),
+                    [](const SiteTile &t) { return t.isForeign(); }))
+        return reassemble(true);
     // Only where the readings lie changes: no survey is read again.
     m_assembly.raster.setGeoTransform(m_site.geoTransform());
-    m_assembly.raster.setEpsg(m_site.epsg);
-    setModified(true);
+    m_assembly.raster.setEpsg(m_site.georeference.epsg);
     if (m_lastPoint.x() >= 0)
         showPoint(m_lastPoint);
 }
@@ -362,8 +374,14 @@ void SiteMosaicWindow::setModified(bool modified)
 
 void SiteMosaicWindow::reassemble(bool keepView)
 {
-    m_assembly = assembleSite(m_site, m_folder);
+    m_assembly = assembleSite(m_site, m_folder, &m_foreignReader);
+    showAssembly(keepView);
+}
+
+void SiteMosaicWindow::showAssembly(bool keepView)
+{
     m_status->setText(m_assembly.problems.join(QLatin1Char('\n')));
+    m_canvas->setPictureCorner(QPoint(m_assembly.left, m_assembly.top));
     redrawPicture();
     if (!keepView)
         m_canvas->fitSite();
@@ -410,10 +428,12 @@ void SiteMosaicWindow::showTiles()
 void SiteMosaicWindow::showSelection()
 {
     const int i = selectedTile();
+    // A raster or point tile lies where its coordinates put it: it has no square to move or turn.
+    const bool square = i >= 0 && !m_site.tiles[std::size_t(i)].isForeign();
     for (QPushButton *b : std::as_const(m_tileButtons))
-        b->setEnabled(i >= 0);
-    m_row->setEnabled(i >= 0);
-    m_column->setEnabled(i >= 0);
+        b->setEnabled(b->objectName() == QLatin1String("removeButton") ? i >= 0 : square);
+    m_row->setEnabled(square);
+    m_column->setEnabled(square);
     m_offset->setEnabled(i >= 0);
     if (i >= 0) {
         const SiteTile &t = m_site.tiles[std::size_t(i)];
@@ -429,13 +449,18 @@ void SiteMosaicWindow::showSelection()
 void SiteMosaicWindow::showPoint(const QPointF &sitePoint)
 {
     m_lastPoint = sitePoint;
-    const std::optional<SitePoint> s = sitePointAt(m_site, sitePoint);
+    const std::optional<SitePoint> s = sitePointAt(m_site, m_assembly, sitePoint);
     if (!s) {
         m_readout->clear();
         return;
     }
     QString text;
-    if (s->tile >= 0) {
+    if (s->tile >= 0 && m_site.tiles[std::size_t(s->tile)].isForeign()) {
+        const SiteTile &t = m_site.tiles[std::size_t(s->tile)];
+        text = QStringLiteral("Tile %1 %2 (%3)   ")
+                   .arg(s->tile + 1)
+                   .arg(QFileInfo(t.file).fileName(), t.kindName());
+    } else if (s->tile >= 0) {
         text = QStringLiteral("Tile %1 %2   H %3   V %4   ")
                    .arg(s->tile + 1)
                    .arg(QFileInfo(m_site.tiles[std::size_t(s->tile)].file).fileName())
@@ -446,11 +471,12 @@ void SiteMosaicWindow::showPoint(const QPointF &sitePoint)
     }
     text += QStringLiteral("E %1   N %2").arg(figure(s->easting), figure(s->northing));
     const Raster &r = m_assembly.raster;
-    if (s->tile >= 0 && s->row < r.height() && s->column < r.width()) {
-        const double x = r.at(s->row, s->column);
+    const int row = s->row - m_assembly.top, column = s->column - m_assembly.left;
+    if (s->tile >= 0 && row >= 0 && column >= 0 && row < r.height() && column < r.width()) {
+        const double x = r.at(row, column);
         text += QStringLiteral("   Reading ") +
                 (x == 0 ? QStringLiteral("none")
-                        : figure(x) + (m_site.unit.isEmpty() ? QString() : QLatin1Char(' ') + m_site.unit));
+                        : figure(x) + (m_site.georeference.unit.isEmpty() ? QString() : QLatin1Char(' ') + m_site.georeference.unit));
     }
     m_readout->setText(text);
 }
@@ -773,7 +799,8 @@ void SiteMosaicWindow::mirrorTile()
 
 void SiteMosaicWindow::moveTile(int index, int row, int column)
 {
-    if (index < 0 || index >= int(m_site.tiles.size()) || row < 0 || column < 0)
+    if (index < 0 || index >= int(m_site.tiles.size()) || row < 0 || column < 0 ||
+        m_site.tiles[std::size_t(index)].isForeign())
         return;
     SiteTile &t = m_site.tiles[std::size_t(index)];
     if (t.row == row && t.column == column)
@@ -857,12 +884,11 @@ void SiteMosaicWindow::balanceLevels()
     QStringList lines;
     for (std::size_t i = 0; i < m_site.tiles.size(); ++i) {
         const SiteTile &t = m_site.tiles[i];
-        QString line = QStringLiteral("Tile %1 %2 (row %3, column %4): %5")
+        const QString place = t.isForeign() ? t.kindName()
+                                            : QStringLiteral("row %1, column %2").arg(t.row).arg(t.column);
+        QString line = QStringLiteral("Tile %1 %2 (%3): %4")
                            .arg(i + 1)
-                           .arg(t.file)
-                           .arg(t.row)
-                           .arg(t.column)
-                           .arg(figure(balance.offsets[i]));
+                           .arg(t.file, place, figure(balance.offsets[i]));
         if (balance.offsets[i] != t.offset)
             line += QStringLiteral(" (was %1)").arg(figure(t.offset));
         if (!balance.linked[i])
@@ -935,7 +961,7 @@ void SiteMosaicWindow::exportSite()
         picture.lowPercentile = m_low->value();
         picture.highPercentile = m_high->value();
         SiteExporter exporter;
-        if (exporter.write(m_assembly.raster, m_site.name, picture, *format, path, m_site.unit))
+        if (exporter.write(m_assembly.raster, m_site.name, picture, *format, path, m_site.georeference.unit))
             m_status->setText(QStringLiteral("Exported to %1").arg(QDir::toNativeSeparators(path)));
         else
             problem = exporter.error();

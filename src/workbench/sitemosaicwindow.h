@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foreigntiles.h"
 #include "site.h"
 #include "siteassembly.h"
 #include "sitepicture.h"
@@ -53,6 +54,9 @@ public:
     bool saveSite();
     bool saveSiteAs();
     void addSurveys();
+    // A raster or a file of points, placed by its own coordinates, after a small options step.
+    void addRaster();
+    void addPoints();
     void removeTile();
     void rotateTile();
     void mirrorTile();
@@ -75,6 +79,8 @@ private:
     QWidget *buildControls();
     // Reads every survey again and redraws; keepView leaves the pan and zoom as they are.
     void reassemble(bool keepView);
+    // Shows m_assembly as it stands.
+    void showAssembly(bool keepView);
     void redrawPicture();
     void showTiles();
     void showSelection();
@@ -93,6 +99,7 @@ private:
     // replace it; empty otherwise (one box said why).
     QString chosenTarget(QFileDialog &dialog, WriteGuard::Writes kind);
     int nextFreeColumn(int row, int column) const;
+    void addForeignTile(SiteTile::Kind kind);
     // Keeps the site as it is now for undo(), before a change.
     void rememberForUndo();
     void clearUndo();
@@ -102,6 +109,7 @@ private:
     QString m_folder; // where the tiles' paths start
     QString m_lastSurveyFolder; // where Add surveys last took files from
     SiteAssembly m_assembly;
+    GdalTileReader m_foreignReader; // raster and point tiles
     QImage m_picture;
     ClipRange m_clip;
     bool m_modified = false;

@@ -16,6 +16,13 @@ void SiteView::fit(const QSizeF &site, const QSizeF &window)
                        (window.height() - site.height() * m_scale) / 2);
 }
 
+void SiteView::fit(const QRectF &area, const QSizeF &window)
+{
+    fit(area.size(), window);
+    if (!area.isEmpty() && !window.isEmpty())
+        m_corner -= area.topLeft() * m_scale;
+}
+
 void SiteView::zoomAt(const QPointF &at, double factor)
 {
     const QPointF fixed = toSite(at);
@@ -47,23 +54,27 @@ void surveyPosition(const SiteTile &tile, int n, int r, int c, int &v, int &h)
     h = tile.mirror ? n - 1 - hm : hm;
 }
 
-std::optional<SitePoint> sitePointAt(const Site &site, const QPointF &p)
+QRectF assembledArea(const Site &site, const SiteAssembly &assembly)
 {
-    if (p.x() < 0 || p.y() < 0)
-        return std::nullopt;
-    const int column = int(std::floor(p.x()));
-    const int row = int(std::floor(p.y()));
-    if (column >= site.width() || row >= site.height())
+    if (assembly.raster.isEmpty())
+        return QRectF(0, 0, site.width(), site.height());
+    return QRectF(assembly.left, assembly.top, assembly.raster.width(), assembly.raster.height());
+}
+
+std::optional<SitePoint> sitePointAt(const Site &site, const SiteAssembly &assembly, const QPointF &p)
+{
+    const QRectF area = assembledArea(site, assembly);
+    if (!area.contains(p) || p.x() >= area.right() || p.y() >= area.bottom())
         return std::nullopt;
     SitePoint s;
-    s.row = row;
-    s.column = column;
+    s.column = int(std::floor(p.x()));
+    s.row = int(std::floor(p.y()));
+    s.tile = assembly.tileAt(site, s.row - assembly.top, s.column - assembly.left);
     const int n = site.tileSize;
-    s.tile = site.tileAt(row / n, column / n);
-    if (s.tile >= 0)
-        surveyPosition(site.tiles[std::size_t(s.tile)], n, row % n, column % n, s.v, s.h);
+    if (s.tile >= 0 && !site.tiles[std::size_t(s.tile)].isForeign())
+        surveyPosition(site.tiles[std::size_t(s.tile)], n, s.row % n, s.column % n, s.v, s.h);
     const Raster::GeoTransform t = site.geoTransform();
-    s.easting = t[0] + (column + 0.5) * t[1] + (row + 0.5) * t[2];
-    s.northing = t[3] + (column + 0.5) * t[4] + (row + 0.5) * t[5];
+    s.easting = t[0] + (s.column + 0.5) * t[1] + (s.row + 0.5) * t[2];
+    s.northing = t[3] + (s.column + 0.5) * t[4] + (s.row + 0.5) * t[5];
     return s;
 }

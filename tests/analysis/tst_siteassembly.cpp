@@ -134,11 +134,11 @@ private slots:
 
         Site site;
         site.tileSize = 2;
-        site.cellH = 0.5;
-        site.cellV = 0.25;
-        site.originEasting = 1000;
-        site.originNorthing = 2000;
-        site.epsg = 27700;
+        site.georeference.cellH = 0.5;
+        site.georeference.cellV = 0.25;
+        site.georeference.originEasting = 1000;
+        site.georeference.originNorthing = 2000;
+        site.georeference.epsg = 27700;
         site.tiles = {tileAt("a.txt", 0, 0), tileAt("day2/b.txt", 0, 2), tileAt("gone.txt", 1, 0),
                       tileAt("packed.txt", 1, 2, 0), tileAt("huge.txt", 2, 2, 0)};
         // (1, 1) and (2, 0), (2, 1), (0, 1) have no tile at all.
@@ -180,11 +180,11 @@ private slots:
 
         Site site;
         site.tileSize = 2;
-        site.cellH = 0.5;
-        site.cellV = 0.25;
-        site.originEasting = 1000;
-        site.originNorthing = 2000;
-        site.epsg = 27700;
+        site.georeference.cellH = 0.5;
+        site.georeference.cellV = 0.25;
+        site.georeference.originEasting = 1000;
+        site.georeference.originNorthing = 2000;
+        site.georeference.epsg = 27700;
         site.tiles = {foreignTile("low.tif"), tileAt("a.txt", 0, 0), foreignTile("over.tif", 1),
                       foreignTile("bad.tif"), foreignTile("gone.tif")};
         const SiteAssembly a = assembleSite(site, folder, &reader);

@@ -13,6 +13,26 @@ Lines flat(double level)
 {
     return Lines(6, std::vector<double>(6, level));
 }
+
+// Raster and point tiles as a reader of other programs' files would give them: a rectangle
+// of the site's cells at one level, by file name.
+class FlatTiles final : public ForeignTileReader
+{
+public:
+    QHash<QString, QList<double>> tiles; // left, top, right, bottom, level
+
+    bool read(const Site &, const SiteTile &tile, const QString &, ForeignTileData &data,
+              QString &) const override
+    {
+        const QList<double> t = tiles.value(tile.file);
+        data.left = int(t[0]);
+        data.top = int(t[1]);
+        data.right = int(t[2]);
+        data.bottom = int(t[3]);
+        data.values.assign(std::size_t(data.right - data.left) * std::size_t(data.bottom - data.top), t[4]);
+        return true;
+    }
+};
 } // namespace
 
 class tst_SiteBalance : public QObject
@@ -108,6 +128,66 @@ private slots:
                      qPrintable(QString("tile %1: %2").arg(i + 1).arg(b.offsets[std::size_t(i)])));
             QCOMPARE(bool(b.linked[std::size_t(i)]), linked[i]);
         }
+    }
+
+    // Raster and point tiles take part like the surveys: levelled across whatever boundary
+    // their readings share with another tile's, over a survey's square or beside it.
+    void foreignTiles_data()
+    {
+        QTest::addColumn<QList<QList<double>>>("foreign"); // after the survey at (0, 0), level 10
+        QTest::addColumn<int>("fixedTile");
+        QTest::addColumn<QList<double>>("offsets");
+        QTest::addColumn<QList<bool>>("linked");
+        QTest::newRow("raster beside the survey") << QList<QList<double>>{{6, 0, 12, 6, 13}} << 0
+                                                  << QList<double>{0, -3} << QList<bool>{true, true};
+        QTest::newRow("raster over half the survey, raster fixed")
+            << QList<QList<double>>{{3, 0, 12, 6, 13}} << 1 << QList<double>{3, 0} << QList<bool>{true, true};
+        QTest::newRow("points beside the raster only")
+            << QList<QList<double>>{{6, 0, 12, 6, 13}, {6, 6, 12, 12, 7}} << 0 << QList<double>{0, -3, 3}
+            << QList<bool>{true, true, true};
+        QTest::newRow("points apart from everything")
+            << QList<QList<double>>{{6, 0, 12, 6, 13}, {20, 20, 26, 26, 50}} << 0 << QList<double>{0, -3, 0}
+            << QList<bool>{true, true, false};
+    }
+
+    void foreignTiles()
+    {
+        QFETCH(QList<QList<double>>, foreign);
+        QFETCH(int, fixedTile);
+        QFETCH(QList<double>, offsets);
+        QFETCH(QList<bool>, linked);
+        QTemporaryDir dir;
+        Site site;
+        site.tileSize = 6;
+        site.georeference.epsg = 32630;
+        SiteTile survey;
+        survey.file = "a.txt";
+        survey.slot = 1;
+        site.tiles.push_back(survey);
+        QVERIFY(writeSurvey(dir.filePath("a.txt"), flat(10)));
+        FlatTiles reader;
+        for (int i = 0; i < foreign.size(); ++i) {
+            SiteTile t;
+            t.kind = i % 2 ? SiteTile::Kind::Points : SiteTile::Kind::Raster;
+            t.file = QString("f%1").arg(i);
+            t.columns = QJsonArray{1, 2, 3};
+            site.tiles.push_back(t);
+            reader.tiles.insert(t.file, foreign[i]);
+            QFile f(dir.filePath(t.file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const SiteAssembly assembly = assembleSite(site, dir.path(), &reader);
+        QVERIFY2(assembly.problems.isEmpty(), qPrintable(assembly.problems.join('\n')));
+        const SiteBalance b = balanceSite(site, assembly, fixedTile);
+        for (int i = 0; i < offsets.size(); ++i) {
+            QVERIFY2(std::abs(b.offsets[std::size_t(i)] - offsets[i]) < 1e-9,
+                     qPrintable(QString("tile %1: %2").arg(i + 1).arg(b.offsets[std::size_t(i)])));
+            QCOMPARE(bool(b.linked[std::size_t(i)]), linked[i]);
+        }
+        // Assembled again with them, the tiles agree across their boundaries.
+        for (std::size_t i = 0; i < site.tiles.size(); ++i)
+            site.tiles[i].offset = b.offsets[i];
+        QVERIFY(balanceSite(site, assembleSite(site, dir.path(), &reader), fixedTile).rmsAfter < 1e-9);
     }
 
     void edgeNeedsReadingsOnBothSides()

@@ -17,17 +17,17 @@ Site fullSite()
     Site site;
     site.name = QStringLiteral("North field, ü");
     site.tileSize = 64;
-    site.cellH = 0.5;
-    site.cellV = 0.25;
-    site.originEasting = 451234.125;
-    site.originNorthing = 5623456.75;
-    site.epsg = 32631;
+    site.georeference.cellH = 0.5;
+    site.georeference.cellV = 0.25;
+    site.georeference.originEasting = 451234.125;
+    site.georeference.originNorthing = 5623456.75;
+    site.georeference.epsg = 32631;
     site.extra.insert("crew", "J. Smith");
     site.header.client = QStringLiteral("County Archaeology");
     site.header.surveyor = QStringLiteral("J. Smith");
     site.header.surveyed = QDate(2026, 5, 2);
     site.header.notes = QStringLiteral("Wet ground.\nGate on the north side.");
-    site.unit = QStringLiteral("nT");
+    site.georeference.unit = QStringLiteral("nT");
     SiteTile a;
     a.file = QStringLiteral("day 1/a.txt");
     a.row = 2;
@@ -72,17 +72,71 @@ private slots:
             QVERIFY2(second.contains(key), key);
     }
 
+    // A site file as this program has always written it reads and is written back to the
+    // byte: the georeference's keys keep their names, places and forms.
+    void writtenBackByteForByte()
+    {
+        const QByteArray text = R"({
+    "bearing": 12.5,
+    "cell": [
+        0.5,
+        0.25
+    ],
+    "client": "County",
+    "crew": "J. Smith",
+    "epsg": 32630,
+    "name": "North",
+    "origin": [
+        451234.125,
+        5623456.75
+    ],
+    "tileSize": 64,
+    "tiles": [
+        {
+            "column": 1,
+            "file": "a.txt",
+            "mirror": false,
+            "offset": 0,
+            "rotate": 90,
+            "row": 0,
+            "slot": 1
+        },
+        {
+            "columns": [
+                "easting",
+                2,
+                "reading"
+            ],
+            "grid": "invdist",
+            "points": "cart.csv",
+            "power": 2,
+            "radius": 1.5
+        }
+    ],
+    "unit": "nT"
+}
+)";
+        const SiteReadResult r = parseSite(text);
+        QVERIFY2(r.ok(), qPrintable(r.problems.join('\n')));
+        const Georeference &g = r.site.georeference;
+        QCOMPARE(g.geoTransform(),
+                 (std::array<double, 6>(Raster::placed(451234.125, 5623456.75, 0.5, 0.25, 12.5))));
+        QCOMPARE(g.epsg, 32630);
+        QCOMPARE(g.unit, QStringLiteral("nT"));
+        QCOMPARE(siteToJson(r.site), text);
+    }
+
     void absentKeysTakeDefaults()
     {
         const SiteReadResult r = parseSite(R"({"tiles": [{"file": "a.txt", "row": 1, "column": 2}]})");
         QVERIFY2(r.ok(), qPrintable(r.problems.join('\n')));
         const Site &s = r.site;
         QCOMPARE(s.tileSize, 128);
-        QCOMPARE(s.cellH, 1.0);
-        QCOMPARE(s.cellV, 1.0);
-        QCOMPARE(s.originEasting, 0.0);
-        QCOMPARE(s.originNorthing, 0.0);
-        QCOMPARE(s.epsg, 0);
+        QCOMPARE(s.georeference.cellH, 1.0);
+        QCOMPARE(s.georeference.cellV, 1.0);
+        QCOMPARE(s.georeference.originEasting, 0.0);
+        QCOMPARE(s.georeference.originNorthing, 0.0);
+        QCOMPARE(s.georeference.epsg, 0);
         const SiteTile &t = s.tiles.at(0);
         QCOMPARE(t.slot, 0);
         QCOMPARE(t.rotate, 0);
@@ -107,11 +161,11 @@ private slots:
     {
         SiteReadResult r = parseSite(R"({"bearing": 90, "origin": [10, 20], "cell": [0.5, 2], "x": 1})");
         QVERIFY2(r.ok(), qPrintable(r.problems.join('\n')));
-        QCOMPARE(r.site.bearing, 90.0);
+        QCOMPARE(r.site.georeference.bearing, 90.0);
         QCOMPARE(r.site.geoTransform(), (Raster::GeoTransform{10, 0, -2, 20, -0.5, 0}));
         QCOMPARE(r.site.extra, (QJsonObject{{"x", 1}}));
         QCOMPARE(QJsonDocument::fromJson(siteToJson(r.site)).object().value("bearing").toDouble(), 90.0);
-        r.site.bearing = 0;
+        r.site.georeference.bearing = 0;
         QVERIFY(!QJsonDocument::fromJson(siteToJson(r.site)).object().contains("bearing"));
         r = parseSite(R"({"bearing": "north"})");
         QCOMPARE(r.problems, QStringList{QStringLiteral("Key \"bearing\": not a number of degrees.")});

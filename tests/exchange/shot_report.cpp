@@ -128,7 +128,7 @@ int main(int argc, char *argv[])
     site.site.header.client = in.header.client;
     site.site.header.surveyor = in.header.surveyor;
     site.site.header.surveyed = in.header.surveyed;
-    site.site.unit = QStringLiteral("ohm");
+    site.site.georeference.unit = QStringLiteral("ohm");
     SiteTile west, east;
     west.file = QStringLiteral("Imaging 25Dec26 14-03-59.txt");
     east.file = QStringLiteral("Imaging 25Dec26 15-10-02.txt");

@@ -84,10 +84,10 @@ Site utmSite(int tileSize = 4)
 {
     Site site;
     site.tileSize = tileSize;
-    site.cellH = site.cellV = 0.5;
-    site.originEasting = 500000;
-    site.originNorthing = 4000032;
-    site.epsg = 32630;
+    site.georeference.cellH = site.georeference.cellV = 0.5;
+    site.georeference.originEasting = 500000;
+    site.georeference.originNorthing = 4000032;
+    site.georeference.epsg = 32630;
     return site;
 }
 

@@ -293,7 +293,7 @@ private slots:
         in.raster = &raster;
         in.site.name = QStringLiteral("North field");
         in.site.header.client = QStringLiteral("County Archaeology");
-        in.site.unit = QStringLiteral("ohm");
+        in.site.georeference.unit = QStringLiteral("ohm");
         SiteTile a, b;
         a.file = QStringLiteral("a.txt");
         b.file = QStringLiteral("b.txt");

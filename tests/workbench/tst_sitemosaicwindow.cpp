@@ -1,3 +1,4 @@
+#include "foreigntiledialog.h"
 #include "global.h"
 #include "recordingdialogs.h"
 #include "recordingopener.h"
@@ -47,6 +48,12 @@ QString inWork(const QString &name)
 }
 
 // A survey of n by n readings, distinct at each position: base + 10 v + h.
+bool writeText(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
 bool writeSmallSurvey(const QString &path, int n, double base)
 {
     std::vector<std::vector<double>> lines(static_cast<std::size_t>(n),
@@ -210,9 +217,9 @@ private slots:
         QCOMPARE(saved.site.tiles[1].file, QStringLiteral("b.txt"));
         QCOMPARE(saved.site.tiles[1].rotate, 90);
         QCOMPARE(saved.site.tiles[2].column, 1);
-        QCOMPARE(saved.site.originEasting, 1000.0);
-        QCOMPARE(saved.site.cellV, 0.5);
-        QCOMPARE(saved.site.epsg, 32630);
+        QCOMPARE(saved.site.georeference.originEasting, 1000.0);
+        QCOMPARE(saved.site.georeference.cellV, 0.5);
+        QCOMPARE(saved.site.georeference.epsg, 32630);
 
         const QImage drawn = w.picture().copy();
         const Site site = w.site();
@@ -359,7 +366,7 @@ private slots:
         auto *unit = w.findChild<QComboBox *>(QStringLiteral("unitBox"));
         QVERIFY(unit);
         unit->setCurrentIndex(unit->findText(QStringLiteral("nT")));
-        QCOMPARE(w.site().unit, QStringLiteral("nT"));
+        QCOMPARE(w.site().georeference.unit, QStringLiteral("nT"));
         QVERIFY(w.isModified());
         w.canvas()->fitSite();
         hover(w.canvas(), w.canvas()->view().toWindow(QPointF(5.5, 2.5)));
@@ -392,7 +399,7 @@ private slots:
         QVERIFY2(back.ok(), qPrintable(back.problems.join('\n')));
         QCOMPARE(back.site.name, QStringLiteral("North field"));
         QCOMPARE(back.site.header, w.site().header);
-        QCOMPARE(back.site.unit, QStringLiteral("nT"));
+        QCOMPARE(back.site.georeference.unit, QStringLiteral("nT"));
 
         // A field too long for the page is refused: one box, nothing written, nothing kept.
         QFile::remove(pdf);
@@ -567,6 +574,157 @@ private slots:
             QCOMPARE(w.site().tiles[i].offset, original.tiles[i].offset);
         QVERIFY(!w.canUndo());
         QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("undoButton"))->isEnabled());
+    }
+
+    // Raster and point tiles added through their buttons and options step: placed by their
+    // own coordinates (the grid growing west for the raster, east for the points), named by
+    // the read-out and the list, with no square to move or turn, saved and opened again. One
+    // that cannot be placed is refused by name and leaves the site as it was; without the
+    // site's coordinate system nothing is asked for.
+    void rasterAndPointTiles()
+    {
+        const QString folder = inWork(QStringLiteral("foreign"));
+        QDir().mkpath(folder);
+        const QString survey = folder + "/a.txt", raster = folder + "/old.asc", points = folder + "/cart.csv",
+                      loose = folder + "/loose.png";
+        QVERIFY(writeSmallSurvey(survey, 4, 100));
+        // 4 by 2 cells of 1 m west of the origin (1000, 2000): the site's columns -4 to -1.
+        QVERIFY(writeText(raster, "ncols 4\nnrows 2\nxllcorner 996\nyllcorner 1998\ncellsize 1\n"
+                                  "1 2 3 4\n5 6 7 8\n"));
+        QVERIFY(writeText(points, "id,x,y,value\n1,1130.5,1999.5,50\n2,1131.5,1999.5,60\n"
+                                  "3,1130.5,1998.5,70\n4,1131.5,1998.5,80\n"));
+        QImage(4, 4, QImage::Format_RGB32).save(loose);
+
+        SiteMosaicWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        pick(survey);
+        click(w, "addButton");
+        m_dialogs.answer(UserDialogs::Ok);
+        click(w, "addRasterButton");
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY2(m_dialogs.messages[0].text.contains(QStringLiteral("EPSG code")),
+                 qPrintable(m_dialogs.messages[0].text));
+        QCOMPARE(m_dialogs.execWindows, QList<QString>{"addSurveysDialog"});
+        m_dialogs.clear();
+
+        w.findChild<QSpinBox *>(QStringLiteral("epsgField"))->setValue(32630);
+        w.findChild<QDoubleSpinBox *>(QStringLiteral("eastingField"))->setValue(1000);
+        w.findChild<QDoubleSpinBox *>(QStringLiteral("northingField"))->setValue(2000);
+        pick(raster);
+        m_dialogs.onExec([](QDialog &d) {
+            auto *resample = d.findChild<QComboBox *>(QStringLiteral("resampleBox"));
+            return resample && resample->currentData() == "nearest" ? int(QDialog::Accepted)
+                                                                    : int(QDialog::Rejected);
+        });
+        click(w, "addRasterButton");
+        pick(points);
+        QStringList columns;
+        m_dialogs.onExec([&columns](QDialog &d) {
+            for (const char *name : {"eastingColumn", "northingColumn", "readingColumn"})
+                columns << d.findChild<QComboBox *>(QLatin1String(name))->currentText();
+            d.findChild<QComboBox *>(QStringLiteral("gridBox"))->setCurrentIndex(1); // nearest point
+            return int(QDialog::Accepted);
+        });
+        click(w, "addPointsButton");
+        QCOMPARE(m_dialogs.execWindows, QList<QString>({"addRasterDialog", "foreignTileDialog",
+                                                        "addPointsDialog", "foreignTileDialog"}));
+        QCOMPARE(columns, QStringList({"x", "y", "value"}));
+        QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.value(0).text));
+        QCOMPARE(int(w.site().tiles.size()), 3);
+        const SiteTile &r = w.site().tiles[1], &p = w.site().tiles[2];
+        QCOMPARE(r.kind, SiteTile::Kind::Raster);
+        QCOMPARE(r.file, QStringLiteral("old.asc"));
+        QCOMPARE(p.kind, SiteTile::Kind::Points);
+        QCOMPARE(p.columns, QJsonArray({"x", "y", "value"}));
+        QCOMPARE(p.grid, QStringLiteral("nearest"));
+        auto *list = w.findChild<QListWidget *>(QStringLiteral("tileList"));
+        QCOMPARE(list->item(1)->text(), QStringLiteral("Tile 2  raster  old.asc"));
+
+        // West 4 columns for the raster, east to column 131 for the points.
+        const SiteAssembly &a = w.assembly();
+        QVERIFY2(a.problems.isEmpty(), qPrintable(a.problems.join('\n')));
+        QCOMPARE(a.left, -4);
+        QCOMPARE(a.raster.width(), 4 + 132);
+        QCOMPARE(a.raster.at(0, 0), 1.0);
+        QCOMPARE(a.raster.at(1, 3), 8.0);
+        QCOMPARE(a.raster.at(0, 4), 100.0);
+        QCOMPARE(a.raster.at(1, 4 + 131), 80.0);
+        QCOMPARE(w.picture().width(), 136);
+
+        SiteCanvas *canvas = w.canvas();
+        canvas->fitSite();
+        for (const auto &[at, text] :
+             {std::pair{QPointF(-1.5, 1.5),
+                        QStringLiteral("Tile 2 old.asc (raster)   E 998.5   N 1998.5   Reading 7")},
+              std::pair{QPointF(131.5, 0.5),
+                        QStringLiteral("Tile 3 cart.csv (points)   E 1131.5   N 1999.5   Reading 60")},
+              std::pair{QPointF(1.5, 0.5),
+                        QStringLiteral("Tile 1 a.txt   H 1   V 0   E 1001.5   N 1999.5   Reading 101")}}) {
+            hover(canvas, canvas->view().toWindow(at));
+            QCOMPARE(w.readout(), text);
+        }
+        // The whole grown grid is in view, the raster drawn at its place.
+        QVERIFY(canvas->view().toWindow(QPointF(-4, 0)).x() >= 0);
+        QVERIFY(canvas->view().toWindow(QPointF(132, 0)).x() <= canvas->width());
+
+        list->setCurrentRow(1);
+        for (const char *name : {"rotateButton", "mirrorButton"})
+            QVERIFY(!w.findChild<QPushButton *>(QLatin1String(name))->isEnabled());
+        QVERIFY(!w.findChild<QSpinBox *>(QStringLiteral("rowField"))->isEnabled());
+        QVERIFY(w.findChild<QPushButton *>(QStringLiteral("removeButton"))->isEnabled());
+
+        // A picture without georeference is not put anywhere.
+        const Site before = w.site();
+        pick(loose);
+        m_dialogs.onExec([](QDialog &) { return int(QDialog::Accepted); });
+        m_dialogs.answer(UserDialogs::Ok);
+        click(w, "addRasterButton");
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY2(m_dialogs.messages[0].text.startsWith(
+                     "loose.png was not added:\nTile 4 (loose.png): it has no georeference of its own"),
+                 qPrintable(m_dialogs.messages[0].text));
+        QVERIFY(w.site() == before);
+        QCOMPARE(w.assembly().raster.width(), 136);
+        QVERIFY(w.assembly().problems.isEmpty());
+        m_dialogs.clear();
+
+        const QString path = folder + "/field.qvsite";
+        pick(path);
+        click(w, "saveAsButton");
+        const SiteReadResult read = readSiteFile(path);
+        QVERIFY2(read.ok(), qPrintable(read.problems.join('\n')));
+        QVERIFY(read.site.tiles == w.site().tiles);
+        SiteMosaicWindow again;
+        QVERIFY(again.openSiteFile(path));
+        QCOMPARE(again.assembly().raster.width(), 136);
+        QCOMPARE(again.assembly().raster.at(1, 4 + 131), 80.0);
+    }
+
+    // The columns the options step offers for a point file's header.
+    void pointColumnsGuessed_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QJsonArray>("columns");
+        QTest::newRow("full names") << QByteArray("ID,Easting,Northing,Reading\n")
+                                    << QJsonArray{"Easting", "Northing", "Reading"};
+        QTest::newRow("x y, semicolons, quoted")
+            << QByteArray("\"name\";\"mag\";\"X\";\"Y\"\r\n") << QJsonArray{"X", "Y", "mag"};
+        QTest::newRow("unknown names: the first three")
+            << QByteArray("a\tb\tc\td\n") << QJsonArray{"a", "b", "c"};
+        QTest::newRow("no header") << QByteArray("1000.5,2000.5,12\n") << QJsonArray{1, 2, 3};
+        QTest::newRow("empty file") << QByteArray() << QJsonArray{1, 2, 3};
+    }
+
+    void pointColumnsGuessed()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QJsonArray, columns);
+        const QString path = inWork(QStringLiteral("header.csv"));
+        QVERIFY(writeText(path, header));
+        QCOMPARE(guessPointColumns(pointFileHeader(path)), columns);
+        QCOMPARE(pointColumn(" 4 "), QJsonValue(4));
+        QCOMPARE(pointColumn("0"), QJsonValue("0"));
     }
 
     // A missing survey is reported once and its square drawn empty; the rest is drawn.
