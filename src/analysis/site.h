@@ -1,6 +1,7 @@
 #pragma once
 
 #include "raster.h"
+#include "recipe.h"
 #include "reportheader.h"
 
 #include <QJsonArray>
@@ -89,6 +90,9 @@ struct Site
     QString unit;
     double bearing = 0; // degrees clockwise from grid north of the rows' up direction, about the origin
     std::vector<SiteTile> tiles;
+    // Steps applied to the assembled (and balanced) site as one raster, so that a line or a
+    // window runs across tile borders.
+    Recipe recipe;
     QJsonObject extra;
 
     // 1 + the largest row / column of a survey tile; 0 without them.
@@ -107,7 +111,8 @@ struct Site
     {
         return name == o.name && tileSize == o.tileSize && cellH == o.cellH && cellV == o.cellV &&
                originEasting == o.originEasting && originNorthing == o.originNorthing && epsg == o.epsg &&
-               header == o.header && unit == o.unit && bearing == o.bearing && tiles == o.tiles && extra == o.extra;
+               header == o.header && unit == o.unit && bearing == o.bearing && tiles == o.tiles &&
+               recipe == o.recipe && extra == o.extra;
     }
 };
 
