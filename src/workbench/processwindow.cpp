@@ -153,14 +153,6 @@ PictureSettings ProcessWindow::settings() const
                            palette().color(QPalette::Disabled, QPalette::WindowText).rgb());
 }
 
-
-
-
-
-
-
-
-
 void ProcessWindow::fitPictures()
 {
     m_view.fit(QSizeF(Positions, Positions), QSizeF(m_canvases[0]->size()));
@@ -176,11 +168,6 @@ void ProcessWindow::showReadout(ProcessCanvas *canvas, const QPointF &point)
         c->setMark(at);
     m_readout->setText(at ? m_preview.readout(at->y(), at->x()) : kPointAt);
 }
-
-
-
-
-
 
 void ProcessWindow::refresh()
 {
@@ -264,13 +251,7 @@ void ProcessWindow::loadRecipe()
 
 void ProcessWindow::loadRecipeFile(const QString &path)
 {
-    QString error;
-    const std::optional<Recipe> recipe = Recipe::load(path, &error);
-    if (!recipe) {
-        showFailure(this, kTitle, QStringLiteral("The recipe was not loaded."), error);
-        return;
-    }
-    m_editor->loadRecipe(*recipe);
+    m_editor->loadRecipeFile(path);
 }
 
 void ProcessWindow::saveRecipe()

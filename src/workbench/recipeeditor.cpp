@@ -156,8 +156,8 @@ RecipeEditor::RecipeEditor(const QString &title, QWidget *parent)
 void RecipeEditor::addShortcuts(QWidget *window)
 {
     connect(new QShortcut(QKeySequence::Undo, window), &QShortcut::activated, this, &RecipeEditor::undo);
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), window), &QShortcut::activated, this,
-            &RecipeEditor::redo);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), window), &QShortcut::activated,
+            this, &RecipeEditor::redo);
 }
 
 void RecipeEditor::setBlockLimits(int lastV, int lastH)
@@ -179,6 +179,17 @@ void RecipeEditor::loadRecipe(const Recipe &recipe)
     showSteps();
     m_steps->setCurrentRow(m_draft.size() - 1);
     emit recipeChanged();
+}
+
+void RecipeEditor::loadRecipeFile(const QString &path)
+{
+    QString error;
+    const std::optional<Recipe> recipe = Recipe::load(path, &error);
+    if (!recipe) {
+        showFailure(this, m_title, QStringLiteral("The recipe was not loaded."), error);
+        return;
+    }
+    loadRecipe(*recipe);
 }
 
 void RecipeEditor::showFields()

@@ -43,6 +43,9 @@ public:
     void setDraft(const RecipeDraft &draft);
     // Takes the steps of a recipe in place of the editor's, as one edit that can be undone.
     void loadRecipe(const Recipe &recipe);
+    // The same with the steps of a recipe file; a file that cannot be read is reported and the
+    // steps stay.
+    void loadRecipeFile(const QString &path);
 
     // Adds the step chosen in the list with the values in its boxes.
     void addStep();
