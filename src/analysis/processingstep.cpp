@@ -1332,49 +1332,59 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
     return step;
 }
 
-QString ProcessingStep::text() const
+QList<double> ProcessingStep::values() const
 {
-    const QString lines = m_lines == Lines::Rows ? QStringLiteral("rows") : QStringLiteral("columns");
-    QStringList words{name()};
+    const double lines = m_lines == Lines::Rows ? 0 : 1;
     switch (m_kind) {
     case Kind::Clip:
-        words << numberText(m_first) << numberText(m_second);
-        break;
+        return {m_first, m_second};
     case Kind::ClipPercentile:
     case Kind::Multiply:
     case Kind::Add:
-        words << numberText(m_first);
-        break;
+    case Kind::Gaussian:
+        return {m_first};
     case Kind::Despike:
-        words << QString::number(m_radius) << numberText(m_second);
-        break;
+        return {double(m_radius), m_second};
     case Kind::Destripe:
     case Kind::Zmt:
-        words << lines << (m_level == Level::Median ? QStringLiteral("median") : QStringLiteral("mean"));
-        if (m_first != 0)
-            words << numberText(m_first);
-        break;
+        return {lines, m_level == Level::Median ? 0.0 : 1.0, m_first};
     case Kind::Deslope:
-        words << lines;
-        break;
+        return {lines};
     case Kind::Detrend:
-        words << QStringLiteral("plane");
-        break;
-    case Kind::Gaussian:
-        words << numberText(m_first);
-        break;
+        return {0};
     case Kind::Notch:
-        words << lines << QString::number(m_frequency);
-        if (m_halfWidth != 0)
-            words << QString::number(m_halfWidth);
-        break;
+        return {lines, double(m_frequency), double(m_halfWidth)};
     case Kind::Highpass:
     case Kind::Lowpass:
-        words << QString::number(m_radius);
-        break;
+        return {double(m_radius)};
     case Kind::Destagger:
-        words << lines << QString::number(m_shift);
-        break;
+        return {lines, double(m_shift)};
+    }
+    return {};
+}
+
+QString ProcessingStep::text() const
+{
+    const StepDefinition &form = stepDefinition(m_kind);
+    const QList<double> given = values();
+    QStringList words{form.name};
+    for (int i = 0; i < form.parameters.size() && i < given.size(); ++i) {
+        const StepParameter &p = form.parameters[i];
+        const double x = given[i];
+        // An optional value at its default is left out, as it may be in the text.
+        if (p.optional && x == p.initial)
+            break;
+        switch (p.type) {
+        case StepParameter::Type::Choice:
+            words << p.choices.value(int(x));
+            break;
+        case StepParameter::Type::Whole:
+            words << QString::number(int(x));
+            break;
+        case StepParameter::Type::Number:
+            words << numberText(x);
+            break;
+        }
     }
     if (m_block)
         words << QStringLiteral("in") << QStringLiteral("%1-%2").arg(m_block->firstV).arg(m_block->lastV)
