@@ -1,9 +1,11 @@
 // Times a site of 10 x 10 surveys of 128 x 128 readings (1.6 million): reading and
-// assembling it, balancing its levels, its statistics and a step over the whole site,
+// assembling it, balancing its levels, its statistics, a step and a five-step recipe over
+// the whole site (bench_mosaic_numpy.py does the recipe with numpy/scipy),
 // drawing it into the mosaic window's picture, repainting the window after a pan, and
 // exporting it as GeoTIFF. Memory: rss_MiB and peak_rss_MiB from /proc, max_rss_MiB from
 // getrusage. Run: build/bench/bench_mosaic
 #include "processingstep.h"
+#include "recipe.h"
 #include "sitebalance.h"
 #include "sitecanvas.h"
 #include "siteexporter.h"
@@ -156,6 +158,23 @@ void BM_SiteDespike(benchmark::State &state)
     memoryCounters(state);
 }
 BENCHMARK(BM_SiteDespike)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// A site's own recipe: the survey benchmark's typical cleaning, over the whole site at once.
+void BM_SiteFiveStepRecipe(benchmark::State &state)
+{
+    const GeneratedSite &g = generated();
+    const SiteAssembly a = assembleSite(readSiteFile(g.path()).site, g.folder());
+    const std::optional<Recipe> recipe = Recipe::parse(QStringLiteral(
+        "despike 3 3\ndestripe rows median\ndestagger rows 1\nhighpass 3\nclip-percentile 1\n"));
+    for (auto _ : state) {
+        const RasterOutcome out = recipe->apply(a.raster);
+        if (!out.ok())
+            state.SkipWithError("recipe refused");
+        benchmark::DoNotOptimize(out.raster.values().data());
+    }
+    memoryCounters(state);
+}
+BENCHMARK(BM_SiteFiveStepRecipe)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The mosaic window's redraw when the site or the colours change: the clip range from the
 // percentiles and the whole site coloured into its cached picture.

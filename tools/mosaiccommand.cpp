@@ -22,7 +22,8 @@
 #include <optional>
 
 const char kMosaicHelp[] =
-    "Usage: quorvane-cli mosaic SITE -o OUT [--format NAME] [--balance] [OPTION]...\n"
+    "Usage: quorvane-cli mosaic SITE -o OUT [--format NAME] [--balance] [--step \"TEXT\"]...\n"
+    "                           [--recipe RECIPE] [OPTION]...\n"
     "Assemble the surveys of the site file SITE (.qvsite) into one grid and write it to OUT,\n"
     "placed by the site's origin, cell size and EPSG code. A missing survey is reported and\n"
     "its square left without readings.\n"
@@ -44,6 +45,12 @@ const char kMosaicHelp[] =
     "                     readings agree across shared edges (the first tile kept fixed);\n"
     "                     the offsets are printed, one line per tile\n"
     "                     ('tile ROW COLUMN OFFSET FILE'); SITE itself is not changed\n"
+    "  --recipe RECIPE    process the assembled site by the steps of the recipe file RECIPE\n"
+    "                     (as quorvane-cli process reads it), after the site's own \"recipe\"\n"
+    "  --step \"TEXT\"      then by this step (see quorvane-cli process --list-steps); may be\n"
+    "                     given again. The steps work on the whole site as one grid, across\n"
+    "                     tile borders, after any balancing; one report line is printed per\n"
+    "                     step, and the exports and the report record the steps\n"
     "  --scale N          colour table of a picture: 0 grey ramp, 1 colour bands, 2 shade\n"
     "                     ramp (default 2)\n"
     "  --clip LOW HIGH    percentiles of the readings at the first and last colour\n"
@@ -80,6 +87,8 @@ struct MosaicOptions
     QString output;
     QString format;
     bool balance = false;
+    QString recipePath;
+    QStringList steps;
     SitePictureSettings picture;
     ReportHeaderOptions header;
     ViewOptions view{false};
@@ -116,6 +125,16 @@ struct MosaicOptions
                 format = args[++i];
             } else if (a == QLatin1String("--balance")) {
                 balance = true;
+            } else if (a == QLatin1String("--step")) {
+                if (i + 1 >= args.size())
+                    return QStringLiteral("--step needs a step text");
+                steps << args[++i];
+            } else if (a == QLatin1String("--recipe")) {
+                if (i + 1 >= args.size())
+                    return QStringLiteral("--recipe needs a file name");
+                if (!recipePath.isEmpty())
+                    return QStringLiteral("--recipe given twice");
+                recipePath = args[++i];
             } else if (a == QLatin1String("--reverse")) {
                 picture.reversed = true;
             } else if (a == QLatin1String("--scale")) {
@@ -162,6 +181,48 @@ QStringList siteInputs(const QString &sitePath, const Site &site)
     return inputs;
 }
 
+// The steps of --recipe and --step, read before anything else so that a bad one is refused
+// before any survey is read; 0, or the exit status after the message.
+int readSteps(const MosaicOptions &o, QTextStream &err, Recipe &recipe)
+{
+    QString message;
+    if (!o.recipePath.isEmpty()) {
+        const std::optional<Recipe> loaded = Recipe::load(o.recipePath, &message);
+        if (!loaded)
+            return fail(err, message);
+        recipe = *loaded;
+    }
+    for (const QString &text : o.steps) {
+        const std::optional<ProcessingStep> step = ProcessingStep::parse(text, &message);
+        if (!step)
+            return fail(err, message);
+        recipe.append(*step);
+    }
+    return 0;
+}
+
+// Processes the assembled site by its recipe followed by the steps given, and keeps them all
+// as the site's recipe for the exports and the report; 0, or the exit status after the
+// message (nothing is written then).
+int processSite(Site &site, const Recipe &steps, SiteAssembly &assembly, QTextStream &out, QTextStream &err)
+{
+    site.recipe.append(steps);
+    if (site.recipe.size() > Recipe::MaxSteps)
+        return fail(err, QStringLiteral("too many steps: %1 given, a recipe holds at most %2")
+                             .arg(site.recipe.size())
+                             .arg(Recipe::MaxSteps));
+    if (site.recipe.isEmpty() || assembly.raster.isEmpty())
+        return 0;
+    RasterOutcome outcome = site.recipe.apply(assembly.raster);
+    for (const QString &report : outcome.reports)
+        out << terminalText(report) << "\n";
+    out.flush();
+    if (!outcome.ok())
+        return fail(err, outcome.error);
+    assembly.raster = std::move(outcome.raster);
+    return 0;
+}
+
 // Balances the tiles' offsets and prints them, one line per tile.
 void balance(Site &site, SiteAssembly &assembly, const QString &folder, QTextStream &out)
 {
@@ -192,7 +253,10 @@ int readSite(const MosaicOptions &o, WriteGuard::Writes kind, QTextStream &err, 
     }
     site = read.site;
     // Nor one of its surveys, whatever it holds.
-    const QString tileRefusal = WriteGuard::refusal(o.output, kind, siteInputs(o.site, site));
+    QStringList inputs = siteInputs(o.site, site);
+    if (!o.recipePath.isEmpty())
+        inputs << o.recipePath;
+    const QString tileRefusal = WriteGuard::refusal(o.output, kind, inputs);
     return tileRefusal.isEmpty() ? 0 : fail(err, tileRefusal);
 }
 
@@ -201,6 +265,9 @@ int writeReport(const MosaicOptions &o, QTextStream &out, QTextStream &err)
     const std::unique_ptr<QGuiApplication> app = reportApplication();
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return fail(err, QStringLiteral("needs a GUI application object for its fonts"));
+    Recipe steps;
+    if (const int status = readSteps(o, err, steps))
+        return status;
     Site site;
     if (const int status = readSite(o, WriteGuard::Writes::Report, err, site))
         return status;
@@ -219,6 +286,8 @@ int writeReport(const MosaicOptions &o, QTextStream &out, QTextStream &err)
         return fail(err, QStringLiteral("%1: the site has no tiles, so there is nothing to report.").arg(o.output));
     if (o.balance)
         balance(site, assembly, folder, out);
+    if (const int status = processSite(site, steps, assembly, out, err))
+        return status;
 
     SiteReportInput input;
     input.raster = &assembly.raster;
@@ -260,6 +329,9 @@ int runMosaic(const QStringList &args)
     if (view && !RasterWriter::isPicture(*format))
         return fail(err, QStringLiteral("--view draws a picture: give OUT as .png, or --format picture"));
 
+    Recipe steps;
+    if (const int status = readSteps(o, err, steps))
+        return status;
     Site site;
     if (const int status = readSite(o, WriteGuard::Writes::Export, err, site))
         return status;
@@ -279,6 +351,8 @@ int runMosaic(const QStringList &args)
 
     if (o.balance)
         balance(site, assembly, folder, out);
+    if (const int status = processSite(site, steps, assembly, out, err))
+        return status;
 
     if (view) {
         const Raster &raster = assembly.raster;
@@ -297,7 +371,7 @@ int runMosaic(const QStringList &args)
         for (int i : {1, 2, 4, 5})
             data.geoTransform[std::size_t(i)] /= n;
         data.epsg = raster.epsg();
-        data.description = SiteExporter::description(site.name, site.georeference.unit);
+        data.description = SiteExporter::description(site.name, site.georeference.unit, site.recipe.text());
         RasterWriter writer;
         const bool written = writer.writePicture(data, *format, o.output);
         for (const QString &warning : writer.warnings())
@@ -306,7 +380,8 @@ int runMosaic(const QStringList &args)
     }
 
     SiteExporter exporter;
-    const bool written = exporter.write(assembly.raster, site.name, o.picture, *format, o.output, site.georeference.unit);
+    const bool written = exporter.write(assembly.raster, site.name, o.picture, *format, o.output, site.georeference.unit,
+                                        site.recipe.text());
     for (const QString &warning : exporter.warnings())
         err << "quorvane-cli mosaic: GDAL: " << terminalText(warning) << "\n";
     for (const QString &note : exporter.notes())

@@ -1,5 +1,7 @@
 #include "rendercommand.h"
 
+#include "commands.h"
+
 #include "colourtable.h"
 #include "designfont.h"
 #include "mainmapmodel.h"
@@ -98,19 +100,6 @@ std::optional<QString> parseArgs(const QStringList &args, RenderOptions &o)
     return std::nullopt;
 }
 
-// Fonts and the desktop palette need a GUI application; a headless one will do.
-std::unique_ptr<QGuiApplication> ensureGuiApplication(bool &usable)
-{
-    if (QCoreApplication::instance()) {
-        usable = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-        return nullptr;
-    }
-    static int argc = 3;
-    static char name[] = "quorvane-cli", platform[] = "-platform", offscreen[] = "offscreen";
-    static char *argv[] = {name, platform, offscreen, nullptr};
-    usable = true;
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
 } // namespace
 
 const char kRenderHelp[] = "Usage: quorvane-cli render FILE -o OUT.png [--slot N] [--h0 N] [--v0 N]\n"
@@ -142,6 +131,17 @@ QString renderUsage()
     return help.left(help.indexOf(QLatin1String("\n\n")) + 1);
 }
 
+// Here rather than beside the report command: tests link the render command alone.
+std::unique_ptr<QGuiApplication> reportApplication()
+{
+    if (QCoreApplication::instance())
+        return nullptr;
+    static int argc = 3;
+    static char name[] = "quorvane-cli", platform[] = "-platform", offscreen[] = "offscreen";
+    static char *argv[] = {name, platform, offscreen, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 int runRender(const QStringList &args)
 {
     QTextStream out(stdout);
@@ -158,9 +158,9 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         return 2;
     }
 
-    bool usable = false;
-    const std::unique_ptr<QGuiApplication> app = ensureGuiApplication(usable);
-    if (!usable) {
+    // Fonts and the desktop palette need a GUI application; a headless one will do.
+    const std::unique_ptr<QGuiApplication> app = reportApplication();
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         err << "quorvane-cli render: needs a GUI application object for its fonts\n";
         err.flush();
         return 1;

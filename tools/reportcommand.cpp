@@ -31,16 +31,6 @@ std::unique_ptr<QCoreApplication> coreApplication()
     return std::make_unique<QCoreApplication>(argc, argv);
 }
 
-std::unique_ptr<QGuiApplication> reportApplication()
-{
-    if (QCoreApplication::instance())
-        return nullptr;
-    static int argc = 3;
-    static char name[] = "quorvane-cli", platform[] = "-platform", offscreen[] = "offscreen";
-    static char *argv[] = {name, platform, offscreen, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
-
 int runReport(const QStringList &args)
 {
     QTextStream out(stdout), err(stderr);

@@ -145,7 +145,7 @@ bool linkTo(const QString &existing, const QString &name)
 
 ProcessedSurvey::ProcessedSurvey(const SurveyGrid &grid, int slot, const Recipe &recipe,
                                  const QString &sourcePath)
-    : m_grid(grid), m_slot(slot), m_sourcePath(sourcePath)
+    : m_grid(grid), m_sourcePath(sourcePath)
 {
     readHistory(sourcePath, m_comments, m_fullRecipe, m_historyError);
     if (!sourcePath.isEmpty()) {

@@ -55,7 +55,6 @@ public:
 
 private:
     SurveyGrid m_grid;
-    int m_slot;
     Recipe m_fullRecipe;
     QStringList m_comments;
     QString m_sourcePath;

@@ -1210,6 +1210,15 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
                           quoted(words.at(i + 1)) + QLatin1Char(' ') + *why);
         return refuse(what(i) + wanted + notWord(i));
     };
+    // A number within the step table's range for parameter i.
+    auto decimal = [&](int i, double &x) {
+        double n = 0;
+        if (!number(i, n) || !form->parameters.at(i).takes.contains(n))
+            return false;
+        x = n;
+        return true;
+    };
+    auto notDecimal = [&](int i) { return notNumber(i, form->parameters.at(i).takes.text()); };
     // A whole number within the step table's range for parameter i, or its refusal.
     auto whole = [&](int i, int &x) -> std::optional<QString> {
         const StepParameter &p = form->parameters.at(i);
@@ -1249,21 +1258,21 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
     switch (form->kind) {
     case Kind::Clip:
         for (int i = 0; i < 2; ++i)
-            if (!number(i, i == 0 ? step.m_first : step.m_second))
-                return notNumber(i, QStringLiteral("a number"));
+            if (!decimal(i, i == 0 ? step.m_first : step.m_second))
+                return notDecimal(i);
         if (step.m_first > step.m_second)
             return refuse(QStringLiteral("%1: LOW (%2) must not be above HIGH (%3)")
                               .arg(name, numberText(step.m_first), numberText(step.m_second)));
         break;
     case Kind::ClipPercentile:
-        if (!number(0, step.m_first) || !(step.m_first > 0 && step.m_first < 50))
-            return notNumber(0, QStringLiteral("a number above 0 and below 50"));
+        if (!decimal(0, step.m_first))
+            return notDecimal(0);
         break;
     case Kind::Despike:
         if (const std::optional<QString> wrong = whole(0, step.m_radius))
             return refuse(*wrong);
-        if (!number(1, step.m_second) || !(step.m_second > 0))
-            return notNumber(1, QStringLiteral("a number above 0"));
+        if (!decimal(1, step.m_second))
+            return notDecimal(1);
         break;
     case Kind::Destripe:
     case Kind::Zmt: {
@@ -1273,8 +1282,8 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
         if (const std::optional<QString> wrong = choice(1, level))
             return refuse(*wrong);
         step.m_level = level == 0 ? Level::Median : Level::Mean;
-        if (given == 3 && (!number(2, step.m_first) || !(step.m_first >= 0 && step.m_first <= MaxTrim)))
-            return notNumber(2, QStringLiteral("a number from 0 to 45"));
+        if (given == 3 && !decimal(2, step.m_first))
+            return notDecimal(2);
         step.m_first += 0.0; // "-0" reads as 0
         break;
     }
@@ -1289,8 +1298,8 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
         break;
     }
     case Kind::Gaussian:
-        if (!number(0, step.m_first) || !(step.m_first >= MinSigma && step.m_first <= MaxSigma))
-            return notNumber(0, QStringLiteral("a number from 0.5 to 5"));
+        if (!decimal(0, step.m_first))
+            return notDecimal(0);
         break;
     case Kind::Notch: {
         if (const std::optional<QString> wrong = linesOf(0, step.m_lines))
@@ -1316,56 +1325,66 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
     }
     case Kind::Multiply:
     case Kind::Add:
-        if (!number(0, step.m_first))
-            return notNumber(0, QStringLiteral("a number"));
+        if (!decimal(0, step.m_first))
+            return notDecimal(0);
         break;
     }
     return step;
 }
 
-QString ProcessingStep::text() const
+QList<double> ProcessingStep::values() const
 {
-    const QString lines = m_lines == Lines::Rows ? QStringLiteral("rows") : QStringLiteral("columns");
-    QStringList words{name()};
+    const double lines = m_lines == Lines::Rows ? 0 : 1;
     switch (m_kind) {
     case Kind::Clip:
-        words << numberText(m_first) << numberText(m_second);
-        break;
+        return {m_first, m_second};
     case Kind::ClipPercentile:
     case Kind::Multiply:
     case Kind::Add:
-        words << numberText(m_first);
-        break;
+    case Kind::Gaussian:
+        return {m_first};
     case Kind::Despike:
-        words << QString::number(m_radius) << numberText(m_second);
-        break;
+        return {double(m_radius), m_second};
     case Kind::Destripe:
     case Kind::Zmt:
-        words << lines << (m_level == Level::Median ? QStringLiteral("median") : QStringLiteral("mean"));
-        if (m_first != 0)
-            words << numberText(m_first);
-        break;
+        return {lines, m_level == Level::Median ? 0.0 : 1.0, m_first};
     case Kind::Deslope:
-        words << lines;
-        break;
+        return {lines};
     case Kind::Detrend:
-        words << QStringLiteral("plane");
-        break;
-    case Kind::Gaussian:
-        words << numberText(m_first);
-        break;
+        return {0};
     case Kind::Notch:
-        words << lines << QString::number(m_frequency);
-        if (m_halfWidth != 0)
-            words << QString::number(m_halfWidth);
-        break;
+        return {lines, double(m_frequency), double(m_halfWidth)};
     case Kind::Highpass:
     case Kind::Lowpass:
-        words << QString::number(m_radius);
-        break;
+        return {double(m_radius)};
     case Kind::Destagger:
-        words << lines << QString::number(m_shift);
-        break;
+        return {lines, double(m_shift)};
+    }
+    return {};
+}
+
+QString ProcessingStep::text() const
+{
+    const StepDefinition &form = stepDefinition(m_kind);
+    const QList<double> given = values();
+    QStringList words{form.name};
+    for (int i = 0; i < form.parameters.size() && i < given.size(); ++i) {
+        const StepParameter &p = form.parameters[i];
+        const double x = given[i];
+        // An optional value at its default is left out, as it may be in the text.
+        if (p.optional && x == p.initial)
+            break;
+        switch (p.type) {
+        case StepParameter::Type::Choice:
+            words << p.choices.value(int(x));
+            break;
+        case StepParameter::Type::Whole:
+            words << QString::number(int(x));
+            break;
+        case StepParameter::Type::Number:
+            words << numberText(x);
+            break;
+        }
     }
     if (m_block)
         words << QStringLiteral("in") << QStringLiteral("%1-%2").arg(m_block->firstV).arg(m_block->lastV)

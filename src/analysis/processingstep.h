@@ -3,8 +3,8 @@
 #include "raster.h"
 #include "surveygrid.h"
 
-#include <QString>
 #include <QPair>
+#include <QString>
 #include <QStringList>
 
 #include <optional>
@@ -94,8 +94,12 @@ public:
 
     Kind kind() const { return m_kind; }
     QString name() const;
-    // The text of the step in the form parse() reads, numbers as number text.
+    // The text of the step in the form parse() reads, numbers as number text; made from the
+    // step table and values().
     QString text() const;
+    // The parameters' values in the order of the step's text, a choice as its place in the
+    // table's list of words ("rows" 0, "columns" 1).
+    QList<double> values() const;
 
     // Parameters, by kind: clip LOW HIGH are first() and second(); clip-percentile P,
     // multiply F, add C, destripe and zmt T and gaussian S are first(); despike K is second();

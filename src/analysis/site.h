@@ -2,6 +2,7 @@
 
 #include "georeference.h"
 #include "raster.h"
+#include "recipe.h"
 #include "reportheader.h"
 
 #include <QJsonArray>
@@ -88,6 +89,9 @@ struct Site
     // The report's header fields (the site's name is name, not header.siteName).
     ReportHeader header;
     std::vector<SiteTile> tiles;
+    // Steps applied to the assembled (and balanced) site as one raster, so that a line or a
+    // window runs across tile borders.
+    Recipe recipe;
     QJsonObject extra;
 
     // 1 + the largest row / column of a survey tile; 0 without them.
@@ -105,7 +109,7 @@ struct Site
     bool operator==(const Site &o) const
     {
         return name == o.name && tileSize == o.tileSize && georeference == o.georeference &&
-               header == o.header && tiles == o.tiles && extra == o.extra;
+               header == o.header && tiles == o.tiles && recipe == o.recipe && extra == o.extra;
     }
 };
 

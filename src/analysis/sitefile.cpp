@@ -280,6 +280,52 @@ void readBearing(Site &site, QStringList &problems)
         site.georeference.bearing = value.toDouble();
 }
 
+// The site's recipe, taken out of the keys kept for the next save: a list of step texts.
+void readRecipe(Site &site, QStringList &problems)
+{
+    const QJsonValue value = site.extra.take(QLatin1String("recipe"));
+    if (value.isUndefined() || value.isNull())
+        return;
+    const QString key = QStringLiteral("Key \"recipe\"");
+    if (!value.isArray()) {
+        problems << key + QStringLiteral(": not a list of step texts.");
+        return;
+    }
+    const QJsonArray list = value.toArray();
+    if (list.size() > Recipe::MaxSteps) {
+        problems << key + QStringLiteral(": %1 steps; a recipe holds at most %2.")
+                              .arg(list.size())
+                              .arg(Recipe::MaxSteps);
+        return;
+    }
+    Recipe recipe;
+    for (int i = 0; i < list.size(); ++i) {
+        QString why;
+        const std::optional<ProcessingStep> step =
+            list[i].isString() ? ProcessingStep::parse(list[i].toString(), &why) : std::nullopt;
+        if (!list[i].isString())
+            why = QStringLiteral("not a step text");
+        if (!step) {
+            problems << key + QStringLiteral(", step %1: %2.").arg(i + 1).arg(why);
+            continue;
+        }
+        recipe.append(*step);
+    }
+    site.recipe = recipe;
+}
+
+void writeRecipe(const Site &site, QJsonObject &root)
+{
+    if (site.recipe.isEmpty()) {
+        root.remove(QLatin1String("recipe"));
+        return;
+    }
+    QJsonArray list;
+    for (const ProcessingStep &step : site.recipe.steps())
+        list.append(step.text());
+    root.insert(QLatin1String("recipe"), list);
+}
+
 void writeBearing(const Site &site, QJsonObject &root)
 {
     if (site.georeference.bearing != 0)
@@ -378,6 +424,7 @@ SiteReadResult parseSite(const QByteArray &json)
     site.extra = keys.rest({"name", "tileSize", "cell", "origin", "epsg", "tiles"});
     readReportKeys(site, result.problems);
     readBearing(site, result.problems);
+    readRecipe(site, result.problems);
 
     const QJsonValue tiles = root.value(QLatin1String("tiles"));
     if (!tiles.isUndefined() && !tiles.isNull() && !tiles.isArray())
@@ -454,6 +501,7 @@ QByteArray siteToJson(const Site &site)
         root.remove(QLatin1String("epsg"));
     writeReportKeys(site, root);
     writeBearing(site, root);
+    writeRecipe(site, root);
     QJsonArray tiles;
     for (const SiteTile &t : site.tiles) {
         if (t.isForeign()) {

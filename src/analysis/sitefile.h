@@ -9,7 +9,8 @@
 // The site file (.qvsite): a JSON object that scripts can write too.
 //   name, tileSize (1..129, default 128), cell [dH, dV] (default [1, 1]),
 //   origin [easting, northing] (default [0, 0]), epsg (optional), and tiles: a list of
-//   { file, slot (0), row, column, rotate (0), mirror (false), offset (0) }.
+//   { file, slot (0), row, column, rotate (0), mirror (false), offset (0) }; and recipe
+//   (optional): a list of step texts applied to the assembled site, in order.
 // Keys it does not know are allowed and kept.
 struct SiteReadResult
 {

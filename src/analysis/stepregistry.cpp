@@ -1,5 +1,8 @@
 #include "stepregistry.h"
 
+#include "numberconv.h"
+
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -37,6 +40,13 @@ StepParameter number(const QString &name, double minimum, double maximum, double
     return p;
 }
 
+// The numbers the parser takes of p, where they are not every number.
+StepParameter taking(StepParameter p, double low, double high, bool lowOpen = false, bool highOpen = false)
+{
+    p.takes = {low, high, lowOpen, highOpen};
+    return p;
+}
+
 StepParameter choice(const QString &label, const QStringList &choices, const QString &help)
 {
     StepParameter p;
@@ -67,10 +77,11 @@ StepParameter lines(const QString &help)
 
 std::vector<StepDefinition> makeDefinitions()
 {
-    const auto trim = number(QStringLiteral("T"), 0, ProcessingStep::MaxTrim, 0, 1, kPercent,
-                             QStringLiteral("Percent trimmed at each end before a level is taken, so that "
-                                            "walls and ditches along the lines are kept"),
-                             true);
+    const auto trim = taking(number(QStringLiteral("T"), 0, ProcessingStep::MaxTrim, 0, 1, kPercent,
+                                    QStringLiteral("Percent trimmed at each end before a level is taken, so "
+                                                   "that walls and ditches along the lines are kept"),
+                                    true),
+                             0, ProcessingStep::MaxTrim);
     auto level = [](const QString &help) {
         return choice(QStringLiteral("Level"), {QStringLiteral("median"), QStringLiteral("mean")}, help);
     };
@@ -85,14 +96,16 @@ std::vector<StepDefinition> makeDefinitions()
          QStringLiteral("readings below LOW become LOW, above HIGH become HIGH")},
         {Kind::ClipPercentile,
          QStringLiteral("clip-percentile"),
-         {number(QStringLiteral("P"), 0.01, 49.99, 2, 2, kPercent,
-                 QStringLiteral("Clip to the P-th and (100 - P)-th percentiles"))},
+         {taking(number(QStringLiteral("P"), 0.01, 49.99, 2, 2, kPercent,
+                        QStringLiteral("Clip to the P-th and (100 - P)-th percentiles")),
+                 0, 50, true, true)},
          QStringLiteral("clip to the P-th and (100 - P)-th percentiles (0 < P < 50)")},
         {Kind::Despike,
          QStringLiteral("despike"),
-         {radius(), number(QStringLiteral("K"), 0.1, 100, 3, 1, QStringLiteral("robust deviations"),
-                           QStringLiteral("Readings further than K robust deviations from the window median "
-                                          "become that median"))},
+         {radius(), taking(number(QStringLiteral("K"), 0.1, 100, 3, 1, QStringLiteral("robust deviations"),
+                                  QStringLiteral("Readings further than K robust deviations from the window "
+                                                 "median become that median")),
+                           0, std::numeric_limits<double>::infinity(), true)},
          QStringLiteral(
              "a reading more than K x 1.4826 x the median absolute deviation from its window's median "
              "becomes that median")},
@@ -142,8 +155,10 @@ std::vector<StepDefinition> makeDefinitions()
          QStringLiteral("the least-squares plane removed, the mean of all readings kept")},
         {Kind::Gaussian,
          QStringLiteral("gaussian"),
-         {number(QStringLiteral("S"), ProcessingStep::MinSigma, ProcessingStep::MaxSigma, 1, 1, kPositions,
-                 QStringLiteral("Width: readings within 3S are weighted by exp(-d\u00b2 / 2S\u00b2)"))},
+         {taking(number(QStringLiteral("S"), ProcessingStep::MinSigma, ProcessingStep::MaxSigma, 1, 1,
+                        kPositions,
+                        QStringLiteral("Width: readings within 3S are weighted by exp(-d\u00b2 / 2S\u00b2)")),
+                 ProcessingStep::MinSigma, ProcessingStep::MaxSigma)},
          QStringLiteral(
              "mean of the readings within 3S positions weighted by exp(-d^2 / 2S^2) (0.5 <= S <= 5)")},
         {Kind::Notch,
@@ -158,6 +173,22 @@ std::vector<StepDefinition> makeDefinitions()
     };
 }
 } // namespace
+
+QString StepParameter::Range::text() const
+{
+    const bool lowLimit = std::isfinite(low), highLimit = std::isfinite(high);
+    const QString a = QStringLiteral("a number");
+    if (!lowLimit && !highLimit)
+        return a;
+    if (lowLimit && highLimit && !lowOpen && !highOpen)
+        return a + QStringLiteral(" from %1 to %2").arg(numberText(low), numberText(high));
+    QStringList ends;
+    if (lowLimit)
+        ends << (lowOpen ? QStringLiteral("above ") : QStringLiteral("from ")) + numberText(low);
+    if (highLimit)
+        ends << (highOpen ? QStringLiteral("below ") : QStringLiteral("up to ")) + numberText(high);
+    return a + QLatin1Char(' ') + ends.join(QStringLiteral(" and "));
+}
 
 QString StepDefinition::arguments() const
 {

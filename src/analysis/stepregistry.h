@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <vector>
 
 // One parameter of a step, in the order of its text.
@@ -21,7 +22,7 @@ struct StepParameter
     QString name;  // as the step's text form writes it: "R", "T"; a choice writes its words
     QString label; // as an editor names it: "R", "Lines"
     Type type = Type::Number;
-    // The values an editor offers; the parser says what it takes.
+    // The values an editor offers; for a number, the parser takes those of `takes`.
     double minimum = 0;
     double maximum = 0;
     double initial = 0;
@@ -30,6 +31,24 @@ struct StepParameter
     bool optional = false; // may be left out at the end of the text, meaning `initial`
     QString unit;          // "positions", "percent"; empty for a plain factor or a choice
     QString help;          // one line
+
+    // The numbers the parser takes of a Number: from low to high, each end included unless
+    // it is open; an infinite end is no limit.
+    struct Range
+    {
+        double low = -std::numeric_limits<double>::infinity();
+        double high = std::numeric_limits<double>::infinity();
+        bool lowOpen = false;
+        bool highOpen = false;
+
+        bool contains(double x) const
+        {
+            return (lowOpen ? x > low : x >= low) && (highOpen ? x < high : x <= high);
+        }
+        // As a refusal says it: "a number above 0 and below 50", "a number from 0 to 45".
+        QString text() const;
+    };
+    Range takes;
 };
 
 // One step: its name, its parameters and one line of help. The table of every step is the one

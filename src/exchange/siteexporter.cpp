@@ -7,12 +7,14 @@
 
 #include <algorithm>
 
-QString SiteExporter::description(const QString &siteName, const QString &unit)
+QString SiteExporter::description(const QString &siteName, const QString &unit, const QString &recipe)
 {
     QString text = QStringLiteral("Site %1").arg(siteName);
     // As a survey's exports say it.
     if (!unit.isEmpty())
         text += QStringLiteral("\nReadings in ") + unit;
+    if (!recipe.trimmed().isEmpty())
+        text += QStringLiteral("\nProcessed by the recipe:\n") + recipe.trimmed();
     return text;
 }
 
@@ -31,7 +33,7 @@ QString SiteExporter::pictureRefusal(int width, int height, int pixelsPerCell, c
 }
 
 bool SiteExporter::write(const Raster &raster, const QString &siteName, const SitePictureSettings &picture,
-                         ExportFormat format, const QString &path, const QString &unit)
+                         ExportFormat format, const QString &path, const QString &unit, const QString &recipe)
 {
     m_warnings.clear();
     m_notes.clear();
@@ -64,7 +66,7 @@ bool SiteExporter::write(const Raster &raster, const QString &siteName, const Si
         for (int i : {1, 2, 4, 5})
             data.geoTransform[std::size_t(i)] /= n;
         data.epsg = raster.epsg();
-        data.description = description(siteName, unit);
+        data.description = description(siteName, unit, recipe);
         written = writer.writePicture(data, format, path);
     } else {
         RasterData data;
@@ -73,7 +75,7 @@ bool SiteExporter::write(const Raster &raster, const QString &siteName, const Si
         data.values = raster.values().data();
         data.geoTransform = raster.geoTransform();
         data.epsg = raster.epsg();
-        data.description = description(siteName, unit);
+        data.description = description(siteName, unit, recipe);
         written = writer.writeGrid(data, format, path);
     }
     m_error = writer.error();

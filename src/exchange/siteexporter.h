@@ -13,9 +13,11 @@ class Raster;
 class SiteExporter
 {
 public:
-    // unit: the readings' unit, named in the description, or empty.
+    // unit: the readings' unit, named in the description, or empty; recipe: the steps the
+    // site was processed by, one a line, or empty.
     bool write(const Raster &raster, const QString &siteName, const SitePictureSettings &picture,
-               ExportFormat format, const QString &path, const QString &unit = QString());
+               ExportFormat format, const QString &path, const QString &unit = QString(),
+               const QString &recipe = QString());
     QString error() const { return m_error; }
     QStringList warnings() const { return m_warnings; }
     // The writer's own remarks (a turned site written north-up).
@@ -26,7 +28,8 @@ public:
     static QString pictureRefusal(int width, int height, int pixelsPerCell, const QString &path);
 
     // The text kept in a GeoTIFF's image description.
-    static QString description(const QString &siteName, const QString &unit = QString());
+    static QString description(const QString &siteName, const QString &unit = QString(),
+                               const QString &recipe = QString());
 
 private:
     QString m_error;

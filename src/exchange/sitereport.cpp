@@ -50,6 +50,8 @@ ReportContent SiteReport::content(const SiteReportInput &in)
                      .arg(ReportPage::readingsText(c.stats.count))
                      .arg(raster.width())
                      .arg(raster.height());
+    if (!site.recipe.isEmpty())
+        c.subtitle += QStringLiteral("  \u00b7  processed");
 
     const SitePictureSettings &p = in.picture;
     const ClipRange clip = SitePicture::clipRange(raster, p.lowPercentile, p.highPercentile);
@@ -86,6 +88,12 @@ ReportContent SiteReport::content(const SiteReportInput &in)
     };
 
     c.listTitle = QStringLiteral("Tiles: row, column, survey");
+    // The steps come first, so that a long list of tiles cannot push them off the page.
+    if (!site.recipe.isEmpty()) {
+        c.listTitle = QStringLiteral("Processing steps, then tiles: row, column, survey");
+        for (const ProcessingStep &step : site.recipe.steps())
+            c.list << QStringLiteral("step: ") + step.text();
+    }
     for (const SiteTile &tile : site.tiles)
         c.list << tileLine(tile);
     c.listEmpty = QStringLiteral("None.");

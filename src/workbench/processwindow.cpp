@@ -61,109 +61,9 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_body, 1);
 
-    // The recipe: a step with its values, and the list of steps.
-    auto *recipeBox = new QGroupBox(QStringLiteral("Recipe"), m_body);
-    auto *recipe = new QVBoxLayout(recipeBox);
-    auto *form = new QGridLayout;
-    form->addWidget(new QLabel(QStringLiteral("Step"), recipeBox), 0, 0);
-    m_stepName = new QComboBox(recipeBox);
-    m_stepName->setObjectName(QStringLiteral("stepChoice"));
-    for (const StepDefinition &d : stepDefinitions())
-        m_stepName->addItem(d.name);
-    for (int i = 0; i < m_stepName->count(); ++i)
-        m_stepName->setItemData(i, stepDefinitions()[std::size_t(i)].help, Qt::ToolTipRole);
-    form->addWidget(m_stepName, 0, 1);
-    for (int i = 0; i < MaxFields; ++i) {
-        m_fieldLabels[std::size_t(i)] = new QLabel(recipeBox);
-        m_fieldLabels[std::size_t(i)]->setMinimumWidth(40);
-        auto *number = new RangeDoubleSpinBox(recipeBox);
-        number->setObjectName(QStringLiteral("numberField%1").arg(i));
-        number->setMinimumWidth(number->fontMetrics().horizontalAdvance(QStringLiteral("-1000000.000")) + 30);
-        auto *choice = new QComboBox(recipeBox);
-        choice->setObjectName(QStringLiteral("choiceField%1").arg(i));
-        m_numbers[std::size_t(i)] = number;
-        m_choices[std::size_t(i)] = choice;
-        auto *cell = new QHBoxLayout;
-        cell->addWidget(number);
-        cell->addWidget(choice);
-        form->addWidget(m_fieldLabels[std::size_t(i)], i + 1, 0);
-        form->addLayout(cell, i + 1, 1);
-        // A step with fewer fields leaves its rows empty rather than pulling the buttons up.
-        form->setRowMinimumHeight(i + 1, std::max(number->sizeHint().height(), choice->sizeHint().height()));
-    }
-    // A step on a block alone: V1-V2 H1-H2, both ends included.
-    m_inBlock = new QCheckBox(QStringLiteral("Only in"), recipeBox);
-    m_inBlock->setObjectName(QStringLiteral("inBlock"));
-    m_inBlock->setToolTip(
-        QStringLiteral("The step works on this block alone, as if it were the whole survey; "
-                       "every position outside keeps its reading"));
-    auto *blockRow = new QHBoxLayout;
-    const QString blockNames[] = {QStringLiteral("V"), QStringLiteral("to"), QStringLiteral("H"),
-                                  QStringLiteral("to")};
-    for (int i = 0; i < 4; ++i) {
-        auto *box = new RangeSpinBox(recipeBox);
-        box->setObjectName(QStringLiteral("blockField%1").arg(i));
-        box->setRange(0, Positions - 1);
-        box->setValue(i % 2 == 0 ? 0 : Positions - 1);
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 30);
-        box->setToolTip(i < 2 ? QStringLiteral("First and last row (V) of the block")
-                              : QStringLiteral("First and last column (H) of the block"));
-        m_blockFields[std::size_t(i)] = box;
-        blockRow->addWidget(new QLabel(blockNames[i], recipeBox));
-        blockRow->addWidget(box);
-    }
-    form->addWidget(m_inBlock, MaxFields + 1, 0);
-    form->addLayout(blockRow, MaxFields + 1, 1);
-
-    auto *add = new QPushButton(QStringLiteral("Add step"), recipeBox);
-    add->setObjectName(QStringLiteral("addStep"));
-    m_change = new QPushButton(QStringLiteral("Change step"), recipeBox);
-    m_change->setObjectName(QStringLiteral("changeStep"));
-    m_change->setToolTip(QStringLiteral("Gives the selected step the values in the boxes"));
-    auto *formButtons = new QHBoxLayout;
-    formButtons->addStretch(1);
-    formButtons->addWidget(m_change);
-    formButtons->addWidget(add);
-    form->addLayout(formButtons, MaxFields + 2, 0, 1, 2);
-    recipe->addLayout(form);
-
-    m_steps = new QListWidget(recipeBox);
-    m_steps->setObjectName(QStringLiteral("stepList"));
-    m_steps->setToolTip(QStringLiteral("Untick a step to switch it off without losing it"));
-    m_steps->setFixedWidth(260);
-    m_steps->setMinimumHeight(150);
-    recipe->addWidget(m_steps, 1);
-    auto *rowButtons = new QHBoxLayout;
-    const QString rowTexts[] = {QStringLiteral("Up"), QStringLiteral("Down"), QStringLiteral("Remove")};
-    const QString rowNames[] = {QStringLiteral("moveUp"), QStringLiteral("moveDown"),
-                                QStringLiteral("removeStep")};
-    for (int i = 0; i < 3; ++i) {
-        m_rowButtons[std::size_t(i)] = new QPushButton(rowTexts[i], recipeBox);
-        m_rowButtons[std::size_t(i)]->setObjectName(rowNames[i]);
-        rowButtons->addWidget(m_rowButtons[std::size_t(i)]);
-    }
-    recipe->addLayout(rowButtons);
-    auto *fileButtons = new QHBoxLayout;
-    auto *load = new QPushButton(QStringLiteral("Load recipe..."), recipeBox);
-    load->setObjectName(QStringLiteral("loadRecipe"));
-    auto *save = new QPushButton(QStringLiteral("Save recipe..."), recipeBox);
-    save->setObjectName(QStringLiteral("saveRecipe"));
-    fileButtons->addWidget(load);
-    fileButtons->addWidget(save);
-    recipe->addLayout(fileButtons);
-    auto *undoButtons = new QHBoxLayout;
-    const QString undoTexts[] = {QStringLiteral("Undo"), QStringLiteral("Redo")};
-    const QString undoNames[] = {QStringLiteral("undoEdit"), QStringLiteral("redoEdit")};
-    const QString undoTips[] = {QStringLiteral("Takes back the last change of the recipe (Ctrl+Z)"),
-                                QStringLiteral("Makes the change taken back again (Ctrl+Shift+Z)")};
-    for (int i = 0; i < 2; ++i) {
-        m_undoButtons[std::size_t(i)] = new QPushButton(undoTexts[i], recipeBox);
-        m_undoButtons[std::size_t(i)]->setObjectName(undoNames[i]);
-        m_undoButtons[std::size_t(i)]->setToolTip(undoTips[i]);
-        undoButtons->addWidget(m_undoButtons[std::size_t(i)]);
-    }
-    recipe->addLayout(undoButtons);
-    row->addWidget(recipeBox);
+    m_editor = new RecipeEditor(kTitle, m_body);
+    m_editor->addShortcuts(this);
+    row->addWidget(m_editor);
 
     // The three pictures side by side, growing with the window, the read-out and the
     // reports underneath.
@@ -219,20 +119,10 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
     m_saveAs->setToolTip(QStringLiteral("Writes the processed survey and its recipe; the original is kept"));
     layout->addWidget(m_saveAs, 0, Qt::AlignRight);
 
-    connect(m_stepName, &QComboBox::currentIndexChanged, this, &ProcessWindow::showFields);
-    connect(add, &QPushButton::clicked, this, &ProcessWindow::addStep);
-    connect(m_change, &QPushButton::clicked, this, &ProcessWindow::changeStep);
-    connect(m_rowButtons[0], &QPushButton::clicked, this, [this] { moveStep(-1); });
-    connect(m_rowButtons[1], &QPushButton::clicked, this, [this] { moveStep(1); });
-    connect(m_rowButtons[2], &QPushButton::clicked, this, &ProcessWindow::removeStep);
-    connect(load, &QPushButton::clicked, this, &ProcessWindow::loadRecipe);
-    connect(save, &QPushButton::clicked, this, &ProcessWindow::saveRecipe);
+    connect(m_editor, &RecipeEditor::recipeChanged, this, &ProcessWindow::updatePreview);
+    connect(m_editor, &RecipeEditor::loadRequested, this, &ProcessWindow::loadRecipe);
+    connect(m_editor, &RecipeEditor::saveRequested, this, &ProcessWindow::saveRecipe);
     connect(m_saveAs, &QPushButton::clicked, this, &ProcessWindow::saveAs);
-    connect(m_undoButtons[0], &QPushButton::clicked, this, &ProcessWindow::undo);
-    connect(m_undoButtons[1], &QPushButton::clicked, this, &ProcessWindow::redo);
-    connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this, &ProcessWindow::undo);
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this), &QShortcut::activated, this,
-            &ProcessWindow::redo);
     connect(fit, &QPushButton::clicked, this, &ProcessWindow::fitPictures);
     connect(m_contrast, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_preview.setContrast(index == 1 ? ProcessPreview::Contrast::OwnPictures
@@ -248,23 +138,12 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
         connect(canvas, &ProcessCanvas::hovered, this,
                 [this, canvas](const QPointF &point) { showReadout(canvas, point); });
         connect(canvas, &ProcessCanvas::left, this, [this] { showReadout(nullptr, {}); });
-        connect(canvas, &ProcessCanvas::blockDrawn, this, &ProcessWindow::takeBlock);
+        connect(canvas, &ProcessCanvas::blockDrawn, m_editor, &RecipeEditor::takeBlock);
     }
     connect(m_canvases[0], &ProcessCanvas::resized, this, [this] {
         if (m_fitted)
             fitPictures();
     });
-    connect(m_steps, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
-        m_draft.setOn(m_steps->row(item), item->checkState() == Qt::Checked);
-        showRowButtons();
-        updatePreview();
-    });
-    connect(m_steps, &QListWidget::currentRowChanged, this, [this](int) {
-        showRowButtons();
-        showSelectedStep();
-    });
-
-    showFields();
     setSurvey(SurveyGrid{}, QString());
 }
 
@@ -272,107 +151,6 @@ PictureSettings ProcessWindow::settings() const
 {
     return pictureSettings(m_host.mapControls(), ProcessPreview::PixelsPerCell,
                            palette().color(QPalette::Disabled, QPalette::WindowText).rgb());
-}
-
-void ProcessWindow::showFields()
-{
-    const QList<StepField> fields = stepFields(m_stepName->currentText());
-    for (int i = 0; i < MaxFields; ++i) {
-        const bool used = i < fields.size();
-        const StepField f = used ? fields[i] : StepField{};
-        QDoubleSpinBox *number = m_numbers[std::size_t(i)];
-        QComboBox *choice = m_choices[std::size_t(i)];
-        // An unused row keeps its empty label, so that the layout keeps the row's spacing.
-        m_fieldLabels[std::size_t(i)]->setText(f.label);
-        m_fieldLabels[std::size_t(i)]->setToolTip(f.toolTip);
-        number->setVisible(used && f.type != StepField::Type::Choice);
-        choice->setVisible(used && f.type == StepField::Type::Choice);
-        if (!used)
-            continue;
-        if (f.type == StepField::Type::Choice) {
-            choice->clear();
-            choice->addItems(f.choices);
-            choice->setToolTip(f.toolTip);
-        } else {
-            number->setDecimals(f.decimals);
-            number->setRange(f.minimum, f.maximum);
-            number->setValue(f.initial);
-            number->setToolTip(f.toolTip);
-        }
-    }
-}
-
-std::optional<ProcessingStep> ProcessWindow::stepInFields()
-{
-    const QString name = m_stepName->currentText();
-    const QList<StepField> fields = stepFields(name);
-    QStringList values;
-    for (int i = 0; i < fields.size() && i < MaxFields; ++i)
-        values << (fields[i].type == StepField::Type::Choice
-                       ? m_choices[std::size_t(i)]->currentText()
-                       : numberText(m_numbers[std::size_t(i)]->value()));
-    std::optional<ProcessingStep::Block> block;
-    if (m_inBlock->isChecked())
-        block = ProcessingStep::Block{m_blockFields[0]->value(), m_blockFields[1]->value(),
-                                      m_blockFields[2]->value(), m_blockFields[3]->value()};
-    QString error;
-    const std::optional<ProcessingStep> step = ProcessingStep::parse(stepText(name, values, block), &error);
-    if (!step)
-        showFailure(this, kTitle, QStringLiteral("The step was not taken into the recipe."), error);
-    return step;
-}
-
-void ProcessWindow::addStep()
-{
-    const std::optional<ProcessingStep> step = stepInFields();
-    if (!step)
-        return;
-    m_draft.append(*step);
-    showSteps();
-    m_steps->setCurrentRow(m_draft.size() - 1);
-    updatePreview();
-}
-
-void ProcessWindow::changeStep()
-{
-    const int row = m_steps->currentRow();
-    if (row < 0)
-        return;
-    const std::optional<ProcessingStep> step = stepInFields();
-    if (!step)
-        return;
-    m_draft.replace(row, *step);
-    showSteps();
-    updatePreview();
-}
-
-void ProcessWindow::takeBlock(const QRect &positions)
-{
-    const int ends[] = {positions.top(), positions.bottom(), positions.left(), positions.right()};
-    for (int i = 0; i < 4; ++i)
-        m_blockFields[std::size_t(i)]->setValue(ends[i]);
-    m_inBlock->setChecked(true);
-    if (m_steps->currentRow() >= 0)
-        changeStep();
-}
-
-void ProcessWindow::undo()
-{
-    if (m_draft.undo())
-        showDraft();
-}
-
-void ProcessWindow::redo()
-{
-    if (m_draft.redo())
-        showDraft();
-}
-
-void ProcessWindow::showDraft()
-{
-    showSteps();
-    showSelectedStep();
-    updatePreview();
 }
 
 void ProcessWindow::fitPictures()
@@ -389,76 +167,6 @@ void ProcessWindow::showReadout(ProcessCanvas *canvas, const QPointF &point)
     for (ProcessCanvas *c : m_canvases)
         c->setMark(at);
     m_readout->setText(at ? m_preview.readout(at->y(), at->x()) : kPointAt);
-}
-
-void ProcessWindow::showSelectedStep()
-{
-    const int row = m_steps->currentRow();
-    if (row < 0 || row >= m_draft.size())
-        return;
-    const ProcessingStep &step = m_draft.entries()[std::size_t(row)].step;
-    m_stepName->setCurrentText(step.name());
-    showFields();
-    const QStringList values = stepValues(step);
-    for (int i = 0; i < values.size() && i < MaxFields; ++i) {
-        m_numbers[std::size_t(i)]->setValue(values[i].toDouble());
-        m_choices[std::size_t(i)]->setCurrentText(values[i]);
-    }
-    // The block stays with the step when it is changed through the boxes.
-    m_inBlock->setChecked(step.block().has_value());
-    if (const std::optional<ProcessingStep::Block> &b = step.block()) {
-        const int ends[] = {b->firstV, b->lastV, b->firstH, b->lastH};
-        for (int i = 0; i < 4; ++i)
-            m_blockFields[std::size_t(i)]->setValue(ends[i]);
-    }
-}
-
-void ProcessWindow::removeStep()
-{
-    const int row = m_steps->currentRow();
-    if (row < 0)
-        return;
-    m_draft.remove(row);
-    showSteps();
-    m_steps->setCurrentRow(std::min(row, m_draft.size() - 1));
-    updatePreview();
-}
-
-void ProcessWindow::moveStep(int delta)
-{
-    const int row = m_steps->currentRow();
-    if (!m_draft.move(row, delta))
-        return;
-    showSteps();
-    m_steps->setCurrentRow(row + delta);
-    updatePreview();
-}
-
-void ProcessWindow::showSteps()
-{
-    {
-        const QSignalBlocker quiet(m_steps);
-        const int current = m_steps->currentRow();
-        m_steps->clear();
-        for (const RecipeDraft::Entry &e : m_draft.entries()) {
-            auto *item = new QListWidgetItem(e.step.text(), m_steps);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-            item->setCheckState(e.on ? Qt::Checked : Qt::Unchecked);
-        }
-        m_steps->setCurrentRow(std::min(current, m_draft.size() - 1));
-    }
-    showRowButtons();
-}
-
-void ProcessWindow::showRowButtons()
-{
-    const int row = m_steps->currentRow();
-    m_rowButtons[0]->setEnabled(row > 0);
-    m_rowButtons[1]->setEnabled(row >= 0 && row + 1 < m_draft.size());
-    m_rowButtons[2]->setEnabled(row >= 0);
-    m_change->setEnabled(row >= 0);
-    m_undoButtons[0]->setEnabled(m_draft.canUndo());
-    m_undoButtons[1]->setEnabled(m_draft.canRedo());
 }
 
 void ProcessWindow::refresh()
@@ -494,13 +202,13 @@ void ProcessWindow::updatePreview()
 {
     if (!m_haveSurvey)
         return;
-    m_preview.update(m_original, m_draft.recipe(), settings());
+    m_preview.update(m_original, draft().recipe(), settings());
     showCanvases();
 
     const RecipeOutcome &outcome = m_preview.outcome();
     QStringList lines;
     int applied = 0;
-    for (const RecipeDraft::Entry &e : m_draft.entries()) {
+    for (const RecipeDraft::Entry &e : draft().entries()) {
         if (!e.on)
             lines << e.step.text() + QStringLiteral(": off");
         else if (applied < outcome.reports.size())
@@ -543,16 +251,7 @@ void ProcessWindow::loadRecipe()
 
 void ProcessWindow::loadRecipeFile(const QString &path)
 {
-    QString error;
-    const std::optional<Recipe> recipe = Recipe::load(path, &error);
-    if (!recipe) {
-        showFailure(this, kTitle, QStringLiteral("The recipe was not loaded."), error);
-        return;
-    }
-    m_draft.load(*recipe);
-    showSteps();
-    m_steps->setCurrentRow(m_draft.size() - 1);
-    updatePreview();
+    m_editor->loadRecipeFile(path);
 }
 
 void ProcessWindow::saveRecipe()
@@ -565,7 +264,7 @@ void ProcessWindow::saveRecipe()
         return;
     const QString what = QStringLiteral("The recipe was not saved to %1.").arg(path);
     const AppError e =
-        m_draft.recipe().save(path, {QStringLiteral("Recipe made on ") + QFileInfo(m_path).fileName()});
+        draft().recipe().save(path, {QStringLiteral("Recipe made on ") + QFileInfo(m_path).fileName()});
     if (e.isError())
         showFailure(this, kTitle, what, e.description);
 }
@@ -586,7 +285,7 @@ void ProcessWindow::saveAs()
         !FileChooser::confirmReplace(this, kTitle, target))
         return;
     const QString what = QStringLiteral("The processed survey was not written to %1.").arg(target);
-    const ProcessedSurvey survey(m_preview.outcome().grid, m_host.shownSurveySlot(), m_draft.recipe(),
+    const ProcessedSurvey survey(m_preview.outcome().grid, m_host.shownSurveySlot(), draft().recipe(),
                                  m_path);
     ProcessedSurvey::Outcome outcome;
     {
@@ -607,8 +306,7 @@ void ProcessWindow::saveAs()
     // The new survey already holds these steps (and its recipe records them): start afresh,
     // so that nothing is applied twice.
     if (QFileInfo(m_host.shownSurveyPath()).absoluteFilePath() == QFileInfo(target).absoluteFilePath()) {
-        m_draft = RecipeDraft();
-        showSteps();
+        m_editor->setDraft(RecipeDraft());
         refresh();
         updatePreview();
     }

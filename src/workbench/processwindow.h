@@ -1,7 +1,7 @@
 #pragma once
 
 #include "processpreview.h"
-#include "recipedraft.h"
+#include "recipeeditor.h"
 #include "siteview.h"
 #include "surveygrid.h"
 
@@ -30,7 +30,7 @@ class ProcessWindow final : public QWidget
     Q_DISABLE_COPY_MOVE(ProcessWindow)
 
 public:
-    static constexpr int MaxFields = 3;
+    static constexpr int MaxFields = RecipeEditor::MaxFields;
 
     explicit ProcessWindow(WorkbenchHost &host, QWidget *parent = nullptr);
 
@@ -38,37 +38,37 @@ public:
     // survey changed.
     void refresh();
 
-    // Adds the step chosen in the list with the values in its boxes.
-    void addStep();
-    // Puts the step in the boxes in the place of the selected one.
-    void changeStep();
-    void removeStep();
-    void moveStep(int delta);
+    // The recipe's edits, as the editor's buttons run them.
+    void addStep() { m_editor->addStep(); }
+    void changeStep() { m_editor->changeStep(); }
+    void removeStep() { m_editor->removeStep(); }
+    void moveStep(int delta) { m_editor->moveStep(delta); }
     void loadRecipe();
     // Takes the steps of a recipe file in place of the window's; a file that cannot be read
     // is reported and the steps stay.
     void loadRecipeFile(const QString &path);
     void saveRecipe();
     void saveAs();
-    void undo();
-    void redo();
+    void undo() { m_editor->undo(); }
+    void redo() { m_editor->redo(); }
     // Gives the block fields a block (x = H, y = V) and, when a step is selected, gives it
     // that block.
-    void takeBlock(const QRect &positions);
+    void takeBlock(const QRect &positions) { m_editor->takeBlock(positions); }
     // The whole survey as large as the pictures allow.
     void fitPictures();
 
-    const RecipeDraft &draft() const { return m_draft; }
+    const RecipeDraft &draft() const { return m_editor->draft(); }
+    RecipeEditor *editor() const { return m_editor; }
     const ProcessPreview &preview() const { return m_preview; }
     QString reportText() const;
 
-    QComboBox *stepChoice() const { return m_stepName; }
-    QDoubleSpinBox *numberField(int i) const { return m_numbers[std::size_t(i)]; }
-    QComboBox *choiceField(int i) const { return m_choices[std::size_t(i)]; }
+    QComboBox *stepChoice() const { return m_editor->stepChoice(); }
+    QDoubleSpinBox *numberField(int i) const { return m_editor->numberField(i); }
+    QComboBox *choiceField(int i) const { return m_editor->choiceField(i); }
     // "Only in block" and its positions V1, V2, H1, H2.
-    QCheckBox *blockChoice() const { return m_inBlock; }
-    RangeSpinBox *blockField(int i) const { return m_blockFields[std::size_t(i)]; }
-    QListWidget *stepList() const { return m_steps; }
+    QCheckBox *blockChoice() const { return m_editor->blockChoice(); }
+    RangeSpinBox *blockField(int i) const { return m_editor->blockField(i); }
+    QListWidget *stepList() const { return m_editor->stepList(); }
     ProcessCanvas *canvas(ProcessPreview::Picture which) const { return m_canvases[std::size_t(which)]; }
     ProcessCanvas *originalMap() const { return canvas(ProcessPreview::Picture::Original); }
     ProcessCanvas *processedMap() const { return canvas(ProcessPreview::Picture::Processed); }
@@ -78,14 +78,6 @@ public:
     QLabel *emptyNote() const { return m_empty; }
 
 private:
-    void showFields();
-    // The selected step's name and values in the boxes, ready to be changed.
-    void showSelectedStep();
-    std::optional<ProcessingStep> stepInFields();
-    void showSteps();
-    void showRowButtons();
-    // The steps again after an undo or a redo.
-    void showDraft();
     void showReadout(ProcessCanvas *canvas, const QPointF &point);
     void updatePreview();
     void showPictures();
@@ -97,26 +89,16 @@ private:
     SurveyGrid m_original;
     QString m_path;
     bool m_haveSurvey = false;
-    RecipeDraft m_draft;
     ProcessPreview m_preview;
 
     QLabel *m_empty = nullptr;
     QWidget *m_body = nullptr;
-    QComboBox *m_stepName = nullptr;
-    std::array<QLabel *, MaxFields> m_fieldLabels{};
-    std::array<QDoubleSpinBox *, MaxFields> m_numbers{};
-    std::array<QComboBox *, MaxFields> m_choices{};
-    QCheckBox *m_inBlock = nullptr;
-    std::array<RangeSpinBox *, 4> m_blockFields{};
-    QListWidget *m_steps = nullptr;
-    std::array<QPushButton *, 3> m_rowButtons{};  // up, down, remove
-    std::array<QPushButton *, 2> m_undoButtons{}; // undo, redo
+    RecipeEditor *m_editor = nullptr;
     SiteView m_view;
     bool m_fitted = true; // the pictures follow the window's size until zoomed or moved
     std::array<ProcessCanvas *, 3> m_canvases{};
     QLabel *m_readout = nullptr;
     QComboBox *m_contrast = nullptr;
     QPlainTextEdit *m_reports = nullptr;
-    QPushButton *m_change = nullptr;
     QPushButton *m_saveAs = nullptr;
 };

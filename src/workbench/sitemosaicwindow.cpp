@@ -11,8 +11,8 @@
 #include "sitebalance.h"
 #include "sitecanvas.h"
 #include "siteexporter.h"
-#include "sitereport.h"
 #include "sitefile.h"
+#include "sitereport.h"
 #include "siteview.h"
 #include "surveyexporter.h"
 #include "surveygrid.h"
@@ -74,6 +74,7 @@ SiteMosaicWindow::SiteMosaicWindow(QWidget *parent, UrlOpener *opener)
     m_canvas = new SiteCanvas(this);
     m_canvas->setSite(&m_site, &m_picture);
     row->addWidget(m_canvas, 1);
+    row->addWidget(buildRecipe(), 0);
     layout->addLayout(row, 1);
 
     m_readout = new QLabel(this);
@@ -100,7 +101,7 @@ SiteMosaicWindow::SiteMosaicWindow(QWidget *parent, UrlOpener *opener)
     });
     connect(m_canvas, &SiteCanvas::tileDropped, this, &SiteMosaicWindow::moveTile);
 
-    resize(1000, 760);
+    resize(1280, 760);
     newSite();
 }
 
@@ -356,6 +357,10 @@ void SiteMosaicWindow::takeGeoreference()
     // Only where the readings lie changes: no survey is read again.
     m_assembly.raster.setGeoTransform(m_site.geoTransform());
     m_assembly.raster.setEpsg(m_site.georeference.epsg);
+    if (!m_processed.isEmpty()) {
+        m_processed.setGeoTransform(m_site.geoTransform());
+        m_processed.setEpsg(m_site.georeference.epsg);
+    }
     if (m_lastPoint.x() >= 0)
         showPoint(m_lastPoint);
 }
@@ -380,8 +385,8 @@ void SiteMosaicWindow::reassemble(bool keepView)
 
 void SiteMosaicWindow::showAssembly(bool keepView)
 {
-    m_status->setText(m_assembly.problems.join(QLatin1Char('\n')));
     m_canvas->setPictureCorner(QPoint(m_assembly.left, m_assembly.top));
+    processSite(); // and the status line
     redrawPicture();
     if (!keepView)
         m_canvas->fitSite();
@@ -391,8 +396,8 @@ void SiteMosaicWindow::redrawPicture()
 {
     SitePictureSettings s;
     s.scale = m_scale->currentIndex();
-    m_clip = SitePicture::clipRange(m_assembly.raster, m_low->value(), m_high->value());
-    SitePicture::renderInto(m_assembly.raster, m_clip, SitePicture::colours(s.scale, false), m_picture);
+    m_clip = SitePicture::clipRange(processed(), m_low->value(), m_high->value());
+    SitePicture::renderInto(processed(), m_clip, SitePicture::colours(s.scale, false), m_picture);
     m_canvas->update();
     if (m_lastPoint.x() >= 0)
         showPoint(m_lastPoint);
@@ -470,7 +475,7 @@ void SiteMosaicWindow::showPoint(const QPointF &sitePoint)
         text = QStringLiteral("No tile   ");
     }
     text += QStringLiteral("E %1   N %2").arg(figure(s->easting), figure(s->northing));
-    const Raster &r = m_assembly.raster;
+    const Raster &r = processed();
     const int row = s->row - m_assembly.top, column = s->column - m_assembly.left;
     if (s->tile >= 0 && row >= 0 && column >= 0 && row < r.height() && column < r.width()) {
         const double x = r.at(row, column);
@@ -578,6 +583,7 @@ void SiteMosaicWindow::newSite()
     m_path.clear();
     m_folder.clear();
     clearUndo();
+    showRecipe();
     showGeoreference();
     showTiles();
     setModified(false);
@@ -609,6 +615,7 @@ bool SiteMosaicWindow::openSiteFile(const QString &path)
     m_site = read.site;
     m_path = QFileInfo(path).absoluteFilePath();
     clearUndo();
+    showRecipe();
     m_folder = QFileInfo(path).absolutePath();
     m_tiles->setCurrentRow(-1);
     showGeoreference();
@@ -837,7 +844,10 @@ void SiteMosaicWindow::undo()
 {
     if (m_undo.empty())
         return;
+    // The recipe's edits have an undo of their own.
+    Recipe recipe = m_site.recipe;
     m_site = std::move(m_undo.back());
+    m_site.recipe = std::move(recipe);
     m_undo.pop_back();
     m_undoButton->setEnabled(!m_undo.empty());
     showTiles();
@@ -942,6 +952,8 @@ void SiteMosaicWindow::exportSite()
                                   UserDialogs::Icon::Information, UserDialogs::Ok);
         return;
     }
+    if (recipeRefused())
+        return;
     QFileDialog dialog(this, QStringLiteral("Export site"), surveyFolder(),
                        QStringLiteral("GeoTIFF (*.tif);;ESRI ASCII grid (*.asc);;Surfer text grid (*.grd);;"
                                       "XYZ text (*.xyz);;CSV (*.csv);;Picture with world file (*.png)"));
@@ -961,7 +973,8 @@ void SiteMosaicWindow::exportSite()
         picture.lowPercentile = m_low->value();
         picture.highPercentile = m_high->value();
         SiteExporter exporter;
-        if (exporter.write(m_assembly.raster, m_site.name, picture, *format, path, m_site.georeference.unit))
+        if (exporter.write(processed(), m_site.name, picture, *format, path, m_site.georeference.unit,
+                           m_site.recipe.text()))
             m_status->setText(QStringLiteral("Exported to %1").arg(QDir::toNativeSeparators(path)));
         else
             problem = exporter.error();
@@ -977,6 +990,8 @@ void SiteMosaicWindow::reportSite()
                                   UserDialogs::Icon::Information, UserDialogs::Ok);
         return;
     }
+    if (recipeRefused())
+        return;
     // The header first: it is kept in the site, whatever becomes of the report.
     QDialog headerDialog(this);
     headerDialog.setObjectName(QStringLiteral("siteReportDialog"));
@@ -1024,7 +1039,7 @@ void SiteMosaicWindow::reportSite()
     if (path.isEmpty())
         return;
     SiteReportInput input;
-    input.raster = &m_assembly.raster;
+    input.raster = &processed();
     input.site = m_site;
     input.picture.scale = m_scale->currentIndex();
     input.picture.lowPercentile = m_low->value();

@@ -20,6 +20,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
+class RecipeEditor;
 class SiteCanvas;
 class UrlOpener;
 
@@ -38,6 +39,13 @@ public:
     const Site &site() const { return m_site; }
     QString sitePath() const { return m_path; }
     const SiteAssembly &assembly() const { return m_assembly; }
+    // The site as drawn, exported and reported: the assembly processed by the site's recipe
+    // (the assembly itself without a recipe, or when the recipe cannot be applied).
+    const Raster &processed() const;
+    RecipeEditor *recipeEditor() const { return m_recipe; }
+    // Takes the steps of a recipe file in place of the site's, as one edit of the recipe; a
+    // file that cannot be read is reported and the steps stay.
+    void loadRecipeFile(const QString &path);
     // The whole site as drawn, one pixel per position; rebuilt only when the site or the
     // colours change.
     const QImage &picture() const { return m_picture; }
@@ -77,6 +85,15 @@ protected:
 
 private:
     QWidget *buildControls();
+    QWidget *buildRecipe();
+    // The recipe's steps in its editor, with nothing to undo.
+    void showRecipe();
+    // Applies the site's recipe to the assembly again.
+    void processSite();
+    // True, after a box saying so, when the recipe could not be applied.
+    bool recipeRefused();
+    void loadRecipe();
+    void saveRecipe();
     // Reads every survey again and redraws; keepView leaves the pan and zoom as they are.
     void reassemble(bool keepView);
     // Shows m_assembly as it stands.
@@ -110,6 +127,9 @@ private:
     QString m_lastSurveyFolder; // where Add surveys last took files from
     SiteAssembly m_assembly;
     GdalTileReader m_foreignReader; // raster and point tiles
+    Raster m_processed; // empty without a recipe, or when it could not be applied
+    QString m_recipeError;
+    RecipeEditor *m_recipe = nullptr;
     QImage m_picture;
     ClipRange m_clip;
     bool m_modified = false;

@@ -126,6 +126,24 @@ private slots:
         QCOMPARE(siteToJson(r.site), text);
     }
 
+    // A recipe is kept in order as the steps' texts; a site without one writes no such key,
+    // so older files read and write as they did.
+    void recipeRoundTrip()
+    {
+        Site site = fullSite();
+        QVERIFY(siteToJson(site).indexOf("recipe") < 0);
+        QVERIFY(!parseSite(siteToJson(site)).site.recipe.size());
+        site.recipe =
+            *Recipe::parse(QStringLiteral("destripe rows median 5\ndespike 2 3 in 0-40 10-20\nadd 0.5"));
+        const QByteArray json = siteToJson(site);
+        const QJsonArray steps = QJsonDocument::fromJson(json).object()["recipe"].toArray();
+        QCOMPARE(steps, (QJsonArray{"destripe rows median 5", "despike 2 3 in 0-40 10-20", "add 0.5"}));
+        const SiteReadResult back = parseSite(json);
+        QVERIFY2(back.ok(), qPrintable(back.problems.join('\n')));
+        QVERIFY(back.site == site);
+        QCOMPARE(siteToJson(back.site), json);
+    }
+
     void absentKeysTakeDefaults()
     {
         const SiteReadResult r = parseSite(R"({"tiles": [{"file": "a.txt", "row": 1, "column": 2}]})");
@@ -355,6 +373,12 @@ private slots:
         QTest::newRow("far too large")
             << withTile(R"({"file": "b.txt", "row": 2147483647, "column": 2147483647})")
             << "Tile 2 (b.txt), key \"row\": 2147483647 makes the site larger";
+        QTest::newRow("recipe not a list")
+            << QByteArray(R"({"recipe": "add 1"})") << "Key \"recipe\": not a list of step texts.";
+        QTest::newRow("recipe step not a text")
+            << QByteArray(R"({"recipe": ["add 1", 2]})") << "Key \"recipe\", step 2: not a step text.";
+        QTest::newRow("recipe bad step")
+            << QByteArray(R"({"recipe": ["despike 12 3"]})") << "Key \"recipe\", step 1: despike: R must be";
     }
 
     void refusesBadFile()

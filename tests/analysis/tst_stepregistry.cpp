@@ -85,6 +85,48 @@ private slots:
             }
         }
     }
+
+    // A number is taken within the table's range, its ends as the table says, and refused just
+    // beyond them with the range in the message; an editor never offers what is refused.
+    void numbersTakeTheTablesRange()
+    {
+        int checked = 0;
+        for (const StepDefinition &d : stepDefinitions()) {
+            const QStringList words = initialWords(d);
+            for (int i = 0; i < d.parameters.size(); ++i) {
+                const StepParameter &p = d.parameters[i];
+                if (p.type != StepParameter::Type::Number)
+                    continue;
+                QVERIFY2(p.takes.contains(p.minimum) && p.takes.contains(p.maximum), qPrintable(d.name));
+                const auto parsed = [&](double x, QString *error = nullptr) {
+                    QStringList w = words;
+                    w[i + 1] = numberText(x);
+                    return ProcessingStep::parse(w.join(QLatin1Char(' ')), error);
+                };
+                for (const auto &[end, open, outward] : {std::tuple{p.takes.low, p.takes.lowOpen, -1.0},
+                                                         std::tuple{p.takes.high, p.takes.highOpen, 1.0}}) {
+                    if (!std::isfinite(end))
+                        continue;
+                    ++checked;
+                    QCOMPARE(parsed(end).has_value(), !open);
+                    const double beyond = end + outward * 0.001;
+                    QString error;
+                    QVERIFY(!parsed(beyond, &error));
+                    QCOMPARE(error, QStringLiteral("%1: %2 must be %3, not \"%4\"")
+                                        .arg(d.name, p.name, p.takes.text(), numberText(beyond)));
+                }
+            }
+        }
+        QCOMPARE(checked, 9); // P and S at both ends, K above 0, T at both ends of destripe and zmt
+        QCOMPARE(stepDefinition(QStringLiteral("clip-percentile"))->parameters[0].takes.text(),
+                 QStringLiteral("a number above 0 and below 50"));
+        QCOMPARE(stepDefinition(QStringLiteral("despike"))->parameters[1].takes.text(),
+                 QStringLiteral("a number above 0"));
+        QCOMPARE(stepDefinition(QStringLiteral("gaussian"))->parameters[0].takes.text(),
+                 QStringLiteral("a number from 0.5 to 5"));
+        QCOMPARE(stepDefinition(QStringLiteral("add"))->parameters[0].takes.text(),
+                 QStringLiteral("a number"));
+    }
 };
 
 QUORVANE_TEST_MAIN_CORE(tst_StepRegistry)

@@ -438,6 +438,106 @@ private slots:
         QCOMPARE(description, QStringLiteral("Site Field\nReadings in nT"));
     }
 
+    // The site's own recipe runs on the assembled site, across the tiles' border (a row's level
+    // is taken over both tiles), then --recipe, then each --step; the steps are reported one
+    // a line and recorded in the export and the report.
+    void siteRecipe()
+    {
+        QFile::remove(QStringLiteral("plain.tif"));
+        QCOMPARE(runCli({"mosaic", "site.qvsite", "-o", "plain.tif"}).status, 0);
+        TiffContents plain;
+        QVERIFY(readTiff(QStringLiteral("plain.tif"), plain));
+        // The plain oracle: each row moved from its mean to the mean of every reading.
+        std::vector<double> want = plain.values;
+        double all = 0;
+        int count = 0;
+        for (double x : plain.values)
+            if (x != -9999) {
+                all += x;
+                ++count;
+            }
+        for (int v = 0; v < plain.height; ++v) {
+            double sum = 0;
+            int n = 0;
+            for (int h = 0; h < plain.width; ++h)
+                if (const double x = plain.values[std::size_t(v * plain.width + h)]; x != -9999) {
+                    sum += x;
+                    ++n;
+                }
+            for (int h = 0; h < plain.width; ++h)
+                if (double &x = want[std::size_t(v * plain.width + h)]; x != -9999)
+                    x = ((x - sum / n + all / count) + 1) * 2 + 0.5;
+        }
+
+        QByteArray site = kSite;
+        site.replace("\"epsg\": 32630,", "\"epsg\": 32630, \"recipe\": [\"destripe rows mean\", \"add 1\"],");
+        writeFile(QStringLiteral("processed.qvsite"), site);
+        writeFile(QStringLiteral("double.txt"), "# twice\nmultiply 2\n");
+        QFile::remove(QStringLiteral("processed.tif"));
+        const Run r = runCli({"mosaic", "processed.qvsite", "-o", "processed.tif", "--step", "add 0.5",
+                              "--recipe", "double.txt"});
+        QVERIFY2(r.status == 0, r.err.constData());
+        QCOMPARE(r.out.count('\n'), 4);
+        TiffContents t;
+        QVERIFY(readTiff(QStringLiteral("processed.tif"), t));
+        QCOMPARE(t.values.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i)
+            QVERIFY2(qAbs(t.values[i] - want[i]) <= 1e-6 * qAbs(want[i]), // a GeoTIFF holds Float32
+                     qPrintable(QStringLiteral("%1: %2, not %3").arg(i).arg(t.values[i]).arg(want[i])));
+        QCOMPARE(readFile(QStringLiteral("processed.qvsite")), site);
+        GdalContext gdal;
+        GDALDatasetH ds = GDALOpen("processed.tif", GA_ReadOnly);
+        QVERIFY(ds);
+        const QString description =
+            QString::fromUtf8(GDALGetMetadataItem(ds, "TIFFTAG_IMAGEDESCRIPTION", nullptr));
+        GDALClose(ds);
+        QCOMPARE(description,
+                 QStringLiteral("Site Field\nProcessed by the recipe:\ndestripe rows mean\nadd 1\n"
+                                "multiply 2\nadd 0.5"));
+
+        QCOMPARE(runCli({"mosaic", "processed.qvsite", "-o", "processed.pdf", "--step", "add 0.5"}).status,
+                 0);
+        QPdfDocument document;
+        QCOMPARE(document.load(QStringLiteral("processed.pdf")), QPdfDocument::Error::None);
+        const QString text = document.getAllText(0).text().simplified();
+        for (const char *piece : {"processed", "step: destripe rows mean", "step: add 0.5", "0, 1 b.txt"})
+            QVERIFY2(text.contains(QLatin1String(piece)),
+                     qPrintable(QLatin1String(piece) + " not in: " + text));
+    }
+
+    // A bad step or recipe is refused before any survey is read; nothing is written.
+    void siteRecipeRefusals_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("bad step") << QStringList{"--step", "despike 12 3"}
+                                  << QByteArray("despike: R must be");
+        QTest::newRow("step without text") << QStringList{"--step"} << QByteArray("--step needs a step text");
+        QTest::newRow("missing recipe") << QStringList{"--recipe", "none.txt"} << QByteArray("none.txt");
+        QTest::newRow("recipe twice")
+            << QStringList{"--recipe", "a.txt", "--recipe", "b.txt"} << QByteArray("--recipe given twice");
+        QTest::newRow("bad site recipe")
+            << QStringList{"--site", "badrecipe.qvsite"} << QByteArray("Key \"recipe\", step 1: gaussian");
+    }
+
+    void siteRecipeRefusals()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, message);
+        writeFile(QStringLiteral("badrecipe.qvsite"),
+                  R"({"recipe": ["gaussian 9"], "tiles": [{"file": "a.txt", "row": 0, "column": 0}]})");
+        QString site = QStringLiteral("site.qvsite");
+        if (options.value(0) == QLatin1String("--site")) {
+            site = options.value(1);
+            options = options.mid(2);
+        }
+        QFile::remove(QStringLiteral("x.tif"));
+        const Run r = runCli(QStringList{"mosaic", site, "-o", "x.tif"} + options);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(message), r.err.constData());
+        QVERIFY(!QFile::exists(QStringLiteral("x.tif")));
+    }
+
     void help()
     {
         const Run r = runCli({"mosaic", "--help"});
@@ -445,6 +545,7 @@ private slots:
         QVERIFY(r.out.contains("Usage: quorvane-cli mosaic SITE -o OUT"));
         QVERIFY(r.out.contains("ending in .pdf"));
         QVERIFY(r.out.contains("--survey-date YYYY-MM-DD"));
+        QVERIFY(r.out.contains("--step \"TEXT\"") && r.out.contains("--recipe RECIPE"));
         QVERIFY(runCli({"--help"}).out.contains("mosaic SITE -o OUT"));
     }
 };

@@ -1,5 +1,6 @@
 #include "foreigntiledialog.h"
 #include "global.h"
+#include "recipeeditor.h"
 #include "recordingdialogs.h"
 #include "recordingopener.h"
 #include "sitecanvas.h"
@@ -725,6 +726,68 @@ private slots:
         QCOMPARE(guessPointColumns(pointFileHeader(path)), columns);
         QCOMPARE(pointColumn(" 4 "), QJsonValue(4));
         QCOMPARE(pointColumn("0"), QJsonValue("0"));
+    }
+
+    // The site's recipe: edited as the Process window edits one, applied to the whole site
+    // (lines run across the tiles' border), drawn, undone and redone on its own buttons while
+    // the tiles' undo leaves it alone, saved in the site file and shown again on opening.
+    void siteRecipe()
+    {
+        const QString folder = inWork(QStringLiteral("recipe"));
+        QDir().mkpath(folder);
+        const sitefixtures::GeneratedSite g = sitefixtures::writeGeneratedSite(folder, 1, 2, 8, 5u);
+        SiteMosaicWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.openSiteFile(g.path));
+        const Raster plain = w.assembly().raster;
+        const QImage plainPicture = w.picture().copy();
+        QCOMPARE(w.processed(), plain);
+        QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("undoEdit"))->isEnabled());
+
+        RecipeEditor *editor = w.recipeEditor();
+        editor->stepChoice()->setCurrentText(QStringLiteral("destripe"));
+        editor->choiceField(0)->setCurrentText(QStringLiteral("rows"));
+        editor->choiceField(1)->setCurrentText(QStringLiteral("mean"));
+        click(w, "addStep");
+        QCOMPARE(w.site().recipe.text(), QStringLiteral("destripe rows mean\n"));
+        QVERIFY(w.isModified());
+        const Raster destriped = Recipe::parse(QStringLiteral("destripe rows mean"))->apply(plain).raster;
+        QCOMPARE(w.processed(), destriped);
+        QVERIFY(w.processed() != plain);
+        QCOMPARE(w.assembly().raster, plain); // balancing still sees the readings as read
+
+        // The tiles' undo takes back a tile's offset, not the recipe.
+        auto *list = w.findChild<QListWidget *>(QStringLiteral("tileList"));
+        list->setCurrentRow(1);
+        w.setTileOffset(1, 5);
+        click(w, "undoButton");
+        QCOMPARE(w.site().tiles[1].offset, 0.0);
+        QCOMPARE(w.site().recipe.text(), QStringLiteral("destripe rows mean\n"));
+        QCOMPARE(w.processed(), destriped);
+
+        click(w, "undoEdit");
+        QVERIFY(w.site().recipe.isEmpty());
+        QCOMPARE(w.processed(), plain);
+        QCOMPARE(w.picture(), plainPicture);
+        click(w, "redoEdit");
+        QCOMPARE(w.site().recipe.text(), QStringLiteral("destripe rows mean\n"));
+        QCOMPARE(w.processed(), destriped);
+
+        click(w, "saveButton");
+        QVERIFY(!w.isModified());
+        const SiteReadResult saved = readSiteFile(g.path);
+        QVERIFY2(saved.ok(), qPrintable(saved.problems.join('\n')));
+        QCOMPARE(saved.site.recipe.text(), QStringLiteral("destripe rows mean\n"));
+
+        click(w, "newButton");
+        QCOMPARE(editor->stepList()->count(), 0);
+        QVERIFY(w.openSiteFile(g.path));
+        QCOMPARE(editor->stepList()->count(), 1);
+        QCOMPARE(editor->stepList()->item(0)->text(), QStringLiteral("destripe rows mean"));
+        QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("undoEdit"))->isEnabled());
+        QCOMPARE(w.processed(), destriped);
+        QVERIFY(m_dialogs.messages.isEmpty());
     }
 
     // A missing survey is reported once and its square drawn empty; the rest is drawn.
