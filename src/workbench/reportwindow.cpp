@@ -21,6 +21,7 @@
 #include "workbenchhost.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -76,6 +77,20 @@ ReportWindow::ReportWindow(WorkbenchHost &host, UrlOpener &opener, QWidget *pare
     m_summary->setWordWrap(true);
     m_summary->setFixedWidth(480);
     body->addWidget(m_summary);
+
+    auto *viewRow = new QHBoxLayout;
+    auto *viewLabel = new QLabel(QStringLiteral("Beside the map"), m_body);
+    m_secondView = new QComboBox(m_body);
+    m_secondView->setObjectName(QStringLiteral("secondView"));
+    m_secondView->addItem(QStringLiteral("Nothing"));
+    m_secondView->addItem(QStringLiteral("Relief"), int(ViewMode::Relief));
+    m_secondView->addItem(QStringLiteral("Traces"), int(ViewMode::Traces));
+    m_secondView->setToolTip(QStringLiteral("A second view of the survey beside the map, the same size"));
+    viewLabel->setBuddy(m_secondView);
+    viewRow->addWidget(viewLabel);
+    viewRow->addWidget(m_secondView);
+    viewRow->addStretch();
+    body->addLayout(viewRow);
 
     auto *headerBox = new QGroupBox(QStringLiteral("Header of the page"), m_body);
     headerBox->setToolTip(QStringLiteral("Kept in the survey's NAME.geo.txt once the report is written"));
@@ -229,6 +244,8 @@ void ReportWindow::writeReport()
     input.picture = pictureSettings(m_host.mapControls(), 4,
                                     palette().color(QPalette::Disabled, QPalette::WindowText).rgb());
     input.date = QDate::currentDate();
+    if (const QVariant view = m_secondView->currentData(); view.isValid())
+        input.view = ViewMode(view.toInt());
     SurveyReport report(input);
     bool written = false;
     {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -30,6 +31,8 @@ public:
 
     QLineEdit *fileName() const { return m_fileName; }
     QCheckBox *openWhenWritten() const { return m_open; }
+    // What the page shows beside the map: nothing, the relief or the traces.
+    QComboBox *secondView() const { return m_secondView; }
     QLabel *summary() const { return m_summary; }
     QLabel *statusNote() const { return m_status; }
     QLabel *emptyNote() const { return m_empty; }
@@ -58,6 +61,7 @@ private:
     QLineEdit *m_fileName = nullptr;
     QLabel *m_summary = nullptr;
     ReportHeaderFields *m_header = nullptr;
+    QComboBox *m_secondView = nullptr;
     QCheckBox *m_open = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_write = nullptr;
