@@ -1,6 +1,7 @@
 #pragma once
 
 #include "siteview.h"
+#include "surveyview.h"
 
 #include <QImage>
 #include <QWidget>
@@ -21,6 +22,8 @@ public:
 
     // The site and its picture belong to the window and must outlive the canvas's use.
     void setSite(const Site *site, const QImage *picture);
+    // Lines drawn over the picture (contours), in positions; owned by the window.
+    void setLines(const ViewLayers *lines);
     void setSelectedTile(int index);
     void setShowOutlines(bool show);
     bool showOutlines() const { return m_outlines; }
@@ -54,6 +57,7 @@ private:
 
     const Site *m_site = nullptr;
     const QImage *m_picture = nullptr;
+    const ViewLayers *m_lines = nullptr;
     SiteView m_view;
     int m_selected = -1;
     bool m_outlines = false;

@@ -3,6 +3,7 @@
 #include "site.h"
 #include "siteassembly.h"
 #include "sitepicture.h"
+#include "siteviewlayer.h"
 #include "writeguard.h"
 
 #include <QImage>
@@ -20,6 +21,7 @@ class QListWidget;
 class QPushButton;
 class QSpinBox;
 class SiteCanvas;
+class SiteViewControls;
 class UrlOpener;
 
 // Tools > Site mosaic: surveys placed on a site's grid of tiles, assembled into one picture
@@ -40,6 +42,9 @@ public:
     // The whole site as drawn, one pixel per position; rebuilt only when the site or the
     // colours change.
     const QImage &picture() const { return m_picture; }
+    // The view over the colours (relief, contours) and its controls.
+    const SiteViewLayer &viewLayer() const { return m_viewLayer; }
+    SiteViewControls *viewControls() const { return m_viewControls; }
     ClipRange clipRange() const { return m_clip; }
     SiteCanvas *canvas() const { return m_canvas; }
     QString readout() const;
@@ -103,6 +108,8 @@ private:
     QString m_lastSurveyFolder; // where Add surveys last took files from
     SiteAssembly m_assembly;
     QImage m_picture;
+    SiteViewLayer m_viewLayer;
+    SiteViewControls *m_viewControls = nullptr;
     ClipRange m_clip;
     bool m_modified = false;
     QPointF m_lastPoint{-1, -1};
