@@ -3,7 +3,9 @@
 #include "processpreview.h"
 #include "recipedraft.h"
 #include "siteview.h"
+#include "shownsurvey.h"
 #include "surveygrid.h"
+#include "toolwindow.h"
 
 #include <QWidget>
 
@@ -24,7 +26,7 @@ class WorkbenchHost;
 // beside the original and what it removed, with each step's report, and saved as a
 // processed survey. The three pictures zoom and pan together; every edit of the recipe can
 // be undone.
-class ProcessWindow final : public QWidget
+class ProcessWindow final : public ToolWindow
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProcessWindow)
@@ -32,7 +34,8 @@ class ProcessWindow final : public QWidget
 public:
     static constexpr int MaxFields = 3;
 
-    explicit ProcessWindow(WorkbenchHost &host, QWidget *parent = nullptr);
+    // shown: the survey the Tools windows share; without one the window follows the host alone.
+    explicit ProcessWindow(WorkbenchHost &host, QWidget *parent = nullptr, ShownSurvey *shown = nullptr);
 
     // Reads the survey and the controls again; the recipe is applied again only when the
     // survey changed.
@@ -75,7 +78,6 @@ public:
     const SiteView &view() const { return m_view; }
     QLabel *readout() const { return m_readout; }
     QComboBox *contrastChoice() const { return m_contrast; }
-    QLabel *emptyNote() const { return m_empty; }
 
 private:
     void showFields();
@@ -90,18 +92,19 @@ private:
     void updatePreview();
     void showPictures();
     void showCanvases();
-    void setSurvey(const SurveyGrid &grid, const QString &path);
+    void setSurvey();
     PictureSettings settings() const;
 
     WorkbenchHost &m_host;
-    SurveyGrid m_original;
+    ShownSurvey m_ownShown;
+    ShownSurvey &m_shown;
+    quint64 m_revision = 0; // of the shown survey this window last took
+    SurveyGrid m_original;  // as it was then
     QString m_path;
     bool m_haveSurvey = false;
     RecipeDraft m_draft;
     ProcessPreview m_preview;
 
-    QLabel *m_empty = nullptr;
-    QWidget *m_body = nullptr;
     QComboBox *m_stepName = nullptr;
     std::array<QLabel *, MaxFields> m_fieldLabels{};
     std::array<QDoubleSpinBox *, MaxFields> m_numbers{};

@@ -1,9 +1,6 @@
 #include "reportwindow.h"
 
-#include "appicons.h"
 #include "busycursor.h"
-#include "designfont.h"
-#include "failurebox.h"
 #include "filechooser.h"
 #include "georeferencefile.h"
 #include "global.h"
@@ -38,49 +35,38 @@ namespace {
 const QString kTitle = QStringLiteral("Report");
 } // namespace
 
-ReportWindow::ReportWindow(WorkbenchHost &host, UrlOpener &opener, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_host(host),
-      m_opener(opener)
+ReportWindow::ReportWindow(WorkbenchHost &host, UrlOpener &opener, QWidget *parent, ShownSurvey *shown)
+    : ToolWindow(QStringLiteral("ReportWindow"), kTitle,
+                 QStringLiteral("No survey is shown. Open one with File > Open and report on it here."),
+                 QStringLiteral("writeReport"), parent),
+      m_host(host), m_opener(opener), m_shown(shown ? *shown : m_ownShown)
 {
-    setObjectName(QStringLiteral("ReportWindow"));
-    setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
-    setWindowIcon(QIcon(AppIcons::program()));
-    setWindowTitle(kTitle);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    m_empty = new QLabel(
-        QStringLiteral("No survey is shown. Open one with File > Open and report on it here."), this);
-    m_empty->setObjectName(QStringLiteral("emptyNote"));
-    m_empty->setWordWrap(true);
-    m_empty->setFixedWidth(420);
-    layout->addWidget(m_empty);
-
-    m_body = new QWidget(this);
-    auto *body = new QVBoxLayout(m_body);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    emptyNote()->setFixedWidth(420);
+    auto *body = new QVBoxLayout(content());
     body->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_body);
+    QWidget *const page = content();
 
     auto *fileRow = new QHBoxLayout;
-    fileRow->addWidget(new QLabel(QStringLiteral("File name"), m_body));
-    m_fileName = new QLineEdit(m_body);
+    fileRow->addWidget(new QLabel(QStringLiteral("File name"), page));
+    m_fileName = new QLineEdit(page);
     m_fileName->setObjectName(QStringLiteral("fileName"));
     m_fileName->setMinimumWidth(340);
-    auto *browse = new QPushButton(QStringLiteral("Browse..."), m_body);
+    auto *browse = new QPushButton(QStringLiteral("Browse..."), page);
     browse->setObjectName(QStringLiteral("browse"));
     fileRow->addWidget(m_fileName);
     fileRow->addWidget(browse);
     body->addLayout(fileRow);
 
-    m_summary = new QLabel(m_body);
+    m_summary = new QLabel(page);
     m_summary->setObjectName(QStringLiteral("summary"));
     m_summary->setWordWrap(true);
     m_summary->setFixedWidth(480);
     body->addWidget(m_summary);
 
     auto *viewRow = new QHBoxLayout;
-    auto *viewLabel = new QLabel(QStringLiteral("Beside the map"), m_body);
-    m_secondView = new QComboBox(m_body);
+    auto *viewLabel = new QLabel(QStringLiteral("Beside the map"), page);
+    m_secondView = new QComboBox(page);
     m_secondView->setObjectName(QStringLiteral("secondView"));
     m_secondView->addItem(QStringLiteral("Nothing"));
     m_secondView->addItem(QStringLiteral("Relief"), int(ViewMode::Relief));
@@ -92,7 +78,7 @@ ReportWindow::ReportWindow(WorkbenchHost &host, UrlOpener &opener, QWidget *pare
     viewRow->addStretch();
     body->addLayout(viewRow);
 
-    auto *headerBox = new QGroupBox(QStringLiteral("Header of the page"), m_body);
+    auto *headerBox = new QGroupBox(QStringLiteral("Header of the page"), page);
     headerBox->setToolTip(QStringLiteral("Kept in the survey's NAME.geo.txt once the report is written"));
     auto *headerLayout = new QVBoxLayout(headerBox);
     m_header = new ReportHeaderFields(headerBox);
@@ -100,51 +86,45 @@ ReportWindow::ReportWindow(WorkbenchHost &host, UrlOpener &opener, QWidget *pare
     body->addWidget(headerBox);
 
     m_open =
-        new QCheckBox(QStringLiteral("Open the report in the desktop's viewer once it is written"), m_body);
+        new QCheckBox(QStringLiteral("Open the report in the desktop's viewer once it is written"), page);
     m_open->setObjectName(QStringLiteral("openWhenWritten"));
     m_open->setChecked(true);
     body->addWidget(m_open);
 
-    m_status = new QLabel(m_body);
+    m_status = new QLabel(page);
     m_status->setObjectName(QStringLiteral("statusNote"));
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body->addWidget(m_status);
 
-    m_write = new QPushButton(QStringLiteral("Write report"), this);
+    m_write = new QPushButton(QStringLiteral("Write report"), page);
     m_write->setObjectName(QStringLiteral("writeReport"));
-    layout->addWidget(m_write, 0, Qt::AlignRight);
+    body->addWidget(m_write, 0, Qt::AlignRight);
 
     connect(browse, &QPushButton::clicked, this, &ReportWindow::browse);
     connect(m_write, &QPushButton::clicked, this, &ReportWindow::writeReport);
 
-    setSurvey(SurveyGrid{}, QString());
+    setSurvey();
 }
 
 void ReportWindow::refresh()
 {
-    const SurveyGrid &grid = m_host.shownSurvey();
-    const QString path = m_host.shownSurveyPath();
-    bool same = path == m_path;
-    for (int v = 0; same && v < SurveyGrid::Size; ++v)
-        for (int h = 0; same && h < SurveyGrid::Size; ++h)
-            same = grid.at(v, h) == m_grid.at(v, h);
-    if (!same)
-        setSurvey(grid, path);
+    m_shown.follow(m_host);
+    if (m_revision != m_shown.revision())
+        setSurvey();
     else
         showSummary();
 }
 
-void ReportWindow::setSurvey(const SurveyGrid &grid, const QString &path)
+void ReportWindow::setSurvey()
 {
-    m_grid = grid;
+    m_revision = m_shown.revision();
+    m_grid = m_shown.grid();
+    const QString path = m_shown.path();
     m_path = path;
     m_haveSurvey = !path.isEmpty();
-    m_empty->setVisible(!m_haveSurvey);
-    m_body->setVisible(m_haveSurvey);
-    m_write->setVisible(m_haveSurvey);
     m_status->clear();
-    setWindowTitle(m_haveSurvey ? kTitle + QStringLiteral(" - ") + QFileInfo(path).fileName() : kTitle);
+    showEmpty(!m_haveSurvey, QFileInfo(path).fileName());
     if (!m_haveSurvey)
         return;
     m_fileName->setText(besideSurvey(path, QStringLiteral(" report.pdf")));
@@ -213,8 +193,7 @@ void ReportWindow::writeReport()
         return;
     showSummary();
     if (targetPath().isEmpty()) {
-        showFailure(this, kTitle, QStringLiteral("No report was written."),
-                    QStringLiteral("Give a file name."));
+        fail(QStringLiteral("No report was written."), QStringLiteral("Give a file name."));
         return;
     }
     const QString target = FileChooser::writableName(this, kTitle, targetPath(), QStringLiteral(".pdf"),
@@ -225,13 +204,13 @@ void ReportWindow::writeReport()
     // The fields stay as typed, so that nothing is lost while the side file is mended.
     if (const QString problem = SurveySource::sideFileProblem(m_path); !problem.isEmpty()) {
         m_status->clear();
-        showFailure(this, kTitle, what, problem);
+        fail(what, problem);
         return;
     }
     const ReportHeader header = m_header->header();
     if (const QStringList problems = header.problems(); !problems.isEmpty()) {
         m_status->clear();
-        showFailure(this, kTitle, what, problems.join(QLatin1Char('\n')));
+        fail(what, problems.join(QLatin1Char('\n')));
         return;
     }
     ReportInput input;
@@ -254,7 +233,7 @@ void ReportWindow::writeReport()
     }
     if (!written) {
         m_status->clear();
-        showFailure(this, kTitle, what, report.error());
+        fail(what, report.error());
         return;
     }
     m_status->setText(QStringLiteral("Written: %1").arg(target));

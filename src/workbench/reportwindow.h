@@ -2,9 +2,8 @@
 
 #include "georeference.h"
 #include "reportheader.h"
-#include "surveygrid.h"
-
-#include <QWidget>
+#include "shownsurvey.h"
+#include "toolwindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,13 +16,15 @@ class WorkbenchHost;
 
 // Tools > Report: the one-page PDF report of the shown survey, coloured as the main map
 // shows it, opened in the desktop's viewer once written.
-class ReportWindow final : public QWidget
+class ReportWindow final : public ToolWindow
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ReportWindow)
 
 public:
-    ReportWindow(WorkbenchHost &host, UrlOpener &opener, QWidget *parent = nullptr);
+    // shown: the survey the Tools windows share; without one the window follows the host alone.
+    ReportWindow(WorkbenchHost &host, UrlOpener &opener, QWidget *parent = nullptr,
+                 ShownSurvey *shown = nullptr);
 
     void refresh();
     void writeReport();
@@ -35,11 +36,10 @@ public:
     QComboBox *secondView() const { return m_secondView; }
     QLabel *summary() const { return m_summary; }
     QLabel *statusNote() const { return m_status; }
-    QLabel *emptyNote() const { return m_empty; }
     ReportHeaderFields *headerFields() const { return m_header; }
 
 private:
-    void setSurvey(const SurveyGrid &grid, const QString &path);
+    void setSurvey();
     void showSummary();
     // Keeps the header fields in the side file once the report is written; false after a
     // box said why not.
@@ -48,7 +48,10 @@ private:
 
     WorkbenchHost &m_host;
     UrlOpener &m_opener;
-    SurveyGrid m_grid;
+    ShownSurvey m_ownShown;
+    ShownSurvey &m_shown;
+    quint64 m_revision = 0; // of the shown survey this window last took
+    SurveyGrid m_grid;      // as it was then
     QString m_path;
     bool m_haveSurvey = false;
     Georeference m_geo;
@@ -56,8 +59,6 @@ private:
     QString m_recipe;
     ReportHeader m_savedHeader; // as the side file holds it
 
-    QLabel *m_empty = nullptr;
-    QWidget *m_body = nullptr;
     QLineEdit *m_fileName = nullptr;
     QLabel *m_summary = nullptr;
     ReportHeaderFields *m_header = nullptr;
