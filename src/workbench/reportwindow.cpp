@@ -2,25 +2,15 @@
 
 #include "busycursor.h"
 #include "filechooser.h"
-#include "georeferencefile.h"
 #include "global.h"
-#include "mapcontrolstext.h"
-#include "numberconv.h"
-#include "ownfiles.h"
 #include "processpreview.h"
-#include "recipe.h"
 #include "reportheaderfields.h"
-#include "sidefiles.h"
-#include "surveysource.h"
-#include "surveyreport.h"
 #include "urlopener.h"
 #include "userdialogs.h"
 #include "workbenchhost.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDate>
-#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -119,63 +109,25 @@ void ReportWindow::refresh()
 void ReportWindow::setSurvey()
 {
     m_revision = m_shown.revision();
-    m_grid = m_shown.grid();
-    const QString path = m_shown.path();
-    m_path = path;
-    m_haveSurvey = !path.isEmpty();
+    m_controller.setSurvey(m_shown.grid(), m_shown.path());
     m_status->clear();
-    showEmpty(!m_haveSurvey, QFileInfo(path).fileName());
-    if (!m_haveSurvey)
+    showEmpty(!m_controller.hasSurvey(), QFileInfo(m_controller.path()).fileName());
+    if (!m_controller.hasSurvey())
         return;
-    m_fileName->setText(besideSurvey(path, QStringLiteral(" report.pdf")));
-    // The header is read here only: a refresh must not undo what is being typed.
-    m_savedHeader = ReportHeader{};
-    Georeference ignored;
-    GeoreferenceFile().read(GeoreferenceFile::pathFor(path), ignored, &m_savedHeader);
-    m_header->setHeader(m_savedHeader);
+    m_fileName->setText(m_controller.suggestedName());
+    m_header->setHeader(m_controller.savedHeader());
     showSummary();
 }
 
 void ReportWindow::showSummary()
 {
-    if (!m_haveSurvey)
-        return;
-    // The side files are read again each time: the export window may have changed them.
-    m_geo = Georeference{};
-    GeoreferenceFile side;
-    const QString sidePath = GeoreferenceFile::pathFor(m_path);
-    QString geoText;
-    switch (side.read(sidePath, m_geo)) {
-    case GeoreferenceFile::Status::Missing:
-        geoText = QStringLiteral("a local grid of 1 m cells (no %1)").arg(QFileInfo(sidePath).fileName());
-        break;
-    case GeoreferenceFile::Status::Read:
-        geoText = QStringLiteral("corner E %1, N %2, cells %3 by %4 m%5, from %6")
-                      .arg(numberText(m_geo.originEasting), numberText(m_geo.originNorthing),
-                           numberText(m_geo.cellH), numberText(m_geo.cellV),
-                           m_geo.epsg ? QStringLiteral(", EPSG %1").arg(m_geo.epsg) : QString(),
-                           QFileInfo(sidePath).fileName());
-        break;
-    case GeoreferenceFile::Status::Refused:
-        geoText = QStringLiteral("a local grid of 1 m cells, because ") + side.error();
-        break;
-    }
-    m_recipe.clear();
-    if (const std::optional<Recipe> recipe = Recipe::load(sideFilePath(m_path, recipeSuffix())))
-        m_recipe = recipe->text();
-    const int steps = int(m_recipe.count(QLatin1Char('\n')));
-    m_summary->setText(
-        QStringLiteral("One A4 page: the picture, its colour bar, the statistics and the histogram.\n") +
-        QStringLiteral("Colours: ") + mapControlsText(m_host.mapControls()) + QStringLiteral(".\n") +
-        QStringLiteral("Georeference: ") + geoText + QStringLiteral(".\n") +
-        (steps ? QStringLiteral("Processed survey: its recipe of %1 step(s) is listed.").arg(steps)
-               : QStringLiteral("No recipe: the survey as read.")));
+    if (m_controller.hasSurvey())
+        m_summary->setText(m_controller.summary(m_host.mapControls()));
 }
 
 QString ReportWindow::targetPath() const
 {
-    const QString name = m_fileName->text().trimmed();
-    return name.isEmpty() ? name : QDir(QFileInfo(m_path).path()).absoluteFilePath(name);
+    return m_controller.targetPath(m_fileName->text());
 }
 
 void ReportWindow::browse()
@@ -189,7 +141,7 @@ void ReportWindow::browse()
 
 void ReportWindow::writeReport()
 {
-    if (!m_haveSurvey)
+    if (!m_controller.hasSurvey())
         return;
     showSummary();
     if (targetPath().isEmpty()) {
@@ -197,48 +149,44 @@ void ReportWindow::writeReport()
         return;
     }
     const QString target = FileChooser::writableName(this, kTitle, targetPath(), QStringLiteral(".pdf"),
-                                                     WriteGuard::Writes::Report, {m_path});
+                                                     WriteGuard::Writes::Report, {m_controller.path()});
     if (target.isEmpty())
         return;
     const QString what = QStringLiteral("The report %1 was not written.").arg(target);
     // The fields stay as typed, so that nothing is lost while the side file is mended.
-    if (const QString problem = SurveySource::sideFileProblem(m_path); !problem.isEmpty()) {
+    const ReportHeader header = m_header->header();
+    if (const QString problem = m_controller.problem(header); !problem.isEmpty()) {
         m_status->clear();
         fail(what, problem);
         return;
     }
-    const ReportHeader header = m_header->header();
-    if (const QStringList problems = header.problems(); !problems.isEmpty()) {
-        m_status->clear();
-        fail(what, problems.join(QLatin1Char('\n')));
-        return;
-    }
-    ReportInput input;
-    input.header = header;
-    input.grid = &m_grid;
-    input.fileName = QFileInfo(m_path).fileName();
-    input.slot = m_host.shownSurveySlot();
-    input.geo = m_geo;
-    input.recipe = m_recipe;
-    input.picture = pictureSettings(m_host.mapControls(), 4,
-                                    palette().color(QPalette::Disabled, QPalette::WindowText).rgb());
-    input.date = QDate::currentDate();
-    if (const QVariant view = m_secondView->currentData(); view.isValid())
-        input.view = ViewMode(view.toInt());
-    SurveyReport report(input);
-    bool written = false;
+    std::optional<ViewMode> view;
+    if (const QVariant choice = m_secondView->currentData(); choice.isValid())
+        view = ViewMode(choice.toInt());
+    QString error;
     {
         const BusyCursor busy;
-        written = report.write(target);
+        error = m_controller.write(target, header, m_host.shownSurveySlot(),
+                                   pictureSettings(m_host.mapControls(), 4,
+                                                   palette().color(QPalette::Disabled, QPalette::WindowText).rgb()),
+                                   view);
     }
-    if (!written) {
+    if (!error.isEmpty()) {
         m_status->clear();
-        fail(what, report.error());
+        fail(what, error);
         return;
     }
     m_status->setText(QStringLiteral("Written: %1").arg(target));
-    if (header != m_savedHeader && !saveHeader(header, target))
-        return;
+    if (header != m_controller.savedHeader()) {
+        if (const QString unsaved = m_controller.saveHeader(header); !unsaved.isEmpty()) {
+            Global::dialogs().message(this, kTitle,
+                                      QStringLiteral("The report was written to %1, but its header was not "
+                                                     "saved to %2:\n\n%3\n\nThe side file was not changed.")
+                                          .arg(target, m_controller.sidePath(), unsaved),
+                                      UserDialogs::Icon::Warning, UserDialogs::Ok);
+            return;
+        }
+    }
     if (m_open->isChecked() && !m_opener.open(QUrl::fromLocalFile(target)))
         Global::dialogs().message(
             this, kTitle,
@@ -246,24 +194,4 @@ void ReportWindow::writeReport()
                            "for it.")
                 .arg(target),
             UserDialogs::Icon::Information, UserDialogs::Ok);
-}
-
-bool ReportWindow::saveHeader(const ReportHeader &header, const QString &target)
-{
-    // Only after the report, so that a failed report leaves the side file as it was.
-    GeoreferenceFile side;
-    const QString sidePath = GeoreferenceFile::pathFor(m_path);
-    Georeference geo;
-    ReportHeader before;
-    if (side.read(sidePath, geo, &before) == GeoreferenceFile::Status::Refused ||
-        !side.write(sidePath, geo, header)) {
-        Global::dialogs().message(this, kTitle,
-                                  QStringLiteral("The report was written to %1, but its header was not "
-                                                 "saved to %2:\n\n%3\n\nThe side file was not changed.")
-                                      .arg(target, sidePath, side.error()),
-                                  UserDialogs::Icon::Warning, UserDialogs::Ok);
-        return false;
-    }
-    m_savedHeader = header;
-    return true;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "georeference.h"
-#include "reportheader.h"
+#include "reportcontroller.h"
 #include "shownsurvey.h"
 #include "toolwindow.h"
 
@@ -41,9 +40,6 @@ public:
 private:
     void setSurvey();
     void showSummary();
-    // Keeps the header fields in the side file once the report is written; false after a
-    // box said why not.
-    bool saveHeader(const ReportHeader &header, const QString &target);
     QString targetPath() const;
 
     WorkbenchHost &m_host;
@@ -51,13 +47,7 @@ private:
     ShownSurvey m_ownShown;
     ShownSurvey &m_shown;
     quint64 m_revision = 0; // of the shown survey this window last took
-    SurveyGrid m_grid;      // as it was then
-    QString m_path;
-    bool m_haveSurvey = false;
-    Georeference m_geo;
-    QString m_geoText;
-    QString m_recipe;
-    ReportHeader m_savedHeader; // as the side file holds it
+    ReportController m_controller;
 
     QLineEdit *m_fileName = nullptr;
     QLabel *m_summary = nullptr;

@@ -3,6 +3,7 @@
 #include "processwindow.h"
 #include "recordingdialogs.h"
 #include "recordingopener.h"
+#include "reportcontroller.h"
 #include "reportwindow.h"
 #include "shownsurvey.h"
 #include "testenv.h"
@@ -13,6 +14,19 @@
 #include <QtTest>
 
 namespace {
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 class FakeHost final : public WorkbenchHost
 {
 public:
@@ -155,6 +169,74 @@ private slots:
         QVERIFY(!m_report->emptyNote()->isVisible());
         QVERIFY(m_report->fileName()->isVisible());
         QCOMPARE(m_report->windowTitle(), QStringLiteral("Report - north.txt"));
+    }
+
+    // The report's summary reads the side files each time: the georeference as it stands and
+    // the recipe's steps; a damaged side file stops the report.
+    void reportSummaryFollowsTheSideFiles_data()
+    {
+        QTest::addColumn<QByteArray>("side");
+        QTest::addColumn<QString>("georeference");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("none") << QByteArray() << "a local grid of 1 m cells (no north.geo.txt)" << false;
+        QTest::newRow("read") << QByteArray("origin 100 200\r\ncell 0.5 0.5\r\nepsg 27700\r\n")
+                              << "corner E 100, N 200, cells 0.5 by 0.5 m, EPSG 27700, from north.geo.txt" << false;
+        QTest::newRow("damaged") << QByteArray("origin 100 200\r\ncell 2 four\r\n")
+                                 << "a local grid of 1 m cells, because " << true;
+    }
+
+    void reportSummaryFollowsTheSideFiles()
+    {
+        QFETCH(QByteArray, side);
+        QFETCH(QString, georeference);
+        QFETCH(bool, refused);
+        const QString geoPath = inWork(QStringLiteral("north.geo.txt"));
+        QFile::remove(geoPath);
+        ReportController c;
+        c.setSurvey(m_host.grid, m_host.path);
+        const QString before = c.summary(MapControls{});
+        QVERIFY2(before.contains(QStringLiteral("Georeference: a local grid of 1 m cells (no north.geo.txt).")),
+                 qPrintable(before));
+        QVERIFY(before.contains(QStringLiteral("No recipe: the survey as read.")));
+        if (!side.isEmpty())
+            writeFile(geoPath, side);
+        writeFile(inWork(QStringLiteral("north.recipe.txt")), "despike 1 3\r\nmultiply 2\r\n");
+        const QString after = c.summary(MapControls{});
+        QFile::remove(inWork(QStringLiteral("north.recipe.txt")));
+        QVERIFY2(after.contains(QStringLiteral("Georeference: ") + georeference), qPrintable(after));
+        QVERIFY2(after.contains(QStringLiteral("its recipe of 2 step(s) is listed")), qPrintable(after));
+        QCOMPARE(!c.problem(ReportHeader{}).isEmpty(), refused);
+        QFile::remove(geoPath);
+    }
+
+    // The header comes from the side file; a report is written with it, and a changed header
+    // goes back beside the georeference there; fields too long are refused first.
+    void reportWrittenAndHeaderKept()
+    {
+        const QString geoPath = inWork(QStringLiteral("north.geo.txt"));
+        writeFile(geoPath, "origin 5 6\r\nclient Old client\r\n");
+        ReportController c;
+        c.setSurvey(m_host.grid, m_host.path);
+        QCOMPARE(c.savedHeader().client, QStringLiteral("Old client"));
+        QCOMPARE(c.suggestedName(), inWork(QStringLiteral("north report.pdf")));
+        QCOMPARE(c.targetPath(QStringLiteral(" r.pdf ")), inWork(QStringLiteral("r.pdf")));
+        QCOMPARE(c.targetPath(QStringLiteral("  ")), QString());
+
+        ReportHeader header = c.savedHeader();
+        header.notes = QString(ReportHeader::MaxNotesLength + 1, QLatin1Char('x'));
+        QVERIFY(c.problem(header).contains(QStringLiteral("Notes has 2001 characters")));
+        header.notes = QStringLiteral("Wet.");
+        header.client = QStringLiteral("County");
+        QCOMPARE(c.problem(header), QString());
+        c.summary(MapControls{});
+        const QString pdf = inWork(QStringLiteral("north report.pdf"));
+        QCOMPARE(c.write(pdf, header, 1, PictureSettings{}, ViewMode::Relief), QString());
+        QVERIFY(fileBytes(pdf).startsWith("%PDF"));
+        QCOMPARE(fileBytes(geoPath), QByteArray("origin 5 6\r\nclient Old client\r\n"));
+        QCOMPARE(c.saveHeader(header), QString());
+        QCOMPARE(c.savedHeader(), header);
+        QCOMPARE(fileBytes(geoPath), QByteArray("origin 5 6\r\ncell 1 1\r\nclient County\r\nnotes Wet.\r\n"));
+        QFile::remove(geoPath);
     }
 };
 
