@@ -1,4 +1,5 @@
 #include "exportwindow.h"
+#include "fakehost.h"
 #include "global.h"
 #include "processwindow.h"
 #include "recordingdialogs.h"
@@ -7,7 +8,6 @@
 #include "reportwindow.h"
 #include "shownsurvey.h"
 #include "testenv.h"
-#include "workbenchhost.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -27,21 +27,6 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class FakeHost final : public WorkbenchHost
-{
-public:
-    const SurveyGrid &shownSurvey() const override { return grid; }
-    QString shownSurveyPath() const override { return path; }
-    int shownSurveySlot() const override { return slot; }
-    MapControls mapControls() const override { return controls; }
-    void applyMapControls(const MapControls &c) override { controls = c; }
-    QWidget *hostWindow() override { return nullptr; }
-
-    SurveyGrid grid;
-    QString path;
-    int slot = 1;
-    MapControls controls;
-};
 } // namespace
 
 // The Export, Report and Process windows over one shown-survey model: each takes a new
