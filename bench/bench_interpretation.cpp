@@ -49,6 +49,24 @@ void BM_ReliefSite100Tiles(benchmark::State &state)
 }
 BENCHMARK(BM_ReliefSite100Tiles)->Unit(benchmark::kMillisecond);
 
+// What the mosaic window draws for a 100-tile site: the shade and the picture, grey (arg 0)
+// or the colours multiplied by it (arg 1).
+void BM_SiteReliefPicture100Tiles(benchmark::State &state)
+{
+    const Raster r = field(1280);
+    QImage colours(1280, 1280, QImage::Format_ARGB32);
+    colours.fill(qRgb(200, 120, 40));
+    ViewSettings settings;
+    settings.mode = state.range(0) ? ViewMode::ColourRelief : ViewMode::Relief;
+    ViewLayers layers;
+    QString error;
+    for (auto _ : state) {
+        SurveyView::compute(r, colours, settings, layers, error);
+        benchmark::DoNotOptimize(layers.picture.constBits());
+    }
+}
+BENCHMARK(BM_SiteReliefPicture100Tiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // 128 row traces computed and drawn into a 512 by 512 picture; arg 1 hides lines.
 void BM_Traces128Drawn(benchmark::State &state)
 {

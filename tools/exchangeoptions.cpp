@@ -223,7 +223,10 @@ const char kReportHelp[] =
     "its colour bar, statistics and histogram, its georeference and, for a processed survey,\n"
     "its recipe (NAME.recipe.txt beside FILE), headed by the fields kept in NAME.geo.txt:\n"
     "lines 'site TEXT', 'client TEXT', 'surveyor TEXT', 'surveyed YYYY-MM-DD', 'notes TEXT'.\n"
-    "\n" EXCHANGE_OPTIONS REPORT_HEADER_OPTIONS "\n"
+    "\n" EXCHANGE_OPTIONS REPORT_HEADER_OPTIONS
+    "  --view relief|traces  a second view beside the map: the readings hill-shaded (sun\n"
+    "                    from 315 degrees, 45 degrees high) or drawn as traces along the rows\n"
+    "\n"
     "OUT.pdf never replaces FILE or its side files, a survey, a processed survey, a recipe, site\n"
     "or georeference file, a folder, a FIFO, a device or a symbolic link.\n"
     "\n"

@@ -36,8 +36,22 @@ int runReport(const QStringList &args)
     QTextStream out(stdout), err(stderr);
     ExchangeOptions o;
     ReportHeaderOptions headerOptions;
-    QStringList rest = args;
-    std::optional<QString> problem = headerOptions.take(rest);
+    QStringList rest;
+    std::optional<ViewMode> view;
+    std::optional<QString> problem;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] != QLatin1String("--view")) {
+            rest << args[i];
+            continue;
+        }
+        const QString name = i + 1 < args.size() ? args[++i] : QString();
+        if (name == QLatin1String("relief") || name == QLatin1String("traces"))
+            view = SurveyView::modeNamed(name);
+        else if (!problem)
+            problem = QStringLiteral("--view takes relief or traces");
+    }
+    if (!problem)
+        problem = headerOptions.take(rest);
     if (!problem)
         problem = o.parse(rest, false);
     if (problem) {
@@ -78,6 +92,7 @@ int runReport(const QStringList &args)
     input.picture = o.pictureFor(survey.grid());
     input.date = QDate::currentDate();
     input.header = headerOptions.applyTo(survey.reportHeader());
+    input.view = view;
     SurveyReport report(input);
     if (!report.write(o.output))
         return fail(err, report.error());

@@ -29,6 +29,8 @@ constexpr int HistogramBins = 24;
 constexpr double PictureLeft = Margin + 100;
 constexpr double PictureTop = 505;
 constexpr double PictureBox = 1060;
+// Between the picture and a second view beside it, which has no axes of its own.
+constexpr double ViewGap = 60;
 constexpr double HeaderRow = 48;
 constexpr double NotesLine = 42;
 constexpr int NotesLines = 3;
@@ -186,7 +188,9 @@ ReportPage::ReportPage(ReportContent content) : m_content(std::move(content)) {}
 
 QByteArray ReportPage::pdf()
 {
-    m_error.clear();
+    m_error = m_content.problem;
+    if (!m_error.isEmpty())
+        return QByteArray();
     {
         Georeference geo;
         geo.originEasting = m_content.originEasting;
@@ -246,11 +250,53 @@ double ReportPage::headerHeight() const
 
 QRectF ReportPage::pictureArea() const
 {
-    const double box = PictureBox - headerHeight();
+    const double boxHeight = PictureBox - headerHeight();
+    // A second view shares the square with the picture, each in half its width.
+    const double boxWidth = m_content.view.width > 0 ? (PictureBox - ViewGap) / 2 : boxHeight;
     const double width = std::max(1, m_content.columns) * m_content.cellH;
     const double height = std::max(1, m_content.rows) * m_content.cellV;
-    const double scale = std::min(box / width, box / height);
+    const double scale = std::min(boxWidth / width, boxHeight / height);
     return QRectF(PictureLeft, PictureTop + headerHeight(), width * scale, height * scale);
+}
+
+QRectF ReportPage::viewArea() const
+{
+    if (m_content.view.width <= 0)
+        return QRectF();
+    const QRectF picture = pictureArea();
+    return picture.translated(picture.width() + ViewGap, 0);
+}
+
+bool ReportPage::addView(ReportContent &content, const Raster &raster, ViewMode mode)
+{
+    ViewSettings settings = SurveyView::defaults(raster);
+    settings.mode = mode;
+    // About 32 traces: every line of a survey would run together at the page's size.
+    settings.traces.every = std::max(1, raster.height() / 32);
+    QString error;
+    if (!SurveyView::compute(raster, QImage(), settings, content.view, error)) {
+        content.view = ViewLayers();
+        content.problem = QStringLiteral("The relief could not be drawn: ") + error;
+        return false;
+    }
+    const FigureText number(content.stats.sorted);
+    switch (mode) {
+    case ViewMode::Traces:
+        content.viewTitle = QStringLiteral("Traces");
+        content.viewNote = QStringLiteral("%1; %2 a trace spacing, clipped to %3 to %4")
+                               .arg(settings.traces.every == 1
+                                        ? QStringLiteral("every row")
+                                        : QStringLiteral("every %1 row").arg(ordinal(settings.traces.every)),
+                                    numberText(settings.traces.unitsPerTrace), number(settings.traces.clipLow),
+                                    number(settings.traces.clipHigh));
+        break;
+    default:
+        content.viewTitle = QStringLiteral("Relief");
+        content.viewNote = QStringLiteral("sun from %1\u00b0, %2\u00b0 high")
+                               .arg(numberText(settings.relief.azimuth), numberText(settings.relief.altitude));
+        break;
+    }
+    return true;
 }
 
 void ReportPage::paint(QPainter &p) const
@@ -330,6 +376,28 @@ void ReportPage::paint(QPainter &p) const
     p.setPen(QPen(Ink, 3));
     p.setBrush(Qt::NoBrush);
     p.drawRect(picture);
+
+    // The second view on white, with its caption where the map has its H axis and the
+    // settings where the map has its scale bar.
+    if (const QRectF view = viewArea(); !view.isEmpty()) {
+        p.fillRect(view, Qt::white);
+        p.save();
+        p.setClipRect(view);
+        p.setRenderHint(QPainter::LosslessImageRendering, true);
+        SurveyView::paint(p, in.view, view);
+        p.restore();
+        p.setPen(QPen(Ink, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(view);
+        p.setFont(font(9, true));
+        p.setPen(Ink);
+        p.drawText(QRectF(view.left(), view.top() - 115, view.width(), 95), Qt::AlignHCenter | Qt::AlignBottom,
+                   in.viewTitle);
+        p.setFont(font(8));
+        p.setPen(Muted);
+        p.drawText(QRectF(view.left(), view.bottom() + 40, view.width(), 90),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, in.viewNote);
+    }
 
     p.setFont(font(8));
     const double cellW = picture.width() / std::max(1, in.columns),

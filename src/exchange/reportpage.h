@@ -2,6 +2,7 @@
 
 #include "reportheader.h"
 #include "surveystatistics.h"
+#include "surveyview.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -16,6 +17,7 @@
 #include <vector>
 
 class QPainter;
+class Raster;
 
 // What one report page shows, whether of a survey or of a site; ReportPage lays it out.
 struct ReportContent
@@ -56,6 +58,14 @@ struct ReportContent
     QString listEmpty;
     QString listNoun; // what the lines are, for "... and 3 more steps"
     bool listMonospace = false;
+
+    // A second view beside the picture and the same size (relief, traces), with its caption
+    // and the settings it was drawn with; none when view.width is 0.
+    ViewLayers view;
+    QString viewTitle;
+    QString viewNote;
+    // Why the page cannot be made (the second view failed), or empty.
+    QString problem;
 };
 
 // The one-page A4 report of a survey or a site, as a PDF: the title, the date and the
@@ -80,6 +90,12 @@ public:
     void paint(QPainter &painter) const;
     // Where the picture lies on the page: the readings to ground scale, fitted into a square.
     QRectF pictureArea() const;
+    // Where the second view lies: beside the picture and the same size; empty without one.
+    QRectF viewArea() const;
+
+    // Adds the second view of raster (relief or traces, with the settings that suit its
+    // readings) to content; false with content.problem when GDAL fails.
+    static bool addView(ReportContent &content, const Raster &raster, ViewMode mode);
 
     const ReportContent &content() const { return m_content; }
 

@@ -98,5 +98,7 @@ ReportContent SiteReport::content(const SiteReportInput &in)
         c.list << tileLine(tile);
     c.listEmpty = QStringLiteral("None.");
     c.listNoun = QStringLiteral("tiles");
+    if (in.view)
+        ReportPage::addView(c, raster, *in.view);
     return c;
 }

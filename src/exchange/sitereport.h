@@ -6,6 +6,8 @@
 
 #include <QDate>
 
+#include <optional>
+
 class Raster;
 
 // What a site report shows: the assembled readings and the site they come from (its name,
@@ -16,6 +18,8 @@ struct SiteReportInput
     Site site;
     SitePictureSettings picture;
     QDate date; // the report's date
+    // A second view beside the map: relief or traces, or none.
+    std::optional<ViewMode> view;
 };
 
 // The one-page A4 report of a site, as a PDF: the report page (ReportPage) with the site's

@@ -1,6 +1,7 @@
 #include "surveyreport.h"
 
 #include "numberconv.h"
+#include "raster.h"
 #include "surveygrid.h"
 #include "surveystatistics.h"
 
@@ -60,5 +61,11 @@ ReportContent SurveyReport::content(const ReportInput &in)
     c.listEmpty = QStringLiteral("None: the readings as the instrument sent them.");
     c.listNoun = QStringLiteral("steps");
     c.listMonospace = true;
+
+    if (in.view) {
+        Raster raster = Raster::fromSurvey(*in.grid);
+        raster.setGeoTransform(in.geo.geoTransform());
+        ReportPage::addView(c, raster, *in.view);
+    }
     return c;
 }

@@ -9,6 +9,8 @@
 #include <QDate>
 #include <QRectF>
 #include <QString>
+
+#include <optional>
 struct SurveyGrid;
 
 // What a one-page survey report shows.
@@ -22,6 +24,8 @@ struct ReportInput
     PictureSettings picture;
     QDate date; // the report's date
     ReportHeader header;
+    // A second view beside the map: relief or traces, or none.
+    std::optional<ViewMode> view;
 };
 
 // The one-page A4 report of a survey, as a PDF: the report page (ReportPage) with the file

@@ -70,8 +70,9 @@ QDoubleSpinBox *coordinateBox(QWidget *parent, const QString &name, double minim
 }
 } // namespace
 
-ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_host(host)
+ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent, ShownSurvey *shown)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_host(host),
+      m_shown(shown ? *shown : m_ownShown)
 {
     setObjectName(QStringLiteral("ExportWindow"));
     setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
@@ -196,7 +197,7 @@ ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent)
     connect(browse, &QPushButton::clicked, this, &ExportWindow::browse);
     connect(m_export, &QPushButton::clicked, this, &ExportWindow::exportSurvey);
 
-    setSurvey(SurveyGrid{}, QString());
+    setSurvey();
 }
 
 QString ExportWindow::formatExtension(const QString &name) const
@@ -249,20 +250,17 @@ void ExportWindow::setGeoreference(const Georeference &geo)
 
 void ExportWindow::refresh()
 {
-    const SurveyGrid &grid = m_host.shownSurvey();
-    const QString path = m_host.shownSurveyPath();
-    bool same = path == m_path;
-    for (int v = 0; same && v < SurveyGrid::Size; ++v)
-        for (int h = 0; same && h < SurveyGrid::Size; ++h)
-            same = grid.at(v, h) == m_grid.at(v, h);
-    if (!same)
-        setSurvey(grid, path);
+    m_shown.follow(m_host);
+    if (m_revision != m_shown.revision())
+        setSurvey();
     showPictureNote();
 }
 
-void ExportWindow::setSurvey(const SurveyGrid &grid, const QString &path)
+void ExportWindow::setSurvey()
 {
-    m_grid = grid;
+    m_revision = m_shown.revision();
+    m_grid = m_shown.grid();
+    const QString path = m_shown.path();
     m_path = path;
     m_haveSurvey = !path.isEmpty();
     m_empty->setVisible(!m_haveSurvey);

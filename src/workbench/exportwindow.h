@@ -2,6 +2,7 @@
 
 #include "georeference.h"
 #include "surveyexporter.h"
+#include "shownsurvey.h"
 #include "surveygrid.h"
 
 #include <QWidget>
@@ -23,7 +24,8 @@ class ExportWindow final : public QWidget
     Q_DISABLE_COPY_MOVE(ExportWindow)
 
 public:
-    explicit ExportWindow(WorkbenchHost &host, QWidget *parent = nullptr);
+    // shown: the survey the Tools windows share; without one the window follows the host alone.
+    explicit ExportWindow(WorkbenchHost &host, QWidget *parent = nullptr, ShownSurvey *shown = nullptr);
 
     // Reads the survey, its side file and the main map's controls again.
     void refresh();
@@ -43,7 +45,7 @@ public:
     QLabel *emptyNote() const { return m_empty; }
 
 private:
-    void setSurvey(const SurveyGrid &grid, const QString &path);
+    void setSurvey();
     void formatChanged();
     void showPictureNote();
     // Names the coordinate system's linear unit beside the lengths.
@@ -55,7 +57,10 @@ private:
     QString formatExtension(const QString &name) const;
 
     WorkbenchHost &m_host;
-    SurveyGrid m_grid;
+    ShownSurvey m_ownShown;
+    ShownSurvey &m_shown;
+    quint64 m_revision = 0; // of the shown survey this window last took
+    SurveyGrid m_grid;      // as it was then
     QString m_path;
     bool m_haveSurvey = false;
     Georeference m_savedGeo; // as in the side file (or the defaults without one)

@@ -41,27 +41,20 @@ const QString kRecipeFilter = QStringLiteral("Recipes (*.txt);;All files (*)");
 const QString kPointAt = QStringLiteral("Point at a picture to read the position under the cursor.");
 } // namespace
 
-ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_host(host)
+ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent, ShownSurvey *shown)
+    : ToolWindow(QStringLiteral("ProcessWindow"), kTitle,
+                 QStringLiteral("No survey is shown. Open one with File > Open and process it here."),
+                 QStringLiteral("addStep"), parent),
+      m_host(host), m_shown(shown ? *shown : m_ownShown)
 {
-    setObjectName(QStringLiteral("ProcessWindow"));
-    setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
-    setWindowIcon(QIcon(AppIcons::program()));
-    setWindowTitle(kTitle);
+    emptyNote()->setMinimumWidth(520);
+    QWidget *const page = content();
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    pageLayout->addLayout(row, 1);
 
-    auto *layout = new QVBoxLayout(this);
-    m_empty = new QLabel(this);
-    m_empty->setObjectName(QStringLiteral("emptyNote"));
-    m_empty->setWordWrap(true);
-    m_empty->setMinimumWidth(520);
-    layout->addWidget(m_empty);
-
-    m_body = new QWidget(this);
-    auto *row = new QHBoxLayout(m_body);
-    row->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_body, 1);
-
-    m_editor = new RecipeEditor(kTitle, m_body);
+    m_editor = new RecipeEditor(kTitle, page);
     m_editor->addShortcuts(this);
     row->addWidget(m_editor);
 
@@ -74,10 +67,10 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
     const QString mapNames[] = {QStringLiteral("originalMap"), QStringLiteral("processedMap"),
                                 QStringLiteral("differenceMap")};
     for (int i = 0; i < 3; ++i) {
-        auto *title = new QLabel(mapTexts[i], m_body);
+        auto *title = new QLabel(mapTexts[i], page);
         title->setWordWrap(true);
         maps->addWidget(title, 0, i);
-        auto *canvas = new ProcessCanvas(m_view, m_body);
+        auto *canvas = new ProcessCanvas(m_view, page);
         canvas->setObjectName(mapNames[i]);
         m_canvases[std::size_t(i)] = canvas;
         maps->addWidget(canvas, 1, i);
@@ -89,35 +82,35 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
     maps->setRowStretch(1, 1);
     right->addLayout(maps, 1);
     auto *readRow = new QHBoxLayout;
-    m_readout = new QLabel(kPointAt, m_body);
+    m_readout = new QLabel(kPointAt, page);
     m_readout->setObjectName(QStringLiteral("readout"));
     m_readout->setMinimumWidth(m_readout->fontMetrics().horizontalAdvance(
         QStringLiteral("V 127, H 127: before -1000.00, after -1000.00, difference -1000.00")));
     readRow->addWidget(m_readout, 1);
-    readRow->addWidget(new QLabel(QStringLiteral("Contrast"), m_body));
-    m_contrast = new QComboBox(m_body);
+    readRow->addWidget(new QLabel(QStringLiteral("Contrast"), page));
+    m_contrast = new QComboBox(page);
     m_contrast->setObjectName(QStringLiteral("contrastChoice"));
     m_contrast->addItems({QStringLiteral("Main map's controls"),
                           QStringLiteral("Each picture's own (2nd to 98th percentile)")});
     m_contrast->setToolTip(QStringLiteral("How the original and processed pictures are coloured"));
     readRow->addWidget(m_contrast);
-    auto *fit = new QPushButton(QStringLiteral("Whole survey"), m_body);
+    auto *fit = new QPushButton(QStringLiteral("Whole survey"), page);
     fit->setObjectName(QStringLiteral("fitPictures"));
     fit->setToolTip(QStringLiteral("Shows the whole survey in each picture again"));
     readRow->addWidget(fit);
     right->addLayout(readRow);
-    right->addWidget(new QLabel(QStringLiteral("What each step did"), m_body));
-    m_reports = new QPlainTextEdit(m_body);
+    right->addWidget(new QLabel(QStringLiteral("What each step did"), page));
+    m_reports = new QPlainTextEdit(page);
     m_reports->setObjectName(QStringLiteral("stepReports"));
     m_reports->setReadOnly(true);
     m_reports->setFixedHeight(110);
     right->addWidget(m_reports);
     row->addLayout(right, 1);
 
-    m_saveAs = new QPushButton(QStringLiteral("Save as..."), this);
+    m_saveAs = new QPushButton(QStringLiteral("Save as..."), page);
     m_saveAs->setObjectName(QStringLiteral("saveAs"));
     m_saveAs->setToolTip(QStringLiteral("Writes the processed survey and its recipe; the original is kept"));
-    layout->addWidget(m_saveAs, 0, Qt::AlignRight);
+    pageLayout->addWidget(m_saveAs, 0, Qt::AlignRight);
 
     connect(m_editor, &RecipeEditor::recipeChanged, this, &ProcessWindow::updatePreview);
     connect(m_editor, &RecipeEditor::loadRequested, this, &ProcessWindow::loadRecipe);
@@ -144,7 +137,7 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent)
         if (m_fitted)
             fitPictures();
     });
-    setSurvey(SurveyGrid{}, QString());
+    setSurvey();
 }
 
 PictureSettings ProcessWindow::settings() const
@@ -171,28 +164,20 @@ void ProcessWindow::showReadout(ProcessCanvas *canvas, const QPointF &point)
 
 void ProcessWindow::refresh()
 {
-    const SurveyGrid &grid = m_host.shownSurvey();
-    const QString path = m_host.shownSurveyPath();
-    bool same = path == m_path;
-    for (int v = 0; same && v < SurveyGrid::Size; ++v)
-        for (int h = 0; same && h < SurveyGrid::Size; ++h)
-            same = grid.at(v, h) == m_original.at(v, h);
-    if (same)
-        showPictures();
+    m_shown.follow(m_host);
+    if (m_revision != m_shown.revision())
+        setSurvey();
     else
-        setSurvey(grid, path);
+        showPictures();
 }
 
-void ProcessWindow::setSurvey(const SurveyGrid &grid, const QString &path)
+void ProcessWindow::setSurvey()
 {
-    m_original = grid;
-    m_path = path;
-    m_haveSurvey = !path.isEmpty();
-    m_empty->setVisible(!m_haveSurvey);
-    m_empty->setText(QStringLiteral("No survey is shown. Open one with File > Open and process it here."));
-    m_body->setVisible(m_haveSurvey);
-    m_saveAs->setVisible(m_haveSurvey);
-    setWindowTitle(m_haveSurvey ? kTitle + QStringLiteral(" - ") + QFileInfo(path).fileName() : kTitle);
+    m_revision = m_shown.revision();
+    m_original = m_shown.grid();
+    m_path = m_shown.path();
+    m_haveSurvey = !m_path.isEmpty();
+    showEmpty(!m_haveSurvey, QFileInfo(m_path).fileName());
     if (!m_haveSurvey)
         return;
     updatePreview();
@@ -266,7 +251,7 @@ void ProcessWindow::saveRecipe()
     const AppError e =
         draft().recipe().save(path, {QStringLiteral("Recipe made on ") + QFileInfo(m_path).fileName()});
     if (e.isError())
-        showFailure(this, kTitle, what, e.description);
+        fail(what, e.description);
 }
 
 void ProcessWindow::saveAs()
@@ -293,7 +278,7 @@ void ProcessWindow::saveAs()
         outcome = survey.write(target);
     }
     if (!outcome.ok()) {
-        showFailure(this, kTitle, what, outcome.message);
+        fail(what, outcome.message);
         return;
     }
     QString text =

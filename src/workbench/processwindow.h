@@ -2,8 +2,10 @@
 
 #include "processpreview.h"
 #include "recipeeditor.h"
+#include "shownsurvey.h"
 #include "siteview.h"
 #include "surveygrid.h"
+#include "toolwindow.h"
 
 #include <QWidget>
 
@@ -24,7 +26,7 @@ class WorkbenchHost;
 // beside the original and what it removed, with each step's report, and saved as a
 // processed survey. The three pictures zoom and pan together; every edit of the recipe can
 // be undone.
-class ProcessWindow final : public QWidget
+class ProcessWindow final : public ToolWindow
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProcessWindow)
@@ -32,7 +34,8 @@ class ProcessWindow final : public QWidget
 public:
     static constexpr int MaxFields = RecipeEditor::MaxFields;
 
-    explicit ProcessWindow(WorkbenchHost &host, QWidget *parent = nullptr);
+    // shown: the survey the Tools windows share; without one the window follows the host alone.
+    explicit ProcessWindow(WorkbenchHost &host, QWidget *parent = nullptr, ShownSurvey *shown = nullptr);
 
     // Reads the survey and the controls again; the recipe is applied again only when the
     // survey changed.
@@ -75,24 +78,24 @@ public:
     const SiteView &view() const { return m_view; }
     QLabel *readout() const { return m_readout; }
     QComboBox *contrastChoice() const { return m_contrast; }
-    QLabel *emptyNote() const { return m_empty; }
 
 private:
     void showReadout(ProcessCanvas *canvas, const QPointF &point);
     void updatePreview();
     void showPictures();
     void showCanvases();
-    void setSurvey(const SurveyGrid &grid, const QString &path);
+    void setSurvey();
     PictureSettings settings() const;
 
     WorkbenchHost &m_host;
-    SurveyGrid m_original;
+    ShownSurvey m_ownShown;
+    ShownSurvey &m_shown;
+    quint64 m_revision = 0; // of the shown survey this window last took
+    SurveyGrid m_original;  // as it was then
     QString m_path;
     bool m_haveSurvey = false;
     ProcessPreview m_preview;
 
-    QLabel *m_empty = nullptr;
-    QWidget *m_body = nullptr;
     RecipeEditor *m_editor = nullptr;
     SiteView m_view;
     bool m_fitted = true; // the pictures follow the window's size until zoomed or moved

@@ -37,6 +37,12 @@ void SiteCanvas::setPictureCorner(const QPoint &cell)
     update();
 }
 
+void SiteCanvas::setLines(const ViewLayers *lines)
+{
+    m_lines = lines;
+    update();
+}
+
 void SiteCanvas::setSelectedTile(int index)
 {
     m_selected = index;
@@ -85,6 +91,8 @@ void SiteCanvas::paintEvent(QPaintEvent *)
         if (!target.isEmpty())
             p.drawImage(target, *m_picture, m_view.toSite(target).translated(-QPointF(m_pictureCorner)));
     }
+    if (m_lines && !m_lines->contours.empty())
+        SurveyView::paint(p, *m_lines, whole);
     const int n = m_site->tileSize;
     const int count = int(m_site->tiles.size());
     if (m_outlines) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "siteview.h"
+#include "surveyview.h"
 
 #include <QImage>
 #include <QWidget>
@@ -24,6 +25,8 @@ public:
     // The site's cell at the picture's pixel (0, 0): above or left of the squares where raster
     // or point tiles grew the grid.
     void setPictureCorner(const QPoint &cell);
+    // Lines drawn over the picture (contours), in positions; owned by the window.
+    void setLines(const ViewLayers *lines);
     void setSelectedTile(int index);
     void setShowOutlines(bool show);
     bool showOutlines() const { return m_outlines; }
@@ -58,6 +61,7 @@ private:
     const Site *m_site = nullptr;
     const QImage *m_picture = nullptr;
     QPoint m_pictureCorner;
+    const ViewLayers *m_lines = nullptr;
     SiteView m_view;
     int m_selected = -1;
     bool m_outlines = false;

@@ -10,6 +10,7 @@
 #include "sessionstate.h"
 #include "sitebalance.h"
 #include "sitecanvas.h"
+#include "siteviewcontrols.h"
 #include "siteexporter.h"
 #include "sitefile.h"
 #include "sitereport.h"
@@ -218,6 +219,9 @@ QWidget *SiteMosaicWindow::buildControls()
     m_outlines->setObjectName(QStringLiteral("outlinesBox"));
     colours->addRow(m_outlines);
     box->addWidget(coloursBox);
+    m_viewControls = new SiteViewControls(panel);
+    connect(m_viewControls, &SiteViewControls::changed, this, [this] { redrawPicture(); });
+    box->addWidget(m_viewControls);
 
     auto *geoBox = new QGroupBox(QStringLiteral("Georeference"), panel);
     geoBox->setToolTip(QStringLiteral("Where the site lies: the outer corner of tile (0, 0), the cell size "
@@ -398,6 +402,12 @@ void SiteMosaicWindow::redrawPicture()
     s.scale = m_scale->currentIndex();
     m_clip = SitePicture::clipRange(processed(), m_low->value(), m_high->value());
     SitePicture::renderInto(processed(), m_clip, SitePicture::colours(s.scale, false), m_picture);
+    m_viewLayer.setMode(m_viewControls->mode());
+    m_viewLayer.setRelief(m_viewControls->relief());
+    m_viewLayer.setInterval(m_viewControls->interval());
+    if (!m_viewLayer.apply(processed(), m_picture))
+        m_status->setText((m_assembly.problems + QStringList{m_viewLayer.error()}).join(QLatin1Char('\n')));
+    m_canvas->setLines(&m_viewLayer.lines());
     m_canvas->update();
     if (m_lastPoint.x() >= 0)
         showPoint(m_lastPoint);

@@ -4,6 +4,7 @@
 #include "site.h"
 #include "siteassembly.h"
 #include "sitepicture.h"
+#include "siteviewlayer.h"
 #include "writeguard.h"
 
 #include <QImage>
@@ -22,6 +23,7 @@ class QPushButton;
 class QSpinBox;
 class RecipeEditor;
 class SiteCanvas;
+class SiteViewControls;
 class UrlOpener;
 
 // Tools > Site mosaic: surveys placed on a site's grid of tiles, assembled into one picture
@@ -49,6 +51,9 @@ public:
     // The whole site as drawn, one pixel per position; rebuilt only when the site or the
     // colours change.
     const QImage &picture() const { return m_picture; }
+    // The view over the colours (relief, contours) and its controls.
+    const SiteViewLayer &viewLayer() const { return m_viewLayer; }
+    SiteViewControls *viewControls() const { return m_viewControls; }
     ClipRange clipRange() const { return m_clip; }
     SiteCanvas *canvas() const { return m_canvas; }
     QString readout() const;
@@ -131,6 +136,8 @@ private:
     QString m_recipeError;
     RecipeEditor *m_recipe = nullptr;
     QImage m_picture;
+    SiteViewLayer m_viewLayer;
+    SiteViewControls *m_viewControls = nullptr;
     ClipRange m_clip;
     bool m_modified = false;
     QPointF m_lastPoint{-1, -1};

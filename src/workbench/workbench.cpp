@@ -41,17 +41,15 @@ void Workbench::openStatistics()
 
 void Workbench::openProcess()
 {
-    if (!m_process) {
-        m_process = new ProcessWindow(m_host, m_host.hostWindow());
-        installWindowKeys(*m_process, QStringLiteral("addStep"));
-    }
+    if (!m_process)
+        m_process = new ProcessWindow(m_host, m_host.hostWindow(), &m_shown);
     present(m_process.data());
 }
 
 void Workbench::openExport()
 {
     if (!m_export) {
-        m_export = new ExportWindow(m_host, m_host.hostWindow());
+        m_export = new ExportWindow(m_host, m_host.hostWindow(), &m_shown);
         installWindowKeys(*m_export, QStringLiteral("export"));
     }
     present(m_export.data());
@@ -59,10 +57,8 @@ void Workbench::openExport()
 
 void Workbench::openReport()
 {
-    if (!m_report) {
-        m_report = new ReportWindow(m_host, m_forwarder, m_host.hostWindow());
-        installWindowKeys(*m_report, QStringLiteral("writeReport"));
-    }
+    if (!m_report)
+        m_report = new ReportWindow(m_host, m_forwarder, m_host.hostWindow(), &m_shown);
     present(m_report.data());
 }
 

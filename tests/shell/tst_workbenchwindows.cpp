@@ -17,6 +17,7 @@
 #include "textfit.h"
 #include "workbench.h"
 
+#include <QPdfDocument>
 #include <QTableWidget>
 #include <QtTest>
 #include <QtWidgets>
@@ -479,6 +480,37 @@ private slots:
         QVERIFY(m_dialogs.messages.isEmpty());
         QVERIFY(fileBytes(pdf).startsWith("%PDF"));
         QCOMPARE(m_opener.urls, QList<QUrl>{QUrl::fromLocalFile(pdf)});
+    }
+
+    // The choice beside the map reaches the page; the map's own report has neither view.
+    void reportSecondView_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("caption"); // on the page, or empty for none
+        QTest::newRow("nothing") << "Nothing" << QString();
+        QTest::newRow("relief") << "Relief" << QStringLiteral("Relief sun from 315\u00b0, 45\u00b0 high");
+        QTest::newRow("traces") << "Traces" << QStringLiteral("Traces every 4th row;");
+    }
+
+    void reportSecondView()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, caption);
+        loadSurvey();
+        ReportWindow *rep = openReport();
+        QVERIFY(rep);
+        QCOMPARE(rep->secondView()->currentText(), QStringLiteral("Nothing"));
+        rep->secondView()->setCurrentText(choice);
+        QCOMPARE(rep->secondView()->currentText(), choice);
+        rep->openWhenWritten()->setChecked(false);
+        QTest::mouseClick(rep->findChild<QPushButton *>(QStringLiteral("writeReport")), Qt::LeftButton);
+        QVERIFY(m_dialogs.messages.isEmpty());
+        QPdfDocument document;
+        QCOMPARE(document.load(rep->fileName()->text()), QPdfDocument::Error::None);
+        const QString text = document.getAllText(0).text().simplified();
+        for (const char *title : {"Relief", "Traces"})
+            QCOMPARE(text.contains(QLatin1String(title)), caption.startsWith(QLatin1String(title)));
+        QVERIFY2(caption.isEmpty() || text.contains(caption), qPrintable(text));
     }
 
     // The report's header starts from the side file, survives a refresh while typed, and is

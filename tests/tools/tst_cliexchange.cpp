@@ -323,6 +323,11 @@ private slots:
         QTest::newRow("non-square ESRI grid")
             << QStringList{"export", "site.txt", "-o", "f.asc", "--cell", "0.25", "1"} << "f.asc"
             << QByteArray("export as GTiff or a Surfer grid");
+        QTest::newRow("report: a view it cannot show")
+            << QStringList{"report", "site.txt", "-o", "r.pdf", "--view", "contours"} << "r.pdf"
+            << QByteArray("quorvane-cli report: --view takes relief or traces");
+        QTest::newRow("report: view not named") << QStringList{"report", "site.txt", "-o", "r.pdf", "--view"}
+                                                << "r.pdf" << QByteArray("--view takes relief or traces");
         QTest::newRow("unknown option") << QStringList{"export", "site.txt", "-o", "f.csv", "--frobnicate"}
                                         << "f.csv" << QByteArray("unknown option --frobnicate");
     }
@@ -395,6 +400,59 @@ private slots:
                                   "E 100 N 200", "EPSG:27700", "1. despike 1 3"})
             QVERIFY2(text.contains(QLatin1String(piece)),
                      qPrintable(QLatin1String(piece) + " not in: " + text));
+    }
+
+    // --view puts the relief or the traces beside the map, the same size: greys for the
+    // relief, dark lines on white for the traces.
+    void reportSecondView_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("relief") << "relief" << QStringLiteral("Relief sun from 315\u00b0, 45\u00b0 high");
+        QTest::newRow("traces") << "traces" << QStringLiteral("Traces every 4th row;");
+    }
+
+    void reportSecondView()
+    {
+        QFETCH(QString, view);
+        QFETCH(QString, caption);
+        // A slope with a hill on it, and one row without readings.
+        QByteArray survey;
+        for (int v = 0; v < 128; ++v) {
+            QByteArrayList row;
+            for (int h = 0; h < 128; ++h) {
+                const double d2 = (h - 64) * (h - 64) + (v - 64) * (v - 64);
+                row << (v == 20 ? QByteArray("0") : QByteArray::number(int(50 + h / 4 + 40 * std::exp(-d2 / 300))));
+            }
+            survey += row.join(',') + "\r\n";
+        }
+        writeFile(QStringLiteral("hill.txt"), survey);
+        const Run r = runCli({"report", "hill.txt", "-o", "hill.pdf", "--view", view});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(!r.err.contains("quorvane-cli"), r.err.constData());
+        QPdfDocument document;
+        QCOMPARE(document.load(QStringLiteral("hill.pdf")), QPdfDocument::Error::None);
+        QVERIFY2(document.getAllText(0).text().simplified().contains(caption),
+                 qPrintable(document.getAllText(0).text()));
+        const double dpi = 150, perUnit = dpi / 254; // page units are tenths of a millimetre
+        const QImage page = document.render(0, (document.pagePointSize(0) * dpi / 72).toSize());
+        // The map takes the left half of its square, the view the right half.
+        const QRect area = QRectF(QPointF(830, 525) * perUnit, QPointF(1290, 985) * perUnit).toRect();
+        int grey = 0, dark = 0, white = 0, all = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x, ++all) {
+                const QColor c = page.pixelColor(x, y);
+                const bool neutral = std::abs(c.red() - c.green()) < 4 && std::abs(c.green() - c.blue()) < 4;
+                white += c.lightness() > 250;
+                grey += neutral && c.lightness() > 60 && c.lightness() <= 250;
+                dark += neutral && c.lightness() < 120;
+            }
+        if (view == QLatin1String("relief")) {
+            QVERIFY2(grey > all * 8 / 10, qPrintable(QStringLiteral("%1 of %2 grey").arg(grey).arg(all)));
+        } else {
+            QVERIFY2(dark > all / 50, qPrintable(QStringLiteral("%1 of %2 dark").arg(dark).arg(all)));
+            QVERIFY2(white > all / 4, qPrintable(QStringLiteral("%1 of %2 white").arg(white).arg(all)));
+        }
     }
 
     // The header fields kept in the side file head the report; the options win over them,

@@ -1,3 +1,4 @@
+#include "fakehost.h"
 #include "global.h"
 #include "numberconv.h"
 #include "processcanvas.h"
@@ -7,27 +8,11 @@
 #include "stepfields.h"
 #include "textfit.h"
 #include "windowkeys.h"
-#include "workbenchhost.h"
 
 #include <QtTest>
 #include <QtWidgets>
 
 namespace {
-// The main window as the Process window sees it: one survey, the map's default controls.
-class FakeHost final : public WorkbenchHost
-{
-public:
-    SurveyGrid grid;
-    QString path = QStringLiteral("/nowhere/north field.txt");
-    MapControls controls;
-
-    const SurveyGrid &shownSurvey() const override { return grid; }
-    QString shownSurveyPath() const override { return path; }
-    MapControls mapControls() const override { return controls; }
-    void applyMapControls(const MapControls &c) override { controls = c; }
-    QWidget *hostWindow() override { return nullptr; }
-};
-
 // Readings 20..29 in a pattern, so that every step has work to do.
 SurveyGrid patternGrid()
 {
@@ -130,6 +115,7 @@ private slots:
         m_dialogs.clear();
         Global::setDialogs(&m_dialogs);
         m_host = FakeHost{};
+        m_host.path = QStringLiteral("/nowhere/north field.txt");
         m_host.grid = patternGrid();
     }
 

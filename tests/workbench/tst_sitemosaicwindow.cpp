@@ -7,6 +7,8 @@
 #include "sitefile.h"
 #include "sitefixtures.h"
 #include "sitemosaicwindow.h"
+#include "siteviewcontrols.h"
+#include "reliefshade.h"
 #include "testenv.h"
 #include "textfit.h"
 
@@ -479,6 +481,85 @@ private slots:
         QCOMPARE(std::make_pair(w.site().tiles[0].row, w.site().tiles[0].column), std::make_pair(0, 1));
         QCOMPARE(std::make_pair(w.site().tiles[1].row, w.site().tiles[1].column), std::make_pair(0, 0));
         QCOMPARE(canvas->view().corner(), v.corner()); // not a pan
+    }
+
+    // The whole site as relief, colour + relief or contours: the shade of the assembled site
+    // (across the tiles' seams) as GDAL computes it, the colours multiplied by it, or the lines
+    // over the colours; back to Colour the colours return.
+    void wholeSiteViews_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("relief") << "Relief" << int(ViewMode::Relief);
+        QTest::newRow("colour + relief") << "Colour + relief" << int(ViewMode::ColourRelief);
+        QTest::newRow("contours") << "Contours over colour" << int(ViewMode::Contours);
+    }
+
+    void wholeSiteViews()
+    {
+        QFETCH(QString, choice);
+        QFETCH(int, mode);
+        QDir().mkpath(inWork(QStringLiteral("views")));
+        const sitefixtures::GeneratedSite g =
+            sitefixtures::writeGeneratedSite(inWork(QStringLiteral("views")), 2, 2, 16, 7u);
+        QVERIFY(!g.path.isEmpty());
+        SiteMosaicWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.openSiteFile(g.path));
+        w.canvas()->fitSite();
+        const QImage colours = w.picture().convertToFormat(QImage::Format_ARGB32);
+        const QImage colourShown = w.canvas()->grab().toImage();
+        SiteViewControls *controls = w.viewControls();
+        QCOMPARE(controls->modeBox()->currentText(), QStringLiteral("Colour"));
+        controls->modeBox()->setCurrentText(choice);
+        QCOMPARE(int(w.viewLayer().mode()), mode);
+
+        const Raster &raster = w.assembly().raster;
+        ReliefShade relief;
+        const std::vector<std::uint8_t> shades = relief.shade(raster, ReliefSettings());
+        QCOMPARE(int(shades.size()), raster.width() * raster.height());
+        const QImage shown = w.picture().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(shown.size(), colours.size());
+        for (int v = 0; v < raster.height(); ++v)
+            for (int h = 0; h < raster.width(); ++h) {
+                const QRgb c = colours.pixel(h, v), got = shown.pixel(h, v);
+                const int shade = shades[std::size_t(v * raster.width() + h)];
+                QRgb want = c;
+                if (ViewMode(mode) == ViewMode::Relief)
+                    want = shade ? qRgb(shade, shade, shade) : 0;
+                else if (ViewMode(mode) == ViewMode::ColourRelief)
+                    want = qRgba(qRed(c) * shade / 255, qGreen(c) * shade / 255, qBlue(c) * shade / 255, qAlpha(c));
+                const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+                QVERIFY2(qAlpha(got) == qAlpha(want) &&
+                             (qAlpha(want) == 0 || (near(qRed(got), qRed(want)) && near(qGreen(got), qGreen(want)) &&
+                                                    near(qBlue(got), qBlue(want)))),
+                         qPrintable(QStringLiteral("V %1 H %2: %3 for %4").arg(v).arg(h)
+                                        .arg(got, 8, 16).arg(want, 8, 16)));
+            }
+        const auto &lines = w.viewLayer().lines().contours;
+        QCOMPARE(lines.empty(), ViewMode(mode) != ViewMode::Contours);
+        for (const ContourLine &line : lines) {
+            const double k = line.level / w.viewLayer().interval();
+            QVERIFY2(qAbs(k - std::round(k)) < 1e-9, qPrintable(QString::number(line.level)));
+        }
+        QVERIFY(w.canvas()->grab().toImage() != colourShown);
+
+        // A contour interval typed in is used; the sun turned moves the shade.
+        if (ViewMode(mode) == ViewMode::Contours) {
+            controls->intervalBox()->setValue(5);
+            QCOMPARE(w.viewLayer().interval(), 5.0);
+            for (const ContourLine &line : w.viewLayer().lines().contours)
+                QVERIFY(qAbs(line.level / 5 - std::round(line.level / 5)) < 1e-9);
+        } else {
+            const QImage before = w.picture();
+            w.findChild<QDoubleSpinBox *>(QStringLiteral("siteAzimuth"))->setValue(45);
+            QVERIFY(w.picture() != before);
+        }
+        controls->modeBox()->setCurrentText(QStringLiteral("Colour"));
+        QCOMPARE(w.picture().convertToFormat(QImage::Format_ARGB32), colours);
+        QVERIFY(w.viewLayer().lines().contours.empty());
+        QCOMPARE(w.canvas()->grab().toImage(), colourShown);
     }
 
     // "Balance levels" shows the offsets and stores them only when the user accepts.

@@ -1,3 +1,4 @@
+#include "fakehost.h"
 #include "georeference.h"
 #include "global.h"
 #include "recordingdialogs.h"
@@ -6,7 +7,6 @@
 #include "testenv.h"
 #include "textfit.h"
 #include "viewswindow.h"
-#include "workbenchhost.h"
 
 #include <QChart>
 #include <QComboBox>
@@ -20,20 +20,6 @@
 #include <cmath>
 
 namespace {
-class FakeHost final : public WorkbenchHost
-{
-public:
-    const SurveyGrid &shownSurvey() const override { return grid; }
-    QString shownSurveyPath() const override { return path; }
-    MapControls mapControls() const override { return controls; }
-    void applyMapControls(const MapControls &c) override { controls = c; }
-    QWidget *hostWindow() override { return nullptr; }
-
-    SurveyGrid grid;
-    QString path;
-    MapControls controls;
-};
-
 // A hill on a slope over 100 by 90 positions, one row without readings.
 void fillSurvey(SurveyGrid &grid)
 {
