@@ -2,6 +2,21 @@
 
 #include "gisbackend.h"
 
+namespace {
+// Runs one write in the GIS plugin and takes its report.
+template <typename Write>
+bool throughPlugin(QString &error, QStringList &warnings, QStringList &notes, const Write &write)
+{
+    GisReport report;
+    GisBackend *gis = GisBackend::instance(&report.error);
+    const bool written = gis && write(*gis, report);
+    error = report.error;
+    warnings = report.warnings;
+    notes = report.notes;
+    return written;
+}
+} // namespace
+
 bool RasterWriter::writeGrid(const RasterData &data, ExportFormat format, const QString &path)
 {
     Q_ASSERT(!isPicture(format));
@@ -10,23 +25,15 @@ bool RasterWriter::writeGrid(const RasterData &data, ExportFormat format, const 
     m_error = tooLargeProblem(data);
     if (!m_error.isEmpty())
         return false;
-    GisReport report;
-    GisBackend *gis = GisBackend::instance(&report.error);
-    const bool written = gis && gis->writeGrid(data, format, path, report);
-    m_error = report.error;
-    m_warnings = report.warnings;
-    m_notes = report.notes;
-    return written;
+    return throughPlugin(m_error, m_warnings, m_notes, [&](GisBackend &gis, GisReport &report) {
+        return gis.writeGrid(data, format, path, report);
+    });
 }
 
 bool RasterWriter::writePicture(const PictureData &picture, ExportFormat format, const QString &path)
 {
     Q_ASSERT(isPicture(format));
-    GisReport report;
-    GisBackend *gis = GisBackend::instance(&report.error);
-    const bool written = gis && gis->writePicture(picture, format, path, report);
-    m_error = report.error;
-    m_warnings = report.warnings;
-    m_notes = report.notes;
-    return written;
+    return throughPlugin(m_error, m_warnings, m_notes, [&](GisBackend &gis, GisReport &report) {
+        return gis.writePicture(picture, format, path, report);
+    });
 }
