@@ -1,59 +1,35 @@
 #include "coordinatesystem.h"
 
-#include "gdalcontext.h"
-
-#include <ogr_srs_api.h>
+#include "gisbackend.h"
 
 #include <algorithm>
 #include <cmath>
 
 CoordinateSystem::CoordinateSystem(int epsg) : m_epsg(epsg)
 {
-    GdalContext gdal; // keeps its messages for the error text
-    OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
-    if (srs && OSRImportFromEPSG(srs, epsg) == OGRERR_NONE) {
-        // Easting first, as our geotransforms have it, whatever the system's own axis order.
-        OSRSetAxisMappingStrategy(srs, OAMS_TRADITIONAL_GIS_ORDER);
-        m_handle = srs;
-        return;
-    }
-    if (srs)
-        OSRDestroySpatialReference(srs);
-    m_error = QStringLiteral("EPSG %1 is not a coordinate system GDAL knows: %2")
-                  .arg(epsg)
-                  .arg(gdal.lastFailure(QStringLiteral("no such code")));
+    if (GisBackend *gis = GisBackend::instance(&m_error))
+        m_handle = gis->newCoordinateSystem(epsg, m_error);
 }
 
 CoordinateSystem::~CoordinateSystem()
 {
     if (m_handle)
-        OSRDestroySpatialReference(static_cast<OGRSpatialReferenceH>(m_handle));
+        GisBackend::instance()->deleteCoordinateSystem(m_handle);
 }
 
 QString CoordinateSystem::name() const
 {
-    const char *text = m_handle ? OSRGetName(static_cast<OGRSpatialReferenceH>(m_handle)) : nullptr;
-    return text ? QString::fromUtf8(text) : QString();
+    return m_handle ? GisBackend::instance()->coordinateSystemName(m_handle) : QString();
 }
 
 bool CoordinateSystem::isGeographic() const
 {
-    return m_handle && OSRIsGeographic(static_cast<OGRSpatialReferenceH>(m_handle));
+    return m_handle && GisBackend::instance()->isGeographic(m_handle);
 }
 
 QString CoordinateSystem::linearUnit() const
 {
-    if (!m_handle)
-        return QStringLiteral("m");
-    char *name = nullptr;
-    const double metres = OSRGetLinearUnits(static_cast<OGRSpatialReferenceH>(m_handle), &name);
-    if (metres == 1)
-        return QStringLiteral("m");
-    if (std::fabs(metres - 0.3048) < 1e-12)
-        return QStringLiteral("ft");
-    if (std::fabs(metres - 1200.0 / 3937.0) < 1e-12)
-        return QStringLiteral("US ft");
-    return name ? QString::fromUtf8(name) : QStringLiteral("m");
+    return m_handle ? GisBackend::instance()->linearUnit(m_handle) : QStringLiteral("m");
 }
 
 int CoordinateSystem::utmZone(double longitude, double latitude)

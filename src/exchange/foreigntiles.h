@@ -11,10 +11,4 @@ class GdalTileReader : public ForeignTileReader
 public:
     bool read(const Site &site, const SiteTile &tile, const QString &path, ForeignTileData &data,
               QString &error) const override;
-
-private:
-    static bool readRaster(const Site &site, const SiteTile &tile, const QString &path, ForeignTileData &data,
-                           QString &error);
-    static bool readPoints(const Site &site, const SiteTile &tile, const QString &path, ForeignTileData &data,
-                           QString &error);
 };

@@ -1,47 +1,30 @@
 #include "gdalcontext.h"
 
-#include <cpl_conv.h>
-#include <cpl_error.h>
-#include <gdal.h>
+#include "gisbackend.h"
 
-#include <mutex>
-
-namespace {
-void CPL_STDCALL captureHandler(CPLErr level, CPLErrorNum, const char *message)
-{
-    auto *context = static_cast<GdalContext *>(CPLGetErrorHandlerUserData());
-    if (context && message)
-        GdalContext::record(context, int(level), message);
-}
-
-// Outside a context nobody asked for GDAL's messages: drop them rather than print them.
-void CPL_STDCALL silentHandler(CPLErr, CPLErrorNum, const char *) {}
-} // namespace
-
+// Without the plugin nothing reaches GDAL, so there is nothing to capture.
 GdalContext::GdalContext()
 {
-    CPLPushErrorHandlerEx(captureHandler, this);
-    static std::once_flag once;
-    std::call_once(once, [] {
-        CPLSetErrorHandler(silentHandler);
-        // Our files carry everything they need; GDAL's .aux.xml side files would only be
-        // left lying beside an export.
-        CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
-        GDALAllRegister();
-    });
+    if (GisBackend *gis = GisBackend::instance())
+        gis->beginCapture(
+            [](void *context, int level, const char *message) {
+                record(static_cast<GdalContext *>(context), level, message);
+            },
+            this);
 }
 
 GdalContext::~GdalContext()
 {
-    CPLPopErrorHandler();
+    if (GisBackend *gis = GisBackend::instance())
+        gis->endCapture();
 }
 
 void GdalContext::record(GdalContext *context, int level, const char *message)
 {
     const QString text = QString::fromUtf8(message).trimmed();
-    if (level >= CE_Failure)
+    if (level >= GisBackend::Failure)
         context->m_failures.append(text);
-    else if (level == CE_Warning)
+    else if (level == GisBackend::Warning)
         context->m_warnings.append(text);
 }
 

@@ -1,9 +1,7 @@
 #include "georeferencefit.h"
 
-#include "gdalcontext.h"
+#include "gisbackend.h"
 #include "numberconv.h"
-
-#include <gdal.h>
 
 #include <cmath>
 #include <complex>
@@ -96,22 +94,10 @@ void GeoreferenceFit::similarity(bool scaled)
 
 bool GeoreferenceFit::gdalFit()
 {
-    GdalContext gdal;
-    std::vector<GDAL_GCP> gcps(m_points.size());
-    for (std::size_t i = 0; i < m_points.size(); ++i) {
-        GDAL_GCP &g = gcps[i];
-        g = GDAL_GCP{};
-        g.dfGCPPixel = m_points[i].h + 0.5;
-        g.dfGCPLine = m_points[i].v + 0.5;
-        g.dfGCPX = m_points[i].easting;
-        g.dfGCPY = m_points[i].northing;
-    }
-    double t[6];
-    if (!GDALGCPsToGeoTransform(int(gcps.size()), gcps.data(), t, TRUE)) {
-        m_error = QStringLiteral("GDAL cannot fit the control points (are they all on one line?)%1")
-                      .arg(gdal.failureCount() ? QStringLiteral(": ") + gdal.lastFailure() : QString());
+    std::array<double, 6> t{};
+    GisBackend *gis = GisBackend::instance(&m_error);
+    if (!gis || !gis->fitControlPoints(m_points, t, m_error))
         return false;
-    }
     // GDAL fits any affine transform; the survey's grid has right angles, so take its
     // origin, the length of its two steps and the direction of H.
     m_geo.originEasting = t[0];

@@ -6,8 +6,6 @@
 
 #include <array>
 
-class CoordinateSystem;
-
 enum class ExportFormat
 {
     GeoTiff,      // GDAL GTiff, Float32, one band
@@ -73,14 +71,6 @@ public:
     QStringList notes() const { return m_notes; }
 
 private:
-    bool gridThroughGdal(const RasterData &data, ExportFormat format, const QString &path,
-                         const CoordinateSystem *crs);
-    // CSV (with a header, every column) or XYZ (x y reading); positions without a reading
-    // are left out of both.
-    bool pointText(const RasterData &data, const QString &path, bool csvColumns);
-    bool pictureThroughGdal(const PictureData &picture, ExportFormat format, const QString &path,
-                            const CoordinateSystem *crs, const QString &worldFile);
-
     QString m_error;
     QStringList m_warnings;
     QStringList m_notes;

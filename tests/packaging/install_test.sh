@@ -57,4 +57,9 @@ done
     fail "quorvane --version"
 [ "$("$usr/bin/quorvane-cli" --version)" = "quorvane-cli (Quorvane) $version" ] || fail "quorvane-cli --version"
 [ -s "$usr/share/doc/quorvane/copyright" ] || fail "no copyright file"
+# The GIS formats come from the installed plugin, found from the programs' own folder.
+printf '5,0,7\r\n0,9\r\n' >"$dest/survey.txt"
+"$usr/bin/quorvane-cli" export "$dest/survey.txt" -o "$dest/survey.tif" >/dev/null ||
+    fail "the installed quorvane-cli cannot write a GeoTIFF"
+[ -s "$dest/survey.tif" ] || fail "no GeoTIFF from the installed quorvane-cli"
 echo "installed and checked under $usr"

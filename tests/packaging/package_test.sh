@@ -11,7 +11,7 @@ deb="$build/quorvane_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "no $deb"
 
 contents="$(dpkg-deb --contents "$deb" | awk '{print $6}')"
-for path in ./usr/bin/quorvane ./usr/bin/quorvane-cli \
+for path in ./usr/bin/quorvane ./usr/bin/quorvane-cli ./usr/lib/quorvane/quorvane-gdal.so \
     "./usr/share/applications/$id.desktop" "./usr/share/metainfo/$id.metainfo.xml" \
     "./usr/share/icons/hicolor/scalable/apps/$id.svg" "./usr/share/icons/hicolor/64x64/apps/$id.png" \
     ./usr/share/man/man1/quorvane.1.gz ./usr/share/man/man1/quorvane-cli.1.gz \
@@ -28,6 +28,8 @@ depends="$(dpkg-deb --field "$deb" Depends)"
 for needed in libqt6widgets6 libqt6serialport6 libqt6datavisualization6 qt6-qpa-plugins libc6; do
     grep -q "\b$needed\b" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
+# GDAL comes in through the GIS plugin.
+grep -q '\blibgdal[0-9]' <<<"$depends" || fail "Depends lacks GDAL: $depends"
 [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "the package's version"
 grep -q '\bxdg-utils\b' <<<"$(dpkg-deb --field "$deb" Recommends)" || fail "Recommends lacks xdg-utils"
 description="$(dpkg-deb --field "$deb" Description)"

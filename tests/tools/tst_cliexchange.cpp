@@ -15,9 +15,10 @@ struct Run
     QByteArray err;
 };
 
-Run runCli(const QStringList &args)
+Run runCli(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(QUORVANE_CLI), args);
     Run r;
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
@@ -346,6 +347,44 @@ private slots:
         QCOMPARE(r.out, QByteArray());
         QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
         QVERIFY(out.isEmpty() || !QFileInfo::exists(out));
+    }
+
+    // Without the GDAL plugin the commands that need no GIS format still work; an export
+    // names the missing plugin and writes nothing.
+    void withoutThePlugin_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("works");
+        QTest::newRow("read") << QStringList{"read", "site.txt"} << true;
+        QTest::newRow("stats") << QStringList{"stats", "site.txt"} << true;
+        QTest::newRow("version") << QStringList{"--version"} << true;
+        QTest::newRow("GeoTIFF") << QStringList{"export", "site.txt", "-o", "out.tif"} << false;
+        QTest::newRow("CSV") << QStringList{"export", "site.txt", "-o", "out.csv"} << false;
+        QTest::newRow("picture") << QStringList{"export", "site.txt", "-o", "out.png"} << false;
+        QTest::newRow("coordinate system")
+            << QStringList{"export", "site.txt", "-o", "out.asc", "--epsg", "27700", "--origin", "1000", "2000"}
+            << false;
+    }
+
+    void withoutThePlugin()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, works);
+        QTemporaryDir empty;
+        QVERIFY(empty.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUORVANE_PLUGIN_PATH"), empty.path());
+        const QStringList before = QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const Run r = runCli(args, env);
+        QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        if (works) {
+            QVERIFY2(r.status == 0, r.err.constData());
+            QVERIFY(!r.out.isEmpty());
+            return;
+        }
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains("the plugin quorvane-gdal.so") && r.err.contains(empty.path().toUtf8()),
+                 r.err.constData());
     }
 
     // The survey the instrument sent, and its side files, are never written over.

@@ -8,7 +8,7 @@ class Raster;
 
 // A raster as one Float32 band of an in-memory GDAL dataset, laid out as an export's GeoTIFF
 // (no reading = its nodata value), so that GDAL's algorithms see what they would see on the
-// exported file. Make it inside a GdalContext.
+// exported file. Make it inside a GdalCapture.
 class MemRaster
 {
 public:
