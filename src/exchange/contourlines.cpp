@@ -3,6 +3,7 @@
 #include "gisbackend.h"
 #include "raster.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
