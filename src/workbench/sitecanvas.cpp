@@ -84,9 +84,13 @@ void SiteCanvas::paintEvent(QPaintEvent *)
     p.fillRect(rect(), kBackground);
     if (!m_site)
         return;
+    // The picture covers the assembled raster, which starts at the picture's corner; the
+    // contour lines are in its positions too.
+    const QRectF whole = m_picture && !m_picture->isNull()
+                             ? m_view.toWindow(QRectF(m_pictureCorner, m_picture->size()))
+                             : m_view.toWindow(QRectF(0, 0, m_site->width(), m_site->height()));
     if (m_picture && !m_picture->isNull()) {
         // Only the part that shows is copied: a pan costs the window's pixels, not the site's.
-        const QRectF whole = m_view.toWindow(QRectF(m_pictureCorner, m_picture->size()));
         const QRectF target = whole & QRectF(rect());
         if (!target.isEmpty())
             p.drawImage(target, *m_picture, m_view.toSite(target).translated(-QPointF(m_pictureCorner)));
