@@ -9,6 +9,7 @@ const QString pluginFile = QStringLiteral(QUORVANE_GIS_PLUGIN_FILE);
 
 struct Loaded
 {
+    QPluginLoader *loader = nullptr; // kept for the life of the process: the backend lives in the plugin
     GisBackend *backend = nullptr;
     QString error;
 };
@@ -21,12 +22,11 @@ Loaded load()
         const QString path = QDir(folder).absoluteFilePath(pluginFile);
         if (!QFileInfo(path).isFile())
             continue;
-        // Kept for the life of the process: the backend lives in the plugin.
-        auto *loader = new QPluginLoader(path);
-        result.backend = qobject_cast<GisBackend *>(loader->instance());
+        result.loader = new QPluginLoader(path);
+        result.backend = qobject_cast<GisBackend *>(result.loader->instance());
         if (!result.backend)
             result.error = QStringLiteral("The GIS formats need the plugin %1, which could not be loaded: %2")
-                               .arg(path, loader->errorString());
+                               .arg(path, result.loader->errorString());
         return result;
     }
     result.error = QStringLiteral("The GIS formats need the plugin %1, which is in none of the folders %2 "
