@@ -236,14 +236,13 @@ QList<double> ProcessingStep::values() const
     return m_values;
 }
 
-QString ProcessingStep::text() const
+QStringList ProcessingStep::valueWords() const
 {
     const StepDefinition &form = stepDefinition(m_kind);
-    const QList<double> given = values();
-    QStringList words{form.name};
-    for (int i = 0; i < form.parameters.size() && i < given.size(); ++i) {
+    QStringList words;
+    for (int i = 0; i < form.parameters.size() && i < m_values.size(); ++i) {
         const StepParameter &p = form.parameters[i];
-        const double x = given[i];
+        const double x = m_values[i];
         // An optional value at its default is left out, as it may be in the text.
         if (p.optional && x == p.initial)
             break;
@@ -259,6 +258,12 @@ QString ProcessingStep::text() const
             break;
         }
     }
+    return words;
+}
+
+QString ProcessingStep::text() const
+{
+    QStringList words = QStringList{name()} + valueWords();
     if (m_block)
         words << QStringLiteral("in") << QStringLiteral("%1-%2").arg(m_block->firstV).arg(m_block->lastV)
               << QStringLiteral("%1-%2").arg(m_block->firstH).arg(m_block->lastH);

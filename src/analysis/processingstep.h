@@ -80,12 +80,15 @@ public:
 
     Kind kind() const { return m_kind; }
     QString name() const;
-    // The text of the step in the form parse() reads, numbers as number text; made from the
-    // step table and values().
+    // The text of the step in the form parse() reads, numbers as number text: its name, its
+    // valueWords() and its block.
     QString text() const;
     // The parameters' values in the order of the step's text, a choice as its place in the
     // table's list of words ("rows" 0, "columns" 1).
     QList<double> values() const;
+    // The values as the step's text writes them, without the name or the block: choices as
+    // their words, an optional value at its default left out.
+    QStringList valueWords() const;
 
     // The value of parameter i, as values() gives it.
     double value(int i) const { return m_values.value(i); }
