@@ -41,17 +41,19 @@ inline Packed tagOf(int column)
 class Ranking
 {
 public:
-    explicit Ranking(const Raster &in) : m_width(in.width())
+    // Over rows first..last - 1 only: a band's ranking stays in the core's own cache, where one
+    // over a whole site would send nearly every look-up of a reading to memory.
+    Ranking(const Raster &in, int first, int last) : m_width(in.width()), m_first(first)
     {
         thread_local std::vector<Ranked> ranked;
         thread_local SpreadSorter<Ranked, ReadingOf> sorter;
-        const std::size_t size = std::size_t(in.width()) * std::size_t(in.height());
+        const std::size_t size = std::size_t(in.width()) * std::size_t(last - first);
         ranked.clear();
         ranked.reserve(size);
-        for (int v = 0; v < in.height(); ++v)
+        for (int v = first; v < last; ++v)
             for (int h = 0; h < in.width(); ++h)
                 if (const double x = in.at(v, h); isReading(x))
-                    ranked.push_back(Ranked{x, std::size_t(v) * std::size_t(m_width) + std::size_t(h)});
+                    ranked.push_back(Ranked{x, std::size_t(v - first) * std::size_t(m_width) + std::size_t(h)});
         sorter.sort(ranked.data(), ranked.size());
         m_byRank.resize(ranked.size());
         m_keys.assign(size, 0);
@@ -62,7 +64,10 @@ public:
         }
     }
 
-    Packed at(int v, int h) const { return m_keys[std::size_t(v) * std::size_t(m_width) + std::size_t(h)]; }
+    Packed at(int v, int h) const
+    {
+        return m_keys[std::size_t(v - m_first) * std::size_t(m_width) + std::size_t(h)];
+    }
     double reading(Packed key) const { return m_byRank[(key >> TagBits) - 1]; }
 
 private:
@@ -77,6 +82,7 @@ private:
     };
 
     int m_width;
+    int m_first;
     std::vector<double> &m_byRank = byRankBuffer();
     std::vector<Packed> &m_keys = keysBuffer(); // V x width + H
 
@@ -216,15 +222,13 @@ public:
     WindowMedian(const Packed *keys, int n, const Ranking &ranking) : m_keys(keys), m_n(n), m_ranking(ranking)
     {
         m_median = n % 2 ? at(n / 2) : midpointOf(at(n / 2 - 1), at(n / 2));
-        int lo = 0, hi = n; // the first reading not below the median
-        while (lo < hi) {
-            const int mid = (lo + hi) / 2;
-            if (at(mid) < m_median)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        m_split = lo;
+        // The first reading not below the median: the middle one, or before it only where
+        // readings equal the median, so a step or two down at most, mostly none (a bisection
+        // loads readings from all over the window and mispredicts half its branches).
+        int split = n / 2;
+        while (split > 0 && !(at(split - 1) < m_median))
+            --split;
+        m_split = split;
     }
 
     double median() const { return m_median; }
@@ -536,24 +540,27 @@ double meanOfAll(const Raster &in, int *count)
 QString despike(const Raster &in, StepOutput &store, int radius, double k)
 {
     const int height = in.height();
-    const Ranking ranking(in);
-    // Despike is the costliest step by far: bands of rows share the cores. Each band writes
-    // only its own rows, through its own store whose counts are added up afterwards.
-    // The bands do not depend on the machine's cores, so every machine gets the same results.
+    // Despike is the costliest step by far: bands of rows share the cores. Each band ranks the
+    // rows its windows reach and writes only its own rows, through its own store whose counts
+    // are added up afterwards. The bands do not depend on the machine's cores, and a window's
+    // median and deviation do not depend on the band, so every machine gets the same results.
     constexpr int RowsPerBand = 32;
     const int bands = std::clamp(height / RowsPerBand, 1, 256);
+    auto band = [&](int b, StepOutput &out) {
+        const int first = int(qint64(height) * b / bands), last = int(qint64(height) * (b + 1) / bands);
+        const Ranking ranking(in, std::max(0, first - radius), std::min(height, last + radius));
+        return despikeRows(in, out, ranking, radius, k, first, last);
+    };
     int replaced = 0;
     if (bands == 1) {
-        replaced = despikeRows(in, store, ranking, radius, k, 0, height);
+        replaced = band(0, store);
     } else {
         std::vector<StepOutput> stores(std::size_t(bands), StepOutput{store.out});
         std::vector<int> counts(std::size_t(bands), 0);
         std::vector<int> indices(static_cast<std::size_t>(bands));
         std::iota(indices.begin(), indices.end(), 0);
-        QtConcurrent::blockingMap(indices, [&](int b) {
-            const int first = int(qint64(height) * b / bands), last = int(qint64(height) * (b + 1) / bands);
-            counts[std::size_t(b)] = despikeRows(in, stores[std::size_t(b)], ranking, radius, k, first, last);
-        });
+        QtConcurrent::blockingMap(indices,
+                                  [&](int b) { counts[std::size_t(b)] = band(b, stores[std::size_t(b)]); });
         for (int b = 0; b < bands; ++b) {
             const StepOutput &s = stores[std::size_t(b)];
             replaced += counts[std::size_t(b)];
