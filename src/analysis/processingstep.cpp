@@ -65,7 +65,6 @@ std::optional<int> wholeNumberOf(const QString &word, int low, int high)
 }
 } // namespace
 
-
 QStringList ProcessingStep::names()
 {
     QStringList list;
@@ -116,12 +115,15 @@ std::optional<ProcessingStep> ProcessingStep::parse(const QString &text, QString
         const QRegularExpressionMatch v = range.match(words.at(words.size() - 2));
         const QRegularExpressionMatch h = range.match(words.at(words.size() - 1));
         if (!v.hasMatch() || !h.hasMatch())
-            return refuse(name + QStringLiteral(": the block must be written in V1-V2 H1-H2 (whole positions "
-                                                "from 0), not ") +
+            return refuse(name +
+                          QStringLiteral(": the block must be written in V1-V2 H1-H2 (whole positions "
+                                         "from 0), not ") +
                           quoted(words.mid(words.size() - 2).join(QLatin1Char(' '))));
-        block = Block{v.captured(1).toInt(), v.captured(2).toInt(), h.captured(1).toInt(), h.captured(2).toInt()};
+        block =
+            Block{v.captured(1).toInt(), v.captured(2).toInt(), h.captured(1).toInt(), h.captured(2).toInt()};
         if (block->firstV > block->lastV || block->firstH > block->lastH)
-            return refuse(name + QStringLiteral(": the block's first position must not be after its last, not ") +
+            return refuse(name +
+                          QStringLiteral(": the block's first position must not be after its last, not ") +
                           quoted(words.mid(words.size() - 2).join(QLatin1Char(' '))));
         words = words.mid(0, words.size() - 3);
     }

@@ -2,8 +2,8 @@
 #include "stepfunctions.h"
 
 #include "numberconv.h"
-#include "stepsupport.h"
 #include "spreadsorter.h"
+#include "stepsupport.h"
 #include "surveystatistics.h"
 
 #include <QtConcurrent/QtConcurrentMap>
@@ -53,7 +53,8 @@ public:
         for (int v = first; v < last; ++v)
             for (int h = 0; h < in.width(); ++h)
                 if (const double x = in.at(v, h); isReading(x))
-                    ranked.push_back(Ranked{x, std::size_t(v - first) * std::size_t(m_width) + std::size_t(h)});
+                    ranked.push_back(
+                        Ranked{x, std::size_t(v - first) * std::size_t(m_width) + std::size_t(h)});
         sorter.sort(ranked.data(), ranked.size());
         m_byRank.resize(ranked.size());
         m_keys.assign(size, 0);
@@ -376,8 +377,8 @@ public:
         // What the running sums' roundings can add up to, against the smallest reading: a
         // window of readings of one sign then keeps its mean to 1e-10 of itself.
         const long double w = 2 * radius + 1;
-        const long double drift = std::ldexp(1.0L, -63) * (w * w + w) * largest *
-                                  (long double)(in.width() + in.height());
+        const long double drift =
+            std::ldexp(1.0L, -63) * (w * w + w) * largest * (long double)(in.width() + in.height());
         if (largest == 0 || drift <= 1e-10L * smallest)
             running(in, radius);
         else
@@ -478,8 +479,8 @@ private:
 
             // The same along the row, over the columns' sums.
             for (int h = 0; h < width; ++h)
-                lineStart[std::size_t(h)] = h % w ? lineStart[std::size_t(h) - 1] + column[std::size_t(h)]
-                                                  : column[std::size_t(h)];
+                lineStart[std::size_t(h)] =
+                    h % w ? lineStart[std::size_t(h) - 1] + column[std::size_t(h)] : column[std::size_t(h)];
             for (int h = width - 1; h >= 0; --h)
                 lineEnd[std::size_t(h)] = h % w != w - 1 && h + 1 < width
                                               ? lineEnd[std::size_t(h) + 1] + column[std::size_t(h)]

@@ -1,9 +1,9 @@
 // Frequency filters along the lines.
 #include "stepfunctions.h"
 
+#include "fourierline.h"
 #include "numberconv.h"
 #include "stepsupport.h"
-#include "fourierline.h"
 
 #include <algorithm>
 
@@ -15,7 +15,8 @@ QString notch(const Raster &in, StepOutput &store, ProcessingStep::Lines lines, 
     const int lineCount = rows ? in.height() : in.width();
     const int length = rows ? in.width() : in.height();
     auto at = [&](int line, int i) { return rows ? in.at(line, i) : in.at(i, line); };
-    const int firstBin = std::max(1, frequency - halfWidth), lastBin = std::min(length / 2, frequency + halfWidth);
+    const int firstBin = std::max(1, frequency - halfWidth),
+              lastBin = std::min(length / 2, frequency + halfWidth);
     const FourierLine transform(length);
     int filtered = 0;
     for (int line = 0; line < lineCount && firstBin <= lastBin; ++line) {

@@ -46,8 +46,8 @@ QString lowpass(const Raster &in, StepOutput &store, int radius);
 QString gaussian(const Raster &in, StepOutput &store, double sigma);
 
 // Line levelling. destagger moves readings, and so writes store.out itself.
-QString destripe(const Raster &in, StepOutput &store, ProcessingStep::Lines lines, ProcessingStep::Level level,
-                 double trim, bool toZero);
+QString destripe(const Raster &in, StepOutput &store, ProcessingStep::Lines lines,
+                 ProcessingStep::Level level, double trim, bool toZero);
 QString destagger(const Raster &in, StepOutput &store, ProcessingStep::Lines lines, int k);
 
 // Trends.

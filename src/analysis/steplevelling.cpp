@@ -41,8 +41,8 @@ double trimmedLevel(const double *sorted, std::size_t n, double trim, Processing
 }
 } // namespace
 
-QString destripe(const Raster &in, StepOutput &store, ProcessingStep::Lines lines, ProcessingStep::Level level,
-                 double trim, bool toZero)
+QString destripe(const Raster &in, StepOutput &store, ProcessingStep::Lines lines,
+                 ProcessingStep::Level level, double trim, bool toZero)
 {
     const bool rows = lines == ProcessingStep::Lines::Rows;
     const int lineCount = rows ? in.height() : in.width();

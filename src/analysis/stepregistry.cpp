@@ -130,7 +130,9 @@ std::vector<StepDefinition> makeDefinitions()
          QStringLiteral(
              "a reading more than K x 1.4826 x the median absolute deviation from its window's median "
              "becomes that median"),
-         [](const Raster &in, StepOutput &out, const Values &v) { return despike(in, out, int(v[0]), v[1]); }},
+         [](const Raster &in, StepOutput &out, const Values &v) {
+             return despike(in, out, int(v[0]), v[1]);
+         }},
         {Kind::Destripe,
          QStringLiteral("destripe"),
          {lines(QStringLiteral("The lines to level")),
@@ -148,7 +150,10 @@ std::vector<StepDefinition> makeDefinitions()
          {radius()},
          QStringLiteral("reading - window mean + mean of all readings"),
          [](const Raster &in, StepOutput &out, const Values &v) { return highpass(in, out, int(v[0])); }},
-        {Kind::Lowpass, QStringLiteral("lowpass"), {radius()}, QStringLiteral("window mean"),
+        {Kind::Lowpass,
+         QStringLiteral("lowpass"),
+         {radius()},
+         QStringLiteral("window mean"),
          [](const Raster &in, StepOutput &out, const Values &v) { return lowpass(in, out, int(v[0])); }},
         {Kind::Destagger,
          QStringLiteral("destagger"),

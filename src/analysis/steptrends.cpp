@@ -41,8 +41,9 @@ QString deslope(const Raster &in, StepOutput &store, ProcessingStep::Lines lines
                 rows ? store(line, i, y) : store(i, line, y);
             }
     }
-    return linesText(made, lines) + QStringLiteral(" made level along themselves, steepest slope %1 per position")
-                                        .arg(numberText(double(steepest)));
+    return linesText(made, lines) +
+           QStringLiteral(" made level along themselves, steepest slope %1 per position")
+               .arg(numberText(double(steepest)));
 }
 
 QString detrendPlane(const Raster &in, StepOutput &store)

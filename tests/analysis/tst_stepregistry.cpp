@@ -97,7 +97,8 @@ private slots:
                 in.set(v, h, 40 + v + 0.5 * h * h);
         in.set(1, 2, Raster::NoReading);
         for (const StepDefinition &d : stepDefinitions()) {
-            const std::optional<ProcessingStep> step = ProcessingStep::parse(initialWords(d).join(QLatin1Char(' ')));
+            const std::optional<ProcessingStep> step =
+                ProcessingStep::parse(initialWords(d).join(QLatin1Char(' ')));
             QVERIFY2(step, qPrintable(d.name));
             QCOMPARE(step->values().size(), d.parameters.size());
             Raster out;
