@@ -21,6 +21,14 @@ Raster Raster::fromSurvey(const SurveyGrid &grid, int size)
     return r;
 }
 
+void Raster::intoSurvey(SurveyGrid &grid) const
+{
+    const int height = std::min(m_height, SurveyGrid::Size), width = std::min(m_width, SurveyGrid::Size);
+    for (int v = 0; v < height; ++v)
+        for (int h = 0; h < width; ++h)
+            grid.set(v, h, at(v, h));
+}
+
 std::size_t Raster::readingCount() const
 {
     return std::size_t(std::count_if(m_values.begin(), m_values.end(), [](double x) { return x != 0.0; }));

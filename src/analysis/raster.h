@@ -7,7 +7,8 @@
 struct SurveyGrid;
 
 // A grid of readings of any size: one survey or a whole site. Rows run from north to south
-// (a survey's V, drawn downwards) and columns from west to east (H); 0 means "no reading".
+// (a survey's V, drawn downwards) and columns from west to east (H); NoReading (0) marks a
+// position without a reading, as the survey files do.
 // Values, size and geotransform are laid out as GDAL takes them, so a writer passes them on
 // without copying: row-major doubles, and GDAL's geotransform (north-up or turned, see
 // placed()) at the outer corner of row 0, column 0.
@@ -15,6 +16,7 @@ class Raster
 {
 public:
     using GeoTransform = std::array<double, 6>;
+    static constexpr double NoReading = 0;
 
     Raster() = default;
     Raster(int width, int height); // every position without reading
@@ -26,6 +28,8 @@ public:
 
     // Positions V, H 0..size-1 of a survey, as a local grid of 1 m cells.
     static Raster fromSurvey(const SurveyGrid &grid, int size = 128);
+    // Writes the positions both have back into a survey's grid; the rest of it stays.
+    void intoSurvey(SurveyGrid &grid) const;
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -65,3 +69,8 @@ private:
     GeoTransform m_geoTransform{0, 1, 0, 0, 0, -1};
     int m_epsg = 0;
 };
+
+inline bool isReading(double x)
+{
+    return x != Raster::NoReading;
+}

@@ -1,6 +1,7 @@
 #include "stepregistry.h"
 
 #include "numberconv.h"
+#include "stepfunctions.h"
 
 #include <cmath>
 #include <limits>
@@ -75,6 +76,19 @@ StepParameter lines(const QString &help)
     return choice(QStringLiteral("Lines"), {QStringLiteral("rows"), QStringLiteral("columns")}, help);
 }
 
+// A choice's place in its list, as the functions take it.
+ProcessingStep::Lines linesOf(double choice)
+{
+    return choice == 0 ? ProcessingStep::Lines::Rows : ProcessingStep::Lines::Columns;
+}
+
+ProcessingStep::Level levelOf(double choice)
+{
+    return choice == 0 ? ProcessingStep::Level::Median : ProcessingStep::Level::Mean;
+}
+
+using Values = QList<double>;
+
 std::vector<StepDefinition> makeDefinitions()
 {
     const auto trim = taking(number(QStringLiteral("T"), 0, ProcessingStep::MaxTrim, 0, 1, kPercent,
@@ -93,13 +107,20 @@ std::vector<StepDefinition> makeDefinitions()
           labelled(number(QStringLiteral("HIGH"), -Wide, Wide, 100, 2, kReadingUnit,
                           QStringLiteral("Readings above become this")),
                    QStringLiteral("High"))},
-         QStringLiteral("readings below LOW become LOW, above HIGH become HIGH")},
+         QStringLiteral("readings below LOW become LOW, above HIGH become HIGH"),
+         [](const Raster &in, StepOutput &out, const Values &v) { return clipReadings(in, out, v[0], v[1]); },
+         [](const Values &v) {
+             return v[0] > v[1] ? QStringLiteral("LOW (%1) must not be above HIGH (%2)")
+                                      .arg(numberText(v[0]), numberText(v[1]))
+                                : QString();
+         }},
         {Kind::ClipPercentile,
          QStringLiteral("clip-percentile"),
          {taking(number(QStringLiteral("P"), 0.01, 49.99, 2, 2, kPercent,
                         QStringLiteral("Clip to the P-th and (100 - P)-th percentiles")),
                  0, 50, true, true)},
-         QStringLiteral("clip to the P-th and (100 - P)-th percentiles (0 < P < 50)")},
+         QStringLiteral("clip to the P-th and (100 - P)-th percentiles (0 < P < 50)"),
+         [](const Raster &in, StepOutput &out, const Values &v) { return clipToPercentiles(in, out, v[0]); }},
         {Kind::Despike,
          QStringLiteral("despike"),
          {radius(), taking(number(QStringLiteral("K"), 0.1, 100, 3, 1, QStringLiteral("robust deviations"),
@@ -108,7 +129,10 @@ std::vector<StepDefinition> makeDefinitions()
                            0, std::numeric_limits<double>::infinity(), true)},
          QStringLiteral(
              "a reading more than K x 1.4826 x the median absolute deviation from its window's median "
-             "becomes that median")},
+             "becomes that median"),
+         [](const Raster &in, StepOutput &out, const Values &v) {
+             return despike(in, out, int(v[0]), v[1]);
+         }},
         {Kind::Destripe,
          QStringLiteral("destripe"),
          {lines(QStringLiteral("The lines to level")),
@@ -117,42 +141,60 @@ std::vector<StepDefinition> makeDefinitions()
           trim},
          QStringLiteral(
              "each line brought to the median (mean) of all readings, levels taken between the T-th and "
-             "(100 - T)-th percentiles (0 <= T <= 45, default 0)")},
+             "(100 - T)-th percentiles (0 <= T <= 45, default 0)"),
+         [](const Raster &in, StepOutput &out, const Values &v) {
+             return destripe(in, out, linesOf(v[0]), levelOf(v[1]), v[2], false);
+         }},
         {Kind::Highpass,
          QStringLiteral("highpass"),
          {radius()},
-         QStringLiteral("reading - window mean + mean of all readings")},
-        {Kind::Lowpass, QStringLiteral("lowpass"), {radius()}, QStringLiteral("window mean")},
+         QStringLiteral("reading - window mean + mean of all readings"),
+         [](const Raster &in, StepOutput &out, const Values &v) { return highpass(in, out, int(v[0])); }},
+        {Kind::Lowpass,
+         QStringLiteral("lowpass"),
+         {radius()},
+         QStringLiteral("window mean"),
+         [](const Raster &in, StepOutput &out, const Values &v) { return lowpass(in, out, int(v[0])); }},
         {Kind::Destagger,
          QStringLiteral("destagger"),
          {lines(QStringLiteral("Odd lines of this kind move")),
           whole(QStringLiteral("K"), -ProcessingStep::MaxShift, ProcessingStep::MaxShift, 1, kPositions,
                 QStringLiteral("Positions the odd lines move along"))},
-         QStringLiteral("odd lines move K positions along themselves")},
+         QStringLiteral("odd lines move K positions along themselves"),
+         [](const Raster &in, StepOutput &out, const Values &v) {
+             return destagger(in, out, linesOf(v[0]), int(v[1]));
+         }},
         {Kind::Multiply,
          QStringLiteral("multiply"),
          {number(QStringLiteral("F"), -Wide, Wide, 1, 3, QString(),
                  QStringLiteral("Every reading is multiplied by F"))},
-         QStringLiteral("every reading multiplied by F")},
+         QStringLiteral("every reading multiplied by F"),
+         [](const Raster &in, StepOutput &out, const Values &v) { return multiplyReadings(in, out, v[0]); }},
         {Kind::Add,
          QStringLiteral("add"),
          {number(QStringLiteral("C"), -Wide, Wide, 0, 2, kReadingUnit,
                  QStringLiteral("C is added to every reading"))},
-         QStringLiteral("C added to every reading")},
+         QStringLiteral("C added to every reading"),
+         [](const Raster &in, StepOutput &out, const Values &v) { return addToReadings(in, out, v[0]); }},
         {Kind::Zmt,
          QStringLiteral("zmt"),
          {lines(QStringLiteral("The lines to level")),
           level(QStringLiteral("Each line is moved so that this of its readings is 0")), trim},
-         QStringLiteral("as destripe, but each line brought to 0 (zero mean traverse)")},
+         QStringLiteral("as destripe, but each line brought to 0 (zero mean traverse)"),
+         [](const Raster &in, StepOutput &out, const Values &v) {
+             return destripe(in, out, linesOf(v[0]), levelOf(v[1]), v[2], true);
+         }},
         {Kind::Deslope,
          QStringLiteral("deslope"),
          {lines(QStringLiteral("Each line's straight-line slope is removed, its mean kept"))},
-         QStringLiteral("each line's least-squares slope removed about its middle, its mean kept")},
+         QStringLiteral("each line's least-squares slope removed about its middle, its mean kept"),
+         [](const Raster &in, StepOutput &out, const Values &v) { return deslope(in, out, linesOf(v[0])); }},
         {Kind::Detrend,
          QStringLiteral("detrend"),
          {choice(QStringLiteral("Trend"), {QStringLiteral("plane")},
                  QStringLiteral("The least-squares plane is removed, the mean of all readings kept"))},
-         QStringLiteral("the least-squares plane removed, the mean of all readings kept")},
+         QStringLiteral("the least-squares plane removed, the mean of all readings kept"),
+         [](const Raster &in, StepOutput &out, const Values &) { return detrendPlane(in, out); }},
         {Kind::Gaussian,
          QStringLiteral("gaussian"),
          {taking(number(QStringLiteral("S"), ProcessingStep::MinSigma, ProcessingStep::MaxSigma, 1, 1,
@@ -160,7 +202,8 @@ std::vector<StepDefinition> makeDefinitions()
                         QStringLiteral("Width: readings within 3S are weighted by exp(-d\u00b2 / 2S\u00b2)")),
                  ProcessingStep::MinSigma, ProcessingStep::MaxSigma)},
          QStringLiteral(
-             "mean of the readings within 3S positions weighted by exp(-d^2 / 2S^2) (0.5 <= S <= 5)")},
+             "mean of the readings within 3S positions weighted by exp(-d^2 / 2S^2) (0.5 <= S <= 5)"),
+         [](const Raster &in, StepOutput &out, const Values &v) { return gaussian(in, out, v[0]); }},
         {Kind::Notch,
          QStringLiteral("notch"),
          {lines(QStringLiteral("The lines to filter")),
@@ -169,7 +212,10 @@ std::vector<StepDefinition> makeDefinitions()
                 QStringLiteral("Cycles along a 128-position line of the defect to remove")),
           whole(QStringLiteral("W"), 0, ProcessingStep::MaxFrequency, 0, QStringLiteral("frequency bins"),
                 QStringLiteral("Frequency bins removed on each side of F"), true)},
-         QStringLiteral("frequency bins F - W to F + W (1 <= F <= 63, W default 0) removed along each line")},
+         QStringLiteral("frequency bins F - W to F + W (1 <= F <= 63, W default 0) removed along each line"),
+         [](const Raster &in, StepOutput &out, const Values &v) {
+             return notch(in, out, linesOf(v[0]), int(v[1]), int(v[2]));
+         }},
     };
 }
 } // namespace

@@ -51,15 +51,25 @@ struct StepParameter
     Range takes;
 };
 
-// One step: its name, its parameters and one line of help. The table of every step is the one
-// place that says which steps there are and what they take; the step list, the text forms
-// that --list-steps prints and the Process window's fields are all made from it.
+struct StepOutput;
+
+// One step: its name, its parameters, one line of help and its function. The table of every
+// step is the one place that says which steps there are, what they take and what they do;
+// parsing, the step text, the step list, the text forms that --list-steps prints and the
+// Process window's fields are all made from it.
 struct StepDefinition
 {
+    // Works the step with the parameters' values (as ProcessingStep::values() gives them).
+    using Function = QString (*)(const Raster &in, StepOutput &store, const QList<double> &values);
+    // What is wrong with the values taken together, or nothing.
+    using Refusal = QString (*)(const QList<double> &values);
+
     ProcessingStep::Kind kind;
     QString name;
     QList<StepParameter> parameters;
     QString help;
+    Function apply;
+    Refusal refusal = nullptr;
 
     // The parameters as the text form writes them: "rows|columns median|mean [T]".
     QString arguments() const;

@@ -31,10 +31,5 @@ QString stepText(const QString &stepName, const QStringList &values,
 
 QStringList stepValues(const ProcessingStep &step)
 {
-    QStringList words = step.text().split(QLatin1Char(' ')).mid(1);
-    // The block comes last, from "in" on; no value is ever that word.
-    const qsizetype in = words.indexOf(QStringLiteral("in"));
-    if (in >= 0)
-        words = words.mid(0, in);
-    return words;
+    return step.valueWords();
 }

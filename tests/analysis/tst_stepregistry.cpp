@@ -17,8 +17,8 @@ QStringList initialWords(const StepDefinition &d)
 }
 } // namespace
 
-// The table of steps against the parser, which still checks the words itself: the two must
-// agree on names, whole-number ranges and defaults.
+// The table of steps against the parser and the steps' functions, which are all made from it:
+// the two must agree on names, whole-number ranges and defaults.
 class tst_StepRegistry : public QObject
 {
     Q_OBJECT
@@ -83,6 +83,34 @@ private slots:
                                              numberText(x)));
                 }
             }
+        }
+    }
+
+    // Every entry's function runs from its parsed values: on a small raster with a hole, the
+    // step is applied, the hole stays a hole and the readings stay readings (destagger moves
+    // them, so only its success counts).
+    void everyEntryRunsItsFunction()
+    {
+        Raster in(5, 3);
+        for (int v = 0; v < 3; ++v)
+            for (int h = 0; h < 5; ++h)
+                in.set(v, h, 40 + v + 0.5 * h * h);
+        in.set(1, 2, Raster::NoReading);
+        for (const StepDefinition &d : stepDefinitions()) {
+            const std::optional<ProcessingStep> step =
+                ProcessingStep::parse(initialWords(d).join(QLatin1Char(' ')));
+            QVERIFY2(step, qPrintable(d.name));
+            QCOMPARE(step->values().size(), d.parameters.size());
+            Raster out;
+            QString report;
+            QVERIFY2(step->apply(in, out, &report), qPrintable(report));
+            QVERIFY2(report.startsWith(step->text() + QStringLiteral(": ")), qPrintable(report));
+            if (d.kind == ProcessingStep::Kind::Destagger)
+                continue;
+            for (int v = 0; v < 3; ++v)
+                for (int h = 0; h < 5; ++h)
+                    QVERIFY2(isReading(out.at(v, h)) == isReading(in.at(v, h)),
+                             qPrintable(QStringLiteral("%1 at %2, %3").arg(d.name).arg(v).arg(h)));
         }
     }
 

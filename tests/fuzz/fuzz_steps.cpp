@@ -122,13 +122,13 @@ bool oracle(const ProcessingStep &step, const Raster &in, int v, int h, double *
     *slack = 0;
     switch (step.kind()) {
     case ProcessingStep::Kind::Multiply:
-        *expected = x * step.first();
+        *expected = x * step.value(0);
         break;
     case ProcessingStep::Kind::Add:
-        *expected = x + step.first();
+        *expected = x + step.value(0);
         break;
     case ProcessingStep::Kind::Clip:
-        *expected = std::clamp(x, step.first(), step.second());
+        *expected = std::clamp(x, step.value(0), step.value(1));
         break;
     case ProcessingStep::Kind::Lowpass:
     case ProcessingStep::Kind::Highpass: {
@@ -136,7 +136,7 @@ bool oracle(const ProcessingStep &step, const Raster &in, int v, int h, double *
             return false; // its overall mean is a sum of every reading: no tighter than the step
         long double sum = 0, magnitude = 0;
         int n = 0;
-        eachInWindow(in, v, h, step.radius(), [&](int, int, double y) {
+        eachInWindow(in, v, h, int(step.value(0)), [&](int, int, double y) {
             sum += y;
             magnitude += std::abs(y);
             ++n;
@@ -146,7 +146,7 @@ bool oracle(const ProcessingStep &step, const Raster &in, int v, int h, double *
         break;
     }
     case ProcessingStep::Kind::Gaussian: {
-        const double s = step.first();
+        const double s = step.value(0);
         const int reach = int(std::ceil(3 * s));
         long double sum = 0, mass = 0, magnitude = 0;
         eachInWindow(in, v, h, reach, [&](int y, int x2, double z) {
@@ -161,13 +161,13 @@ bool oracle(const ProcessingStep &step, const Raster &in, int v, int h, double *
     }
     case ProcessingStep::Kind::Despike: {
         std::vector<double> w;
-        eachInWindow(in, v, h, step.radius(), [&](int, int, double y) { w.push_back(y); });
+        eachInWindow(in, v, h, int(step.value(0)), [&](int, int, double y) { w.push_back(y); });
         const double m = plainMedian(w);
         std::vector<double> dev;
         for (double y : w)
             dev.push_back(std::abs(y - m));
         const double spread = 1.4826 * plainMedian(dev);
-        *expected = spread > 0 && std::abs(x - m) > step.second() * spread ? m : x;
+        *expected = spread > 0 && std::abs(x - m) > step.value(1) * spread ? m : x;
         break;
     }
     default:
