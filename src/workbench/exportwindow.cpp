@@ -1,9 +1,6 @@
 #include "exportwindow.h"
 
-#include "appicons.h"
 #include "busycursor.h"
-#include "designfont.h"
-#include "failurebox.h"
 #include "filechooser.h"
 #include "georeferencecheck.h"
 #include "georeferencefile.h"
@@ -71,46 +68,35 @@ QDoubleSpinBox *coordinateBox(QWidget *parent, const QString &name, double minim
 } // namespace
 
 ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent, ShownSurvey *shown)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_host(host),
-      m_shown(shown ? *shown : m_ownShown)
+    : ToolWindow(QStringLiteral("ExportWindow"), kTitle,
+                 QStringLiteral("No survey is shown. Open one with File > Open and export it here."),
+                 QStringLiteral("export"), parent),
+      m_host(host), m_shown(shown ? *shown : m_ownShown)
 {
-    setObjectName(QStringLiteral("ExportWindow"));
-    setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
-    setWindowIcon(QIcon(AppIcons::program()));
-    setWindowTitle(kTitle);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    m_empty =
-        new QLabel(QStringLiteral("No survey is shown. Open one with File > Open and export it here."), this);
-    m_empty->setObjectName(QStringLiteral("emptyNote"));
-    m_empty->setWordWrap(true);
-    m_empty->setFixedWidth(420);
-    layout->addWidget(m_empty);
-
-    m_body = new QWidget(this);
-    auto *body = new QVBoxLayout(m_body);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    emptyNote()->setFixedWidth(420);
+    QWidget *const page = content();
+    auto *body = new QVBoxLayout(page);
     body->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_body);
 
     auto *output = new QFormLayout;
-    m_format = new QComboBox(m_body);
+    m_format = new QComboBox(page);
     m_format->setObjectName(QStringLiteral("format"));
     for (const FormatEntry &f : kFormats)
         m_format->addItem(QString::fromLatin1(f.caption), int(f.format));
     output->addRow(QStringLiteral("Format"), m_format);
     auto *fileRow = new QHBoxLayout;
-    m_fileName = new QLineEdit(m_body);
+    m_fileName = new QLineEdit(page);
     m_fileName->setObjectName(QStringLiteral("fileName"));
     m_fileName->setMinimumWidth(320);
-    auto *browse = new QPushButton(QStringLiteral("Browse..."), m_body);
+    auto *browse = new QPushButton(QStringLiteral("Browse..."), page);
     browse->setObjectName(QStringLiteral("browse"));
     fileRow->addWidget(m_fileName);
     fileRow->addWidget(browse);
     output->addRow(QStringLiteral("File name"), fileRow);
     body->addLayout(output);
 
-    auto *geoBox = new QGroupBox(QStringLiteral("Georeference"), m_body);
+    auto *geoBox = new QGroupBox(QStringLiteral("Georeference"), page);
     auto *geo = new QFormLayout(geoBox);
     m_easting = coordinateBox(geoBox, QStringLiteral("originEasting"), -1e8, 1e8);
     m_northing = coordinateBox(geoBox, QStringLiteral("originNorthing"), -1e8, 1e8);
@@ -147,7 +133,7 @@ ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent, ShownSurvey *sh
     body->addWidget(geoBox);
 
     // Known places of a few positions, in place of typing the origin and the bearing.
-    auto *pointsBox = new QGroupBox(QStringLiteral("Control points"), m_body);
+    auto *pointsBox = new QGroupBox(QStringLiteral("Control points"), page);
     auto *points = new QVBoxLayout(pointsBox);
     m_points = new QTableWidget(4, 4, pointsBox);
     m_points->setObjectName(QStringLiteral("controlPoints"));
@@ -169,7 +155,7 @@ ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent, ShownSurvey *sh
     body->addWidget(pointsBox);
     connect(fit, &QPushButton::clicked, this, &ExportWindow::placeByControlPoints);
 
-    auto *pictureBox = new QGroupBox(QStringLiteral("Picture"), m_body);
+    auto *pictureBox = new QGroupBox(QStringLiteral("Picture"), page);
     auto *picture = new QFormLayout(pictureBox);
     m_pixels = new RangeSpinBox(pictureBox);
     m_pixels->setObjectName(QStringLiteral("pixelsPerCell"));
@@ -182,15 +168,15 @@ ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent, ShownSurvey *sh
     picture->addRow(m_pictureNote);
     body->addWidget(pictureBox);
 
-    m_status = new QLabel(m_body);
+    m_status = new QLabel(page);
     m_status->setObjectName(QStringLiteral("statusNote"));
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body->addWidget(m_status);
 
-    m_export = new QPushButton(QStringLiteral("Export"), this);
+    m_export = new QPushButton(QStringLiteral("Export"), page);
     m_export->setObjectName(QStringLiteral("export"));
-    layout->addWidget(m_export, 0, Qt::AlignRight);
+    body->addWidget(m_export, 0, Qt::AlignRight);
 
     connect(m_format, &QComboBox::currentIndexChanged, this, &ExportWindow::formatChanged);
     connect(m_epsg, qOverload<int>(&QSpinBox::valueChanged), this, &ExportWindow::showLengthUnit);
@@ -263,11 +249,8 @@ void ExportWindow::setSurvey()
     const QString path = m_shown.path();
     m_path = path;
     m_haveSurvey = !path.isEmpty();
-    m_empty->setVisible(!m_haveSurvey);
-    m_body->setVisible(m_haveSurvey);
-    m_export->setVisible(m_haveSurvey);
     m_status->clear();
-    setWindowTitle(m_haveSurvey ? kTitle + QStringLiteral(" - ") + QFileInfo(path).fileName() : kTitle);
+    showEmpty(!m_haveSurvey, QFileInfo(path).fileName());
     if (!m_haveSurvey)
         return;
 
@@ -361,7 +344,7 @@ void ExportWindow::placeByControlPoints()
     }
     const GeoreferenceFit fit(points, georeference(), false);
     if (!fit.isValid()) {
-        showFailure(this, kTitle, QStringLiteral("The survey was not placed."),
+        fail(QStringLiteral("The survey was not placed."),
                     fit.error() + QStringLiteral(" A row counts when it holds all four numbers."));
         return;
     }
@@ -392,7 +375,7 @@ void ExportWindow::exportSurvey()
     if (!m_haveSurvey)
         return;
     if (targetPath().isEmpty()) {
-        showFailure(this, kTitle, QStringLiteral("Nothing was exported."),
+        fail(QStringLiteral("Nothing was exported."),
                     QStringLiteral("Give a file name."));
         return;
     }
@@ -404,7 +387,7 @@ void ExportWindow::exportSurvey()
     // The fields stay as typed, so that nothing is lost while the side file is mended.
     if (const QString problem = SurveySource::sideFileProblem(m_path); !problem.isEmpty()) {
         m_status->clear();
-        showFailure(this, kTitle, what, problem);
+        fail(what, problem);
         return;
     }
 
@@ -424,7 +407,7 @@ void ExportWindow::exportSurvey()
     }
     if (!written) {
         m_status->clear();
-        showFailure(this, kTitle, what, exporter.error());
+        fail(what, exporter.error());
         return;
     }
     QStringList done = {QStringLiteral("Written: %1").arg(target)};

@@ -4,8 +4,7 @@
 #include "surveyexporter.h"
 #include "shownsurvey.h"
 #include "surveygrid.h"
-
-#include <QWidget>
+#include "toolwindow.h"
 
 class QComboBox;
 class QDoubleSpinBox;
@@ -18,7 +17,7 @@ class WorkbenchHost;
 // Tools > Export: the shown survey written in one of the exchange formats, where it lies
 // on the ground taken from its georeference side file (and kept there), a picture coloured
 // as the main map shows it.
-class ExportWindow final : public QWidget
+class ExportWindow final : public ToolWindow
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ExportWindow)
@@ -42,7 +41,6 @@ public:
     QSpinBox *pixelsPerCell() const { return m_pixels; }
     QLabel *pictureNote() const { return m_pictureNote; }
     QLabel *statusNote() const { return m_status; }
-    QLabel *emptyNote() const { return m_empty; }
 
 private:
     void setSurvey();
@@ -65,8 +63,6 @@ private:
     bool m_haveSurvey = false;
     Georeference m_savedGeo; // as in the side file (or the defaults without one)
 
-    QLabel *m_empty = nullptr;
-    QWidget *m_body = nullptr;
     QComboBox *m_format = nullptr;
     QLineEdit *m_fileName = nullptr;
     QDoubleSpinBox *m_easting = nullptr;
