@@ -3,6 +3,7 @@
 #include "busycursor.h"
 #include "filechooser.h"
 #include "georeferencecheck.h"
+#include "georeferenceeditor.h"
 #include "georeferencefile.h"
 #include "georeferencefit.h"
 #include "global.h"
@@ -18,7 +19,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -55,16 +55,6 @@ const FormatEntry kFormats[] = {
     {ExportFormat::PictureTiff, "GeoTIFF picture (.tif)", ".tif"},
     {ExportFormat::Kmz, "KMZ picture for Google Earth (.kmz)", ".kmz"},
 };
-
-QDoubleSpinBox *coordinateBox(QWidget *parent, const QString &name, double minimum, double maximum)
-{
-    auto *box = new RangeDoubleSpinBox(parent);
-    box->setObjectName(name);
-    box->setDecimals(3);
-    box->setRange(minimum, maximum);
-    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-100000000.000")) + 30);
-    return box;
-}
 } // namespace
 
 ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent, ShownSurvey *shown)
@@ -96,41 +86,12 @@ ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent, ShownSurvey *sh
     output->addRow(QStringLiteral("File name"), fileRow);
     body->addLayout(output);
 
-    auto *geoBox = new QGroupBox(QStringLiteral("Georeference"), page);
-    auto *geo = new QFormLayout(geoBox);
-    m_easting = coordinateBox(geoBox, QStringLiteral("originEasting"), -1e8, 1e8);
-    m_northing = coordinateBox(geoBox, QStringLiteral("originNorthing"), -1e8, 1e8);
-    m_cellH = coordinateBox(geoBox, QStringLiteral("cellH"), 0.001, 1000);
-    m_cellV = coordinateBox(geoBox, QStringLiteral("cellV"), 0.001, 1000);
-    m_bearing = coordinateBox(geoBox, QStringLiteral("bearing"), -360, 360);
-    m_bearing->setToolTip(QStringLiteral("Degrees clockwise from grid north of the survey's V-up direction, "
-                                         "about the corner at V 0, H 0; 0 puts H east and V south"));
-    m_epsg = new RangeSpinBox(geoBox);
-    m_epsg->setObjectName(QStringLiteral("epsg"));
-    m_epsg->setRange(0, 999999);
-    m_epsg->setSpecialValueText(QStringLiteral("none (local grid)"));
-    m_epsg->setMinimumWidth(m_epsg->fontMetrics().horizontalAdvance(QStringLiteral("none (local grid)")) +
-                            30);
-    for (QDoubleSpinBox *box : {m_easting, m_northing, m_cellH, m_cellV}) {
-        auto *label = new QLabel(geoBox);
-        m_lengthLabels.append(label);
-        geo->addRow(label, box);
-    }
-    geo->addRow(QStringLiteral("Grid bearing (degrees)"), m_bearing);
-    geo->addRow(QStringLiteral("EPSG code"), m_epsg);
-    showLengthUnit();
-    m_unit = new QComboBox(geoBox);
-    m_unit->setObjectName(QStringLiteral("unitBox"));
-    m_unit->addItem(QStringLiteral("none"));
-    m_unit->addItems(Georeference::units());
-    m_unit->setToolTip(QStringLiteral("Kept with the georeference beside the survey; the report, the "
-                                      "Statistics window and the exports' descriptions show it"));
-    geo->addRow(QStringLiteral("Unit of readings"), m_unit);
-    m_geoNote = new QLabel(geoBox);
+    m_geo = new GeoreferenceEditor(GeoreferenceEditor::Kind::Survey, page);
+    m_geoNote = new QLabel(m_geo);
     m_geoNote->setObjectName(QStringLiteral("geoNote"));
     m_geoNote->setWordWrap(true);
-    geo->addRow(m_geoNote);
-    body->addWidget(geoBox);
+    m_geo->addNote(m_geoNote);
+    body->addWidget(m_geo);
 
     // Known places of a few positions, in place of typing the origin and the bearing.
     auto *pointsBox = new QGroupBox(QStringLiteral("Control points"), page);
@@ -179,7 +140,6 @@ ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent, ShownSurvey *sh
     body->addWidget(m_export, 0, Qt::AlignRight);
 
     connect(m_format, &QComboBox::currentIndexChanged, this, &ExportWindow::formatChanged);
-    connect(m_epsg, qOverload<int>(&QSpinBox::valueChanged), this, &ExportWindow::showLengthUnit);
     connect(browse, &QPushButton::clicked, this, &ExportWindow::browse);
     connect(m_export, &QPushButton::clicked, this, &ExportWindow::exportSurvey);
 
@@ -212,26 +172,12 @@ void ExportWindow::setFormat(ExportFormat format)
 
 Georeference ExportWindow::georeference() const
 {
-    Georeference g;
-    g.originEasting = m_easting->value();
-    g.originNorthing = m_northing->value();
-    g.cellH = m_cellH->value();
-    g.cellV = m_cellV->value();
-    g.bearing = m_bearing->value();
-    g.epsg = m_epsg->value();
-    g.unit = m_unit->currentIndex() > 0 ? m_unit->currentText() : QString();
-    return g;
+    return m_geo->georeference();
 }
 
 void ExportWindow::setGeoreference(const Georeference &geo)
 {
-    m_easting->setValue(geo.originEasting);
-    m_northing->setValue(geo.originNorthing);
-    m_cellH->setValue(geo.cellH);
-    m_cellV->setValue(geo.cellV);
-    m_bearing->setValue(geo.bearing);
-    m_epsg->setValue(geo.epsg);
-    m_unit->setCurrentIndex(std::max(0, m_unit->findText(geo.unit)));
+    m_geo->setGeoreference(geo);
 }
 
 void ExportWindow::refresh()
@@ -310,21 +256,6 @@ void ExportWindow::showPictureNote()
     m_pictureNote->setText(SurveyExporter::isPicture(format())
                                ? colours
                                : QStringLiteral("Only the picture formats use these. ") + colours);
-}
-
-void ExportWindow::showLengthUnit()
-{
-    // The cells are in the coordinate system's own unit; a code GDAL does not know keeps metres
-    // here and is refused, with GDAL's words, by the export.
-    Georeference g;
-    g.epsg = m_epsg->value();
-    const QString unit = GeoreferenceCheck(g).unit();
-    const QString captions[] = {QStringLiteral("Easting of the corner at V 0, H 0 (%1)"),
-                                QStringLiteral("Northing of that corner (%1)"),
-                                QStringLiteral("Cell size along H (%1)"),
-                                QStringLiteral("Cell size along V (%1)")};
-    for (int i = 0; i < m_lengthLabels.size(); ++i)
-        m_lengthLabels[i]->setText(captions[i].arg(unit));
 }
 
 void ExportWindow::placeByControlPoints()

@@ -7,7 +7,7 @@
 #include "toolwindow.h"
 
 class QComboBox;
-class QDoubleSpinBox;
+class GeoreferenceEditor;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -46,8 +46,6 @@ private:
     void setSurvey();
     void formatChanged();
     void showPictureNote();
-    // Names the coordinate system's linear unit beside the lengths.
-    void showLengthUnit();
     // Fits origin, bearing and cells to the control points' table.
     void placeByControlPoints();
     QString targetPath() const;
@@ -65,16 +63,9 @@ private:
 
     QComboBox *m_format = nullptr;
     QLineEdit *m_fileName = nullptr;
-    QDoubleSpinBox *m_easting = nullptr;
-    QDoubleSpinBox *m_northing = nullptr;
-    QDoubleSpinBox *m_cellH = nullptr;
-    QDoubleSpinBox *m_cellV = nullptr;
-    QDoubleSpinBox *m_bearing = nullptr;
-    QList<QLabel *> m_lengthLabels;
+    GeoreferenceEditor *m_geo = nullptr;
     class QTableWidget *m_points = nullptr;
     QLabel *m_pointsNote = nullptr;
-    QSpinBox *m_epsg = nullptr;
-    QComboBox *m_unit = nullptr;
     QLabel *m_geoNote = nullptr;
     QSpinBox *m_pixels = nullptr;
     QLabel *m_pictureNote = nullptr;

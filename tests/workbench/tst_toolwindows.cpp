@@ -1,5 +1,6 @@
 #include "exportwindow.h"
 #include "fakehost.h"
+#include "georeferenceeditor.h"
 #include "global.h"
 #include "processwindow.h"
 #include "recordingdialogs.h"
@@ -9,6 +10,7 @@
 #include "shownsurvey.h"
 #include "testenv.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -154,6 +156,39 @@ private slots:
         QVERIFY(!m_report->emptyNote()->isVisible());
         QVERIFY(m_report->fileName()->isVisible());
         QCOMPARE(m_report->windowTitle(), QStringLiteral("Report - north.txt"));
+    }
+
+    // Either kind of georeference editor shows a georeference and gives it back whole (a site
+    // reaches further than a survey); only the user's edits are reported.
+    void georeferenceEditorGivesBackWhatItShows_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("easting");
+        QTest::newRow("survey") << int(GeoreferenceEditor::Kind::Survey) << 523040.125;
+        QTest::newRow("site") << int(GeoreferenceEditor::Kind::Site) << -350000000.5;
+    }
+
+    void georeferenceEditorGivesBackWhatItShows()
+    {
+        QFETCH(int, kind);
+        QFETCH(double, easting);
+        GeoreferenceEditor editor{GeoreferenceEditor::Kind(kind)};
+        QSignalSpy edited(&editor, &GeoreferenceEditor::edited);
+        Georeference geo;
+        geo.originEasting = easting;
+        geo.originNorthing = 6130000.5;
+        geo.cellH = 0.5;
+        geo.cellV = 0.25;
+        geo.bearing = -12.5;
+        geo.epsg = 27700;
+        geo.unit = QStringLiteral("nT");
+        editor.setGeoreference(geo);
+        QCOMPARE(editor.georeference(), geo);
+        QCOMPARE(edited.count(), 0);
+        editor.findChild<QComboBox *>(QStringLiteral("unitBox"))->setCurrentIndex(0);
+        QCOMPARE(edited.count(), 1);
+        geo.unit.clear();
+        QCOMPARE(editor.georeference(), geo);
     }
 
     // The report's summary reads the side files each time: the georeference as it stands and
