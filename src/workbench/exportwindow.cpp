@@ -2,23 +2,14 @@
 
 #include "busycursor.h"
 #include "filechooser.h"
-#include "georeferencecheck.h"
 #include "georeferenceeditor.h"
-#include "georeferencefile.h"
-#include "georeferencefit.h"
 #include "global.h"
-#include "mapcontrolstext.h"
-#include "ownfiles.h"
 #include "processpreview.h"
 #include "rangespinbox.h"
-#include "recipe.h"
-#include "sidefiles.h"
-#include "surveysource.h"
 #include "userdialogs.h"
 #include "workbenchhost.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -32,29 +23,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cmath>
 
 namespace {
 const QString kTitle = QStringLiteral("Export");
-
-struct FormatEntry
-{
-    ExportFormat format;
-    const char *caption;
-    const char *extension;
-};
-const FormatEntry kFormats[] = {
-    {ExportFormat::GeoTiff, "GeoTIFF of the readings (.tif)", ".tif"},
-    {ExportFormat::AsciiGrid, "ASCII grid (.asc)", ".asc"},
-    {ExportFormat::SurferText, "Surfer text grid (.grd)", ".grd"},
-    {ExportFormat::SurferBinary, "Surfer binary grid (.grd)", ".grd"},
-    {ExportFormat::Xyz, "XYZ points (.xyz)", ".xyz"},
-    {ExportFormat::Csv, "CSV table (.csv)", ".csv"},
-    {ExportFormat::Png, "PNG picture with world file (.png)", ".png"},
-    {ExportFormat::PictureTiff, "GeoTIFF picture (.tif)", ".tif"},
-    {ExportFormat::Kmz, "KMZ picture for Google Earth (.kmz)", ".kmz"},
-};
 } // namespace
 
 ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent, ShownSurvey *shown)
@@ -72,8 +43,8 @@ ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent, ShownSurvey *sh
     auto *output = new QFormLayout;
     m_format = new QComboBox(page);
     m_format->setObjectName(QStringLiteral("format"));
-    for (const FormatEntry &f : kFormats)
-        m_format->addItem(QString::fromLatin1(f.caption), int(f.format));
+    for (const ExportController::Format &f : ExportController::formats())
+        m_format->addItem(f.caption, int(f.format));
     output->addRow(QStringLiteral("Format"), m_format);
     auto *fileRow = new QHBoxLayout;
     m_fileName = new QLineEdit(page);
@@ -146,20 +117,6 @@ ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent, ShownSurvey *sh
     setSurvey();
 }
 
-QString ExportWindow::formatExtension(const QString &name) const
-{
-    for (const FormatEntry &entry : kFormats)
-        if (entry.format == format()) {
-            const QString extension = QLatin1String(entry.extension);
-            // ".tiff" is a GeoTIFF's name too.
-            if (extension == QLatin1String(".tif") &&
-                name.endsWith(QLatin1String(".tiff"), Qt::CaseInsensitive))
-                return QString();
-            return extension;
-        }
-    return QString();
-}
-
 ExportFormat ExportWindow::format() const
 {
     return ExportFormat(m_format->currentData().toInt());
@@ -191,36 +148,13 @@ void ExportWindow::refresh()
 void ExportWindow::setSurvey()
 {
     m_revision = m_shown.revision();
-    m_grid = m_shown.grid();
-    const QString path = m_shown.path();
-    m_path = path;
-    m_haveSurvey = !path.isEmpty();
+    m_controller.setSurvey(m_shown.grid(), m_shown.path());
     m_status->clear();
-    showEmpty(!m_haveSurvey, QFileInfo(path).fileName());
-    if (!m_haveSurvey)
+    showEmpty(!m_controller.hasSurvey(), QFileInfo(m_controller.path()).fileName());
+    if (!m_controller.hasSurvey())
         return;
-
-    m_savedGeo = Georeference{};
-    GeoreferenceFile side;
-    const QString sidePath = GeoreferenceFile::pathFor(path);
-    switch (side.read(sidePath, m_savedGeo)) {
-    case GeoreferenceFile::Status::Missing:
-        m_geoNote->setText(
-            QStringLiteral(
-                "No %1 yet: a local grid of 1 m cells, north up. An export keeps what you set here.")
-                .arg(QFileInfo(sidePath).fileName()));
-        break;
-    case GeoreferenceFile::Status::Read:
-        m_geoNote->setText(
-            QStringLiteral("From %1; an export keeps changes there.").arg(QFileInfo(sidePath).fileName()));
-        break;
-    case GeoreferenceFile::Status::Refused:
-        m_geoNote->setText(side.error() +
-                           QStringLiteral(" The defaults are shown; nothing is exported until the "
-                                          "file is mended or removed."));
-        break;
-    }
-    setGeoreference(m_savedGeo);
+    m_geoNote->setText(m_controller.georeferenceNote());
+    setGeoreference(m_controller.savedGeoreference());
     // A new survey gets a name beside it, not beside the one before.
     m_fileName->clear();
     formatChanged();
@@ -228,69 +162,38 @@ void ExportWindow::setSurvey()
 
 void ExportWindow::formatChanged()
 {
-    const ExportFormat f = format();
-    m_pixels->setEnabled(SurveyExporter::isPicture(f));
-    if (!m_haveSurvey)
+    m_pixels->setEnabled(SurveyExporter::isPicture(format()));
+    if (!m_controller.hasSurvey())
         return;
-    QString extension;
-    for (const FormatEntry &e : kFormats)
-        if (e.format == f)
-            extension = QString::fromLatin1(e.extension);
-    const QString current = m_fileName->text().trimmed();
-    if (current.isEmpty()) {
-        m_fileName->setText(besideSurvey(m_path, extension));
-    } else {
-        // Keep the name the user gave; only the extension follows the format.
-        const QFileInfo info(current);
-        m_fileName->setText(QDir(info.path()).filePath(info.completeBaseName() + extension));
-    }
+    m_fileName->setText(m_controller.nameFor(format(), m_fileName->text()));
     showPictureNote();
 }
 
 void ExportWindow::showPictureNote()
 {
-    if (!m_haveSurvey)
-        return;
-    const QString colours = QStringLiteral("Coloured as the main map shows it now: ") +
-                            mapControlsText(m_host.mapControls()) + QLatin1Char('.');
-    m_pictureNote->setText(SurveyExporter::isPicture(format())
-                               ? colours
-                               : QStringLiteral("Only the picture formats use these. ") + colours);
+    if (m_controller.hasSurvey())
+        m_pictureNote->setText(ExportController::pictureNote(format(), m_host.mapControls()));
 }
 
 void ExportWindow::placeByControlPoints()
 {
-    std::vector<ControlPoint> points;
-    for (int row = 0; row < m_points->rowCount(); ++row) {
-        double values[4];
-        int filled = 0;
-        for (int column = 0; column < 4; ++column) {
-            const QTableWidgetItem *item = m_points->item(row, column);
-            bool ok = false;
-            values[column] = item ? item->text().trimmed().toDouble(&ok) : 0;
-            filled += ok && std::isfinite(values[column]);
-        }
-        if (filled == 4)
-            points.push_back({values[0], values[1], values[2], values[3]});
-    }
-    const GeoreferenceFit fit(points, georeference(), false);
-    if (!fit.isValid()) {
-        fail(QStringLiteral("The survey was not placed."),
-                    fit.error() + QStringLiteral(" A row counts when it holds all four numbers."));
+    std::vector<std::array<QString, 4>> rows(std::size_t(m_points->rowCount()));
+    for (int row = 0; row < m_points->rowCount(); ++row)
+        for (int column = 0; column < 4; ++column)
+            if (const QTableWidgetItem *item = m_points->item(row, column))
+                rows[std::size_t(row)][std::size_t(column)] = item->text();
+    const ExportController::Placement placement = ExportController::placeByPoints(rows, georeference());
+    if (!placement.placed) {
+        fail(QStringLiteral("The survey was not placed."), placement.text);
         return;
     }
-    setGeoreference(fit.georeference());
-    const QString unit = GeoreferenceCheck(fit.georeference()).unit();
-    m_pointsNote->setText((fit.report(unit) + fit.warnings(unit)).join(QLatin1Char('\n')));
+    setGeoreference(placement.geo);
+    m_pointsNote->setText(placement.text);
 }
 
 QString ExportWindow::targetPath() const
 {
-    const QString name = m_fileName->text().trimmed();
-    if (name.isEmpty())
-        return name;
-    // A bare name goes beside the survey, not into the program's working folder.
-    return QDir(QFileInfo(m_path).path()).absoluteFilePath(name);
+    return m_controller.targetPath(m_fileName->text());
 }
 
 void ExportWindow::browse()
@@ -303,62 +206,39 @@ void ExportWindow::browse()
 
 void ExportWindow::exportSurvey()
 {
-    if (!m_haveSurvey)
+    if (!m_controller.hasSurvey())
         return;
     if (targetPath().isEmpty()) {
-        fail(QStringLiteral("Nothing was exported."),
-                    QStringLiteral("Give a file name."));
+        fail(QStringLiteral("Nothing was exported."), QStringLiteral("Give a file name."));
         return;
     }
-    const QString target = FileChooser::writableName(
-        this, kTitle, targetPath(), formatExtension(targetPath()), WriteGuard::Writes::Export, {m_path});
+    const QString target =
+        FileChooser::writableName(this, kTitle, targetPath(), ExportController::missingExtension(format(), targetPath()),
+                                  WriteGuard::Writes::Export, {m_controller.path()});
     if (target.isEmpty())
         return;
-    const QString what = QStringLiteral("The export to %1 was not written.").arg(target);
-    // The fields stay as typed, so that nothing is lost while the side file is mended.
-    if (const QString problem = SurveySource::sideFileProblem(m_path); !problem.isEmpty()) {
-        m_status->clear();
-        fail(what, problem);
-        return;
-    }
-
-    ExportSource source;
-    source.grid = &m_grid;
-    source.geo = georeference();
-    source.sourceName = QFileInfo(m_path).fileName();
-    if (const std::optional<Recipe> recipe = Recipe::load(sideFilePath(m_path, recipeSuffix())))
-        source.recipe = recipe->text();
-    source.picture = pictureSettings(m_host.mapControls(), m_pixels->value(),
-                                     palette().color(QPalette::Disabled, QPalette::WindowText).rgb());
-    SurveyExporter exporter;
-    bool written = false;
+    ExportController::Outcome outcome;
     {
         const BusyCursor busy;
-        written = exporter.write(source, format(), target);
+        outcome = m_controller.write(target, format(), georeference(),
+                                     pictureSettings(m_host.mapControls(), m_pixels->value(),
+                                                     palette().color(QPalette::Disabled, QPalette::WindowText).rgb()));
     }
-    if (!written) {
+    // The fields stay as typed, so that nothing is lost while the side file is mended.
+    if (!outcome.error.isEmpty()) {
         m_status->clear();
-        fail(what, exporter.error());
+        fail(QStringLiteral("The export to %1 was not written.").arg(target), outcome.error);
         return;
     }
-    QStringList done = {QStringLiteral("Written: %1").arg(target)};
-    done += exporter.notes();
-    m_status->setText(done.join(QLatin1Char('\n')));
-
-    if (source.geo == m_savedGeo)
-        return;
-    // Only after the export, so that a failed export leaves the side file as it was.
-    GeoreferenceFile side;
-    const QString sidePath = GeoreferenceFile::pathFor(m_path);
-    if (!side.write(sidePath, source.geo)) {
+    m_status->setText(outcome.status);
+    if (!outcome.unsavedGeoreference.isEmpty()) {
         Global::dialogs().message(
             this, kTitle,
             QStringLiteral("The export was written to %1, but the georeference was not saved "
                            "to %2:\n\n%3\n\nThe side file was not changed.")
-                .arg(target, sidePath, side.error()),
+                .arg(target, m_controller.sidePath(), outcome.unsavedGeoreference),
             UserDialogs::Icon::Warning, UserDialogs::Ok);
         return;
     }
-    m_savedGeo = source.geo;
-    m_geoNote->setText(QStringLiteral("Saved to %1.").arg(QFileInfo(sidePath).fileName()));
+    m_geoNote->setText(m_controller.georeferenceNote());
 }

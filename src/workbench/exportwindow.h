@@ -1,13 +1,12 @@
 #pragma once
 
+#include "exportcontroller.h"
 #include "georeference.h"
-#include "surveyexporter.h"
 #include "shownsurvey.h"
-#include "surveygrid.h"
 #include "toolwindow.h"
 
-class QComboBox;
 class GeoreferenceEditor;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -49,17 +48,12 @@ private:
     // Fits origin, bearing and cells to the control points' table.
     void placeByControlPoints();
     QString targetPath() const;
-    // The extension of the chosen format that a typed name lacks, or empty.
-    QString formatExtension(const QString &name) const;
 
     WorkbenchHost &m_host;
     ShownSurvey m_ownShown;
     ShownSurvey &m_shown;
     quint64 m_revision = 0; // of the shown survey this window last took
-    SurveyGrid m_grid;      // as it was then
-    QString m_path;
-    bool m_haveSurvey = false;
-    Georeference m_savedGeo; // as in the side file (or the defaults without one)
+    ExportController m_controller;
 
     QComboBox *m_format = nullptr;
     QLineEdit *m_fileName = nullptr;

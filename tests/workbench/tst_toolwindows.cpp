@@ -1,6 +1,8 @@
+#include "exportcontroller.h"
 #include "exportwindow.h"
 #include "fakehost.h"
 #include "georeferenceeditor.h"
+#include "georeferencefile.h"
 #include "global.h"
 #include "processwindow.h"
 #include "recordingdialogs.h"
@@ -189,6 +191,83 @@ private slots:
         QCOMPARE(edited.count(), 1);
         geo.unit.clear();
         QCOMPARE(editor.georeference(), geo);
+    }
+
+    // The export's names: beside the survey until one is typed, the format's extension
+    // following; a relative name lies beside the survey.
+    void exportControllerNames()
+    {
+        ExportController c;
+        c.setSurvey(m_host.grid, m_host.path);
+        QCOMPARE(c.nameFor(ExportFormat::GeoTiff, QStringLiteral("  ")), inWork(QStringLiteral("north.tif")));
+        QCOMPARE(c.nameFor(ExportFormat::Csv, QStringLiteral("/data/out/west.tif")),
+                 QStringLiteral("/data/out/west.csv"));
+        QCOMPARE(c.targetPath(QStringLiteral(" west.csv ")), inWork(QStringLiteral("west.csv")));
+        QCOMPARE(c.targetPath(QString()), QString());
+        QCOMPARE(ExportController::missingExtension(ExportFormat::GeoTiff, QStringLiteral("a.tiff")), QString());
+        QCOMPARE(ExportController::missingExtension(ExportFormat::Kmz, QStringLiteral("a")), QStringLiteral(".kmz"));
+    }
+
+    // An export with an edited georeference is written, then the georeference is kept in the
+    // side file (its report header stays); a damaged side file stops the export and is left.
+    void exportControllerWritesThenKeepsTheGeoreference_data()
+    {
+        QTest::addColumn<QByteArray>("side");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("no side file") << QByteArray() << "No north.geo.txt yet: a local grid" << true;
+        QTest::newRow("side file") << QByteArray("origin 5 6\r\nclient County\r\n") << "From north.geo.txt" << true;
+        QTest::newRow("damaged") << QByteArray("origin 5 six\r\n") << "north.geo.txt" << false;
+    }
+
+    void exportControllerWritesThenKeepsTheGeoreference()
+    {
+        QFETCH(QByteArray, side);
+        QFETCH(QString, note);
+        QFETCH(bool, written);
+        const QString geoPath = inWork(QStringLiteral("north.geo.txt"));
+        const QString target = inWork(QStringLiteral("north.csv"));
+        QFile::remove(geoPath);
+        QFile::remove(target);
+        if (!side.isEmpty())
+            writeFile(geoPath, side);
+        ExportController c;
+        c.setSurvey(m_host.grid, m_host.path);
+        QVERIFY2(c.georeferenceNote().contains(note), qPrintable(c.georeferenceNote()));
+        Georeference geo = c.savedGeoreference();
+        geo.originEasting = 1000;
+        const ExportController::Outcome outcome = c.write(target, ExportFormat::Csv, geo, PictureSettings{});
+        QCOMPARE(outcome.error.isEmpty(), written);
+        QCOMPARE(QFile::exists(target), written);
+        if (!written) {
+            QCOMPARE(fileBytes(geoPath), side);
+            return;
+        }
+        QVERIFY2(outcome.status.startsWith(QStringLiteral("Written: ") + target), qPrintable(outcome.status));
+        QCOMPARE(outcome.unsavedGeoreference, QString());
+        QCOMPARE(c.savedGeoreference(), geo);
+        QCOMPARE(c.georeferenceNote(), QStringLiteral("Saved to north.geo.txt."));
+        Georeference kept;
+        ReportHeader header;
+        QCOMPARE(GeoreferenceFile().read(geoPath, kept, &header), GeoreferenceFile::Status::Read);
+        QCOMPARE(kept, geo);
+        QCOMPARE(header.client, side.isEmpty() ? QString() : QStringLiteral("County"));
+        QFile::remove(geoPath);
+        QFile::remove(target);
+    }
+
+    // Control points place the survey once two rows hold four numbers each.
+    void exportControllerPlacesByPoints()
+    {
+        std::vector<std::array<QString, 4>> rows = {{"0", "0", "1000", "2000"}, {"10", "", "1010", "2000"}};
+        ExportController::Placement p = ExportController::placeByPoints(rows, Georeference{});
+        QVERIFY(!p.placed);
+        QVERIFY2(p.text.endsWith(QStringLiteral("A row counts when it holds all four numbers.")), qPrintable(p.text));
+        rows[1][1] = QStringLiteral(" 0 ");
+        p = ExportController::placeByPoints(rows, Georeference{});
+        QVERIFY2(p.placed, qPrintable(p.text));
+        QCOMPARE(p.geo.cellH, 1.0);
+        QCOMPARE(p.geo.bearing, 0.0);
     }
 
     // The report's summary reads the side files each time: the georeference as it stands and
