@@ -4,12 +4,14 @@
 #include "georeferenceeditor.h"
 #include "georeferencefile.h"
 #include "global.h"
+#include "processcontroller.h"
 #include "processwindow.h"
 #include "recordingdialogs.h"
 #include "recordingopener.h"
 #include "reportcontroller.h"
 #include "reportwindow.h"
 #include "shownsurvey.h"
+#include "sidefiles.h"
 #include "testenv.h"
 
 #include <QComboBox>
@@ -268,6 +270,37 @@ private slots:
         QVERIFY2(p.placed, qPrintable(p.text));
         QCOMPARE(p.geo.cellH, 1.0);
         QCOMPARE(p.geo.bearing, 0.0);
+    }
+
+    // The step reports, one line a step; the processed survey written with its recipe beside
+    // it, never over the survey it came from.
+    void processControllerReportsAndWrites()
+    {
+        ProcessController c;
+        c.setSurvey(m_host.grid, m_host.path);
+        RecipeDraft draft;
+        c.apply(draft, PictureSettings{});
+        QCOMPARE(c.stepReports(draft), QStringLiteral("No steps yet: the processed survey is the original."));
+        draft.load(*Recipe::parse(QStringLiteral("despike 1 3\r\nmultiply 2\r\n")));
+        draft.setOn(0, false);
+        c.apply(draft, PictureSettings{});
+        const QStringList lines = c.stepReports(draft).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], draft.entries()[0].step.text() + QStringLiteral(": off"));
+        QVERIFY(c.canSave());
+
+        QCOMPARE(c.recipeName(), inWork(QStringLiteral("north steps") + recipeSuffix()));
+        const QString target = c.processedName();
+        QCOMPARE(target, inWork(QStringLiteral("north processed.txt")));
+        QVERIFY(!c.refusal(m_host.path).isEmpty());
+        QCOMPARE(c.refusal(target), QString());
+        QCOMPARE(c.writeProcessed(target, 1, draft.recipe()), QString());
+        const QString recipePath = sideFilePath(target, recipeSuffix());
+        const std::optional<Recipe> kept = Recipe::load(recipePath);
+        QVERIFY(kept);
+        QCOMPARE(kept->text(), draft.recipe().text());
+        QFile::remove(target);
+        QFile::remove(recipePath);
     }
 
     // The report's summary reads the side files each time: the georeference as it stands and
