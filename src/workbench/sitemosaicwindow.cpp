@@ -8,6 +8,7 @@
 #include "numberconv.h"
 #include "rangespinbox.h"
 #include "reportheaderfields.h"
+#include "secondviewchoice.h"
 #include "sessionstate.h"
 #include "sitebalance.h"
 #include "sitecanvas.h"
@@ -951,6 +952,16 @@ void SiteMosaicWindow::reportSite()
                                &headerDialog);
     open->setObjectName(QStringLiteral("openWhenWritten"));
     open->setChecked(m_openReport);
+    auto *viewRow = new QHBoxLayout;
+    auto *viewLabel = new QLabel(QStringLiteral("Beside the map"), &headerDialog);
+    QComboBox *view = secondViewChoice(&headerDialog);
+    view->setToolTip(QStringLiteral("A second view of the site beside the map, the same size"));
+    view->setCurrentIndex(m_reportView);
+    viewLabel->setBuddy(view);
+    viewRow->addWidget(viewLabel);
+    viewRow->addWidget(view);
+    viewRow->addStretch();
+    layout->addLayout(viewRow);
     layout->addWidget(open);
     auto *buttons = new QDialogButtonBox(&headerDialog);
     buttons->addButton(QStringLiteral("Write report..."), QDialogButtonBox::AcceptRole)->setDefault(true);
@@ -962,6 +973,7 @@ void SiteMosaicWindow::reportSite()
         return;
     header = fields->header();
     m_openReport = open->isChecked();
+    m_reportView = view->currentIndex();
     if (const QStringList problems = header.problems(); !problems.isEmpty()) {
         Global::dialogs().message(this, kTitle,
                                   QStringLiteral("No report was written:\n") + problems.join(QLatin1Char('\n')),
@@ -988,6 +1000,7 @@ void SiteMosaicWindow::reportSite()
     input.picture.lowPercentile = m_low->value();
     input.picture.highPercentile = m_high->value();
     input.date = QDate::currentDate();
+    input.view = chosenSecondView(*view);
     SiteReport report(input);
     if (!report.write(path)) {
         Global::dialogs().message(this, kTitle, report.error(), UserDialogs::Icon::Warning, UserDialogs::Ok);

@@ -163,5 +163,6 @@ private:
     QList<QPushButton *> m_tileButtons; // enabled only while a tile is chosen
     std::unique_ptr<UrlOpener> m_ownOpener;
     UrlOpener *m_opener = nullptr;
-    bool m_openReport = true; // the report dialog's last choice
+    bool m_openReport = true; // the report dialog's last choices
+    int m_reportView = 0;
 };
