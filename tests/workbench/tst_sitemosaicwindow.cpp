@@ -354,8 +354,8 @@ private slots:
     }
 
     // Report... asks for the header and keeps it in the site, writes the survey report's page
-    // (with the view chosen beside the map)
-    // and hands it to the viewer; the unit follows into the read-out, the page and the site file.
+    // with the view chosen beside the map and hands it to the viewer; the unit follows into the
+    // read-out, the page and the site file.
     void reportHeaderAndUnit()
     {
         QDir().mkpath(inWork(QStringLiteral("rep")));

@@ -13,6 +13,7 @@
 #include "shownsurvey.h"
 #include "sidefiles.h"
 #include "testenv.h"
+#include "textfit.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -301,6 +302,22 @@ private slots:
         QCOMPARE(kept->text(), draft.recipe().text());
         QFile::remove(target);
         QFile::remove(recipePath);
+    }
+
+    // A survey taken while a window is hidden is shown whole at once: every note has the
+    // height its text needs as soon as the window is on the screen.
+    void textsFitWhenShownAfterASurvey()
+    {
+        // A name long enough that the notes about the side files wrap.
+        m_host.path = inWork(QStringLiteral("north field by the long barrow.txt"));
+        m_export->refresh();
+        m_report->refresh();
+        m_process->refresh();
+        for (QWidget *w : windows()) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QCOMPARE(textsThatDoNotFit(*w), QStringList());
+        }
     }
 
     // The report's summary reads the side files each time: the georeference as it stands and
