@@ -53,9 +53,9 @@ void ExportController::setSurvey(const SurveyGrid &grid, const QString &path)
     const QString sideName = QFileInfo(sidePath()).fileName();
     switch (side.read(sidePath(), m_savedGeo)) {
     case GeoreferenceFile::Status::Missing:
-        m_geoNote =
-            QStringLiteral("No %1 yet: a local grid of 1 m cells, north up. An export keeps what you set here.")
-                .arg(sideName);
+        m_geoNote = QStringLiteral(
+                        "No %1 yet: a local grid of 1 m cells, north up. An export keeps what you set here.")
+                        .arg(sideName);
         break;
     case GeoreferenceFile::Status::Read:
         m_geoNote = QStringLiteral("From %1; an export keeps changes there.").arg(sideName);
@@ -103,8 +103,9 @@ QString ExportController::pictureNote(ExportFormat format, const MapControls &co
 {
     const QString colours = QStringLiteral("Coloured as the main map shows it now: ") +
                             mapControlsText(controls) + QLatin1Char('.');
-    return SurveyExporter::isPicture(format) ? colours
-                                             : QStringLiteral("Only the picture formats use these. ") + colours;
+    return SurveyExporter::isPicture(format)
+               ? colours
+               : QStringLiteral("Only the picture formats use these. ") + colours;
 }
 
 ExportController::Placement ExportController::placeByPoints(const std::vector<std::array<QString, 4>> &rows,

@@ -23,7 +23,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-
 namespace {
 const QString kTitle = QStringLiteral("Export");
 } // namespace
@@ -212,17 +211,18 @@ void ExportWindow::exportSurvey()
         fail(QStringLiteral("Nothing was exported."), QStringLiteral("Give a file name."));
         return;
     }
-    const QString target =
-        FileChooser::writableName(this, kTitle, targetPath(), ExportController::missingExtension(format(), targetPath()),
-                                  WriteGuard::Writes::Export, {m_controller.path()});
+    const QString target = FileChooser::writableName(
+        this, kTitle, targetPath(), ExportController::missingExtension(format(), targetPath()),
+        WriteGuard::Writes::Export, {m_controller.path()});
     if (target.isEmpty())
         return;
     ExportController::Outcome outcome;
     {
         const BusyCursor busy;
-        outcome = m_controller.write(target, format(), georeference(),
-                                     pictureSettings(m_host.mapControls(), m_pixels->value(),
-                                                     palette().color(QPalette::Disabled, QPalette::WindowText).rgb()));
+        outcome = m_controller.write(
+            target, format(), georeference(),
+            pictureSettings(m_host.mapControls(), m_pixels->value(),
+                            palette().color(QPalette::Disabled, QPalette::WindowText).rgb()));
     }
     // The fields stay as typed, so that nothing is lost while the side file is mended.
     if (!outcome.error.isEmpty()) {

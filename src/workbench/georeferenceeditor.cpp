@@ -21,8 +21,8 @@ struct Field
     double maximum;
 };
 const Field kFields[] = {
-    {"originEasting", "eastingField", true, 0, 0},  {"originNorthing", "northingField", true, 0, 0},
-    {"cellH", "cellHField", false, 0.001, 1000},    {"cellV", "cellVField", false, 0.001, 1000},
+    {"originEasting", "eastingField", true, 0, 0}, {"originNorthing", "northingField", true, 0, 0},
+    {"cellH", "cellHField", false, 0.001, 1000},   {"cellV", "cellVField", false, 0.001, 1000},
     {"bearing", "bearingField", false, -360, 360},
 };
 } // namespace

@@ -117,7 +117,7 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent, ShownSurvey *
     connect(fit, &QPushButton::clicked, this, &ProcessWindow::fitPictures);
     connect(m_contrast, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_controller.preview().setContrast(index == 1 ? ProcessPreview::Contrast::OwnPictures
-                                         : ProcessPreview::Contrast::MapControls);
+                                                      : ProcessPreview::Contrast::MapControls);
         showPictures();
     });
     for (ProcessCanvas *canvas : m_canvases) {
@@ -222,9 +222,9 @@ void ProcessWindow::loadRecipeFile(const QString &path)
 
 void ProcessWindow::saveRecipe()
 {
-    const QString path =
-        FileChooser::chooseWritable(this, kTitle, QStringLiteral("Save recipe"), m_controller.recipeName(),
-                                    kRecipeFilter, recipeSuffix(), WriteGuard::Writes::Recipe, {m_controller.path()});
+    const QString path = FileChooser::chooseWritable(this, kTitle, QStringLiteral("Save recipe"),
+                                                     m_controller.recipeName(), kRecipeFilter, recipeSuffix(),
+                                                     WriteGuard::Writes::Recipe, {m_controller.path()});
     if (path.isEmpty())
         return;
     if (const QString error = m_controller.saveRecipe(path, draft().recipe()); !error.isEmpty())
@@ -235,9 +235,9 @@ void ProcessWindow::saveAs()
 {
     if (!m_controller.canSave())
         return;
-    const QString chosen =
-        FileChooser::choose(this, FileChooser::Mode::Save, QStringLiteral("Save processed survey as"),
-                            m_controller.processedName(), QStringLiteral("Survey files (*.txt);;All files (*)"));
+    const QString chosen = FileChooser::choose(
+        this, FileChooser::Mode::Save, QStringLiteral("Save processed survey as"),
+        m_controller.processedName(), QStringLiteral("Survey files (*.txt);;All files (*)"));
     if (chosen.isEmpty() || FileChooser::refused(this, kTitle, m_controller.refusal(chosen)))
         return;
     const QString target = WriteGuard::withSuffix(chosen, QStringLiteral(".txt"));

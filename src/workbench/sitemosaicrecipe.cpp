@@ -74,8 +74,8 @@ bool SiteMosaicWindow::recipeRefused()
 
 void SiteMosaicWindow::loadRecipe()
 {
-    const QStringList files = chooseFiles(FileChooser::Mode::Open, QStringLiteral("Load recipe"), kRecipeFilter,
-                                          QStringLiteral("loadRecipeDialog"));
+    const QStringList files = chooseFiles(FileChooser::Mode::Open, QStringLiteral("Load recipe"),
+                                          kRecipeFilter, QStringLiteral("loadRecipeDialog"));
     if (!files.isEmpty())
         loadRecipeFile(files.first());
 }
@@ -87,8 +87,9 @@ void SiteMosaicWindow::loadRecipeFile(const QString &path)
 
 void SiteMosaicWindow::saveRecipe()
 {
-    const QString path = chosenTarget(QStringLiteral("Save recipe"), kRecipeFilter, QStringLiteral("saveRecipeDialog"),
-                                      QStringLiteral("txt"), WriteGuard::Writes::Recipe);
+    const QString path =
+        chosenTarget(QStringLiteral("Save recipe"), kRecipeFilter, QStringLiteral("saveRecipeDialog"),
+                     QStringLiteral("txt"), WriteGuard::Writes::Recipe);
     if (path.isEmpty())
         return;
     const QString name = m_site.name.isEmpty() ? QFileInfo(m_path).fileName() : m_site.name;
