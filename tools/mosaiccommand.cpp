@@ -38,7 +38,8 @@ const char kMosaicHelp[] =
     "wins where tiles overlap.\n"
     "An OUT ending in .pdf (or --format report) is the site's one-page A4 report: the site\n"
     "coloured as the picture is, its colour bar, statistics, histogram, georeference and\n"
-    "tiles, headed by the site's name and the header fields kept in the site file.\n"
+    "tiles, headed by the site's name and the header fields kept in the site file; --view\n"
+    "relief or traces adds that view beside the map.\n"
     "\n"
     "Options:\n"
     "  --balance          level the tiles first: each tile's offset is set so that the\n"
@@ -59,7 +60,8 @@ const char kMosaicHelp[] =
     "  --pixels N         pixels per position along each side of a picture, 1 to 16\n"
     "  --view VIEW        a picture as colour (default), relief (hill-shaded, grey),\n"
     "                     colour-relief (colours times the shade) or contours (lines over\n"
-    "                     the colours)\n" RELIEF_AND_CONTOUR_OPTIONS
+    "                     the colours); a report shows relief or traces beside the map,\n"
+    "                     in their default settings\n" RELIEF_AND_CONTOUR_OPTIONS
     REPORT_HEADER_OPTIONS
     "\n"
     "Limits: a site may cover at most 16777216 positions (1,024 full surveys) in at most\n"
@@ -92,6 +94,9 @@ struct MosaicOptions
     SitePictureSettings picture;
     ReportHeaderOptions header;
     ViewOptions view{false};
+    bool traces = false; // --view traces: only a report has them
+    // What the report shows beside the map.
+    std::optional<ViewMode> reportView;
 
     // True when OUT is to be the site report.
     bool report() const
@@ -152,6 +157,10 @@ struct MosaicOptions
                     !number(i, a, 0, 100, picture.highPercentile) ||
                     picture.lowPercentile >= picture.highPercentile)
                     return QStringLiteral("--clip takes two percentiles, LOW below HIGH, from 0 to 100");
+            } else if (a == QLatin1String("--view") && i + 1 < args.size() &&
+                       args[i + 1] == QLatin1String("traces")) {
+                traces = true;
+                ++i;
             } else if (QString problem; view.take(args, i, problem)) {
                 if (!problem.isEmpty())
                     return problem;
@@ -167,6 +176,14 @@ struct MosaicOptions
             return QStringLiteral("no site file given");
         if (output.isEmpty())
             return QStringLiteral("no output given (-o OUT)");
+        if (report()) {
+            // Beside the map there is room for a view that the colours do not already show.
+            if (view.mode && *view.mode != ViewMode::Relief)
+                return QStringLiteral("--view takes relief or traces for a report");
+            reportView = traces ? std::optional<ViewMode>(ViewMode::Traces) : view.mode;
+        } else if (traces) {
+            return QStringLiteral("--view takes colour, relief, colour-relief or contours");
+        }
         return std::nullopt;
     }
 };
@@ -294,6 +311,7 @@ int writeReport(const MosaicOptions &o, QTextStream &out, QTextStream &err)
     input.site = site;
     input.picture = o.picture;
     input.date = QDate::currentDate();
+    input.view = o.reportView;
     SiteReport report(input);
     if (!report.write(o.output))
         return fail(err, report.error());

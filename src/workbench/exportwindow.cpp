@@ -1,27 +1,15 @@
 #include "exportwindow.h"
 
-#include "appicons.h"
 #include "busycursor.h"
-#include "designfont.h"
-#include "failurebox.h"
 #include "filechooser.h"
-#include "georeferencecheck.h"
-#include "georeferencefile.h"
-#include "georeferencefit.h"
+#include "georeferenceeditor.h"
 #include "global.h"
-#include "mapcontrolstext.h"
-#include "ownfiles.h"
 #include "processpreview.h"
 #include "rangespinbox.h"
-#include "recipe.h"
-#include "sidefiles.h"
-#include "surveysource.h"
 #include "userdialogs.h"
 #include "workbenchhost.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -35,119 +23,48 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
 const QString kTitle = QStringLiteral("Export");
-
-struct FormatEntry
-{
-    ExportFormat format;
-    const char *caption;
-    const char *extension;
-};
-const FormatEntry kFormats[] = {
-    {ExportFormat::GeoTiff, "GeoTIFF of the readings (.tif)", ".tif"},
-    {ExportFormat::AsciiGrid, "ASCII grid (.asc)", ".asc"},
-    {ExportFormat::SurferText, "Surfer text grid (.grd)", ".grd"},
-    {ExportFormat::SurferBinary, "Surfer binary grid (.grd)", ".grd"},
-    {ExportFormat::Xyz, "XYZ points (.xyz)", ".xyz"},
-    {ExportFormat::Csv, "CSV table (.csv)", ".csv"},
-    {ExportFormat::Png, "PNG picture with world file (.png)", ".png"},
-    {ExportFormat::PictureTiff, "GeoTIFF picture (.tif)", ".tif"},
-    {ExportFormat::Kmz, "KMZ picture for Google Earth (.kmz)", ".kmz"},
-};
-
-QDoubleSpinBox *coordinateBox(QWidget *parent, const QString &name, double minimum, double maximum)
-{
-    auto *box = new RangeDoubleSpinBox(parent);
-    box->setObjectName(name);
-    box->setDecimals(3);
-    box->setRange(minimum, maximum);
-    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-100000000.000")) + 30);
-    return box;
-}
 } // namespace
 
 ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent, ShownSurvey *shown)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_host(host),
-      m_shown(shown ? *shown : m_ownShown)
+    : ToolWindow(QStringLiteral("ExportWindow"), kTitle,
+                 QStringLiteral("No survey is shown. Open one with File > Open and export it here."),
+                 QStringLiteral("export"), parent),
+      m_host(host), m_shown(shown ? *shown : m_ownShown)
 {
-    setObjectName(QStringLiteral("ExportWindow"));
-    setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
-    setWindowIcon(QIcon(AppIcons::program()));
-    setWindowTitle(kTitle);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    m_empty =
-        new QLabel(QStringLiteral("No survey is shown. Open one with File > Open and export it here."), this);
-    m_empty->setObjectName(QStringLiteral("emptyNote"));
-    m_empty->setWordWrap(true);
-    m_empty->setFixedWidth(420);
-    layout->addWidget(m_empty);
-
-    m_body = new QWidget(this);
-    auto *body = new QVBoxLayout(m_body);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    emptyNote()->setFixedWidth(420);
+    QWidget *const page = content();
+    auto *body = new QVBoxLayout(page);
     body->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_body);
 
     auto *output = new QFormLayout;
-    m_format = new QComboBox(m_body);
+    m_format = new QComboBox(page);
     m_format->setObjectName(QStringLiteral("format"));
-    for (const FormatEntry &f : kFormats)
-        m_format->addItem(QString::fromLatin1(f.caption), int(f.format));
+    for (const ExportController::Format &f : ExportController::formats())
+        m_format->addItem(f.caption, int(f.format));
     output->addRow(QStringLiteral("Format"), m_format);
     auto *fileRow = new QHBoxLayout;
-    m_fileName = new QLineEdit(m_body);
+    m_fileName = new QLineEdit(page);
     m_fileName->setObjectName(QStringLiteral("fileName"));
     m_fileName->setMinimumWidth(320);
-    auto *browse = new QPushButton(QStringLiteral("Browse..."), m_body);
+    auto *browse = new QPushButton(QStringLiteral("Browse..."), page);
     browse->setObjectName(QStringLiteral("browse"));
     fileRow->addWidget(m_fileName);
     fileRow->addWidget(browse);
     output->addRow(QStringLiteral("File name"), fileRow);
     body->addLayout(output);
 
-    auto *geoBox = new QGroupBox(QStringLiteral("Georeference"), m_body);
-    auto *geo = new QFormLayout(geoBox);
-    m_easting = coordinateBox(geoBox, QStringLiteral("originEasting"), -1e8, 1e8);
-    m_northing = coordinateBox(geoBox, QStringLiteral("originNorthing"), -1e8, 1e8);
-    m_cellH = coordinateBox(geoBox, QStringLiteral("cellH"), 0.001, 1000);
-    m_cellV = coordinateBox(geoBox, QStringLiteral("cellV"), 0.001, 1000);
-    m_bearing = coordinateBox(geoBox, QStringLiteral("bearing"), -360, 360);
-    m_bearing->setToolTip(QStringLiteral("Degrees clockwise from grid north of the survey's V-up direction, "
-                                         "about the corner at V 0, H 0; 0 puts H east and V south"));
-    m_epsg = new RangeSpinBox(geoBox);
-    m_epsg->setObjectName(QStringLiteral("epsg"));
-    m_epsg->setRange(0, 999999);
-    m_epsg->setSpecialValueText(QStringLiteral("none (local grid)"));
-    m_epsg->setMinimumWidth(m_epsg->fontMetrics().horizontalAdvance(QStringLiteral("none (local grid)")) +
-                            30);
-    for (QDoubleSpinBox *box : {m_easting, m_northing, m_cellH, m_cellV}) {
-        auto *label = new QLabel(geoBox);
-        m_lengthLabels.append(label);
-        geo->addRow(label, box);
-    }
-    geo->addRow(QStringLiteral("Grid bearing (degrees)"), m_bearing);
-    geo->addRow(QStringLiteral("EPSG code"), m_epsg);
-    showLengthUnit();
-    m_unit = new QComboBox(geoBox);
-    m_unit->setObjectName(QStringLiteral("unitBox"));
-    m_unit->addItem(QStringLiteral("none"));
-    m_unit->addItems(Georeference::units());
-    m_unit->setToolTip(QStringLiteral("Kept with the georeference beside the survey; the report, the "
-                                      "Statistics window and the exports' descriptions show it"));
-    geo->addRow(QStringLiteral("Unit of readings"), m_unit);
-    m_geoNote = new QLabel(geoBox);
+    m_geo = new GeoreferenceEditor(GeoreferenceEditor::Kind::Survey, page);
+    m_geoNote = new QLabel(m_geo);
     m_geoNote->setObjectName(QStringLiteral("geoNote"));
     m_geoNote->setWordWrap(true);
-    geo->addRow(m_geoNote);
-    body->addWidget(geoBox);
+    m_geo->addNote(m_geoNote);
+    body->addWidget(m_geo);
 
     // Known places of a few positions, in place of typing the origin and the bearing.
-    auto *pointsBox = new QGroupBox(QStringLiteral("Control points"), m_body);
+    auto *pointsBox = new QGroupBox(QStringLiteral("Control points"), page);
     auto *points = new QVBoxLayout(pointsBox);
     m_points = new QTableWidget(4, 4, pointsBox);
     m_points->setObjectName(QStringLiteral("controlPoints"));
@@ -169,7 +86,7 @@ ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent, ShownSurvey *sh
     body->addWidget(pointsBox);
     connect(fit, &QPushButton::clicked, this, &ExportWindow::placeByControlPoints);
 
-    auto *pictureBox = new QGroupBox(QStringLiteral("Picture"), m_body);
+    auto *pictureBox = new QGroupBox(QStringLiteral("Picture"), page);
     auto *picture = new QFormLayout(pictureBox);
     m_pixels = new RangeSpinBox(pictureBox);
     m_pixels->setObjectName(QStringLiteral("pixelsPerCell"));
@@ -182,36 +99,21 @@ ExportWindow::ExportWindow(WorkbenchHost &host, QWidget *parent, ShownSurvey *sh
     picture->addRow(m_pictureNote);
     body->addWidget(pictureBox);
 
-    m_status = new QLabel(m_body);
+    m_status = new QLabel(page);
     m_status->setObjectName(QStringLiteral("statusNote"));
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body->addWidget(m_status);
 
-    m_export = new QPushButton(QStringLiteral("Export"), this);
+    m_export = new QPushButton(QStringLiteral("Export"), page);
     m_export->setObjectName(QStringLiteral("export"));
-    layout->addWidget(m_export, 0, Qt::AlignRight);
+    body->addWidget(m_export, 0, Qt::AlignRight);
 
     connect(m_format, &QComboBox::currentIndexChanged, this, &ExportWindow::formatChanged);
-    connect(m_epsg, qOverload<int>(&QSpinBox::valueChanged), this, &ExportWindow::showLengthUnit);
     connect(browse, &QPushButton::clicked, this, &ExportWindow::browse);
     connect(m_export, &QPushButton::clicked, this, &ExportWindow::exportSurvey);
 
     setSurvey();
-}
-
-QString ExportWindow::formatExtension(const QString &name) const
-{
-    for (const FormatEntry &entry : kFormats)
-        if (entry.format == format()) {
-            const QString extension = QLatin1String(entry.extension);
-            // ".tiff" is a GeoTIFF's name too.
-            if (extension == QLatin1String(".tif") &&
-                name.endsWith(QLatin1String(".tiff"), Qt::CaseInsensitive))
-                return QString();
-            return extension;
-        }
-    return QString();
 }
 
 ExportFormat ExportWindow::format() const
@@ -226,26 +128,12 @@ void ExportWindow::setFormat(ExportFormat format)
 
 Georeference ExportWindow::georeference() const
 {
-    Georeference g;
-    g.originEasting = m_easting->value();
-    g.originNorthing = m_northing->value();
-    g.cellH = m_cellH->value();
-    g.cellV = m_cellV->value();
-    g.bearing = m_bearing->value();
-    g.epsg = m_epsg->value();
-    g.unit = m_unit->currentIndex() > 0 ? m_unit->currentText() : QString();
-    return g;
+    return m_geo->georeference();
 }
 
 void ExportWindow::setGeoreference(const Georeference &geo)
 {
-    m_easting->setValue(geo.originEasting);
-    m_northing->setValue(geo.originNorthing);
-    m_cellH->setValue(geo.cellH);
-    m_cellV->setValue(geo.cellV);
-    m_bearing->setValue(geo.bearing);
-    m_epsg->setValue(geo.epsg);
-    m_unit->setCurrentIndex(std::max(0, m_unit->findText(geo.unit)));
+    m_geo->setGeoreference(geo);
 }
 
 void ExportWindow::refresh()
@@ -259,39 +147,13 @@ void ExportWindow::refresh()
 void ExportWindow::setSurvey()
 {
     m_revision = m_shown.revision();
-    m_grid = m_shown.grid();
-    const QString path = m_shown.path();
-    m_path = path;
-    m_haveSurvey = !path.isEmpty();
-    m_empty->setVisible(!m_haveSurvey);
-    m_body->setVisible(m_haveSurvey);
-    m_export->setVisible(m_haveSurvey);
+    m_controller.setSurvey(m_shown.grid(), m_shown.path());
     m_status->clear();
-    setWindowTitle(m_haveSurvey ? kTitle + QStringLiteral(" - ") + QFileInfo(path).fileName() : kTitle);
-    if (!m_haveSurvey)
+    showEmpty(!m_controller.hasSurvey(), QFileInfo(m_controller.path()).fileName());
+    if (!m_controller.hasSurvey())
         return;
-
-    m_savedGeo = Georeference{};
-    GeoreferenceFile side;
-    const QString sidePath = GeoreferenceFile::pathFor(path);
-    switch (side.read(sidePath, m_savedGeo)) {
-    case GeoreferenceFile::Status::Missing:
-        m_geoNote->setText(
-            QStringLiteral(
-                "No %1 yet: a local grid of 1 m cells, north up. An export keeps what you set here.")
-                .arg(QFileInfo(sidePath).fileName()));
-        break;
-    case GeoreferenceFile::Status::Read:
-        m_geoNote->setText(
-            QStringLiteral("From %1; an export keeps changes there.").arg(QFileInfo(sidePath).fileName()));
-        break;
-    case GeoreferenceFile::Status::Refused:
-        m_geoNote->setText(side.error() +
-                           QStringLiteral(" The defaults are shown; nothing is exported until the "
-                                          "file is mended or removed."));
-        break;
-    }
-    setGeoreference(m_savedGeo);
+    m_geoNote->setText(m_controller.georeferenceNote());
+    setGeoreference(m_controller.savedGeoreference());
     // A new survey gets a name beside it, not beside the one before.
     m_fileName->clear();
     formatChanged();
@@ -299,84 +161,38 @@ void ExportWindow::setSurvey()
 
 void ExportWindow::formatChanged()
 {
-    const ExportFormat f = format();
-    m_pixels->setEnabled(SurveyExporter::isPicture(f));
-    if (!m_haveSurvey)
+    m_pixels->setEnabled(SurveyExporter::isPicture(format()));
+    if (!m_controller.hasSurvey())
         return;
-    QString extension;
-    for (const FormatEntry &e : kFormats)
-        if (e.format == f)
-            extension = QString::fromLatin1(e.extension);
-    const QString current = m_fileName->text().trimmed();
-    if (current.isEmpty()) {
-        m_fileName->setText(besideSurvey(m_path, extension));
-    } else {
-        // Keep the name the user gave; only the extension follows the format.
-        const QFileInfo info(current);
-        m_fileName->setText(QDir(info.path()).filePath(info.completeBaseName() + extension));
-    }
+    m_fileName->setText(m_controller.nameFor(format(), m_fileName->text()));
     showPictureNote();
 }
 
 void ExportWindow::showPictureNote()
 {
-    if (!m_haveSurvey)
-        return;
-    const QString colours = QStringLiteral("Coloured as the main map shows it now: ") +
-                            mapControlsText(m_host.mapControls()) + QLatin1Char('.');
-    m_pictureNote->setText(SurveyExporter::isPicture(format())
-                               ? colours
-                               : QStringLiteral("Only the picture formats use these. ") + colours);
-}
-
-void ExportWindow::showLengthUnit()
-{
-    // The cells are in the coordinate system's own unit; a code GDAL does not know keeps metres
-    // here and is refused, with GDAL's words, by the export.
-    Georeference g;
-    g.epsg = m_epsg->value();
-    const QString unit = GeoreferenceCheck(g).unit();
-    const QString captions[] = {QStringLiteral("Easting of the corner at V 0, H 0 (%1)"),
-                                QStringLiteral("Northing of that corner (%1)"),
-                                QStringLiteral("Cell size along H (%1)"),
-                                QStringLiteral("Cell size along V (%1)")};
-    for (int i = 0; i < m_lengthLabels.size(); ++i)
-        m_lengthLabels[i]->setText(captions[i].arg(unit));
+    if (m_controller.hasSurvey())
+        m_pictureNote->setText(ExportController::pictureNote(format(), m_host.mapControls()));
 }
 
 void ExportWindow::placeByControlPoints()
 {
-    std::vector<ControlPoint> points;
-    for (int row = 0; row < m_points->rowCount(); ++row) {
-        double values[4];
-        int filled = 0;
-        for (int column = 0; column < 4; ++column) {
-            const QTableWidgetItem *item = m_points->item(row, column);
-            bool ok = false;
-            values[column] = item ? item->text().trimmed().toDouble(&ok) : 0;
-            filled += ok && std::isfinite(values[column]);
-        }
-        if (filled == 4)
-            points.push_back({values[0], values[1], values[2], values[3]});
-    }
-    const GeoreferenceFit fit(points, georeference(), false);
-    if (!fit.isValid()) {
-        showFailure(this, kTitle, QStringLiteral("The survey was not placed."),
-                    fit.error() + QStringLiteral(" A row counts when it holds all four numbers."));
+    std::vector<std::array<QString, 4>> rows(std::size_t(m_points->rowCount()));
+    for (int row = 0; row < m_points->rowCount(); ++row)
+        for (int column = 0; column < 4; ++column)
+            if (const QTableWidgetItem *item = m_points->item(row, column))
+                rows[std::size_t(row)][std::size_t(column)] = item->text();
+    const ExportController::Placement placement = ExportController::placeByPoints(rows, georeference());
+    if (!placement.placed) {
+        fail(QStringLiteral("The survey was not placed."), placement.text);
         return;
     }
-    setGeoreference(fit.georeference());
-    const QString unit = GeoreferenceCheck(fit.georeference()).unit();
-    m_pointsNote->setText((fit.report(unit) + fit.warnings(unit)).join(QLatin1Char('\n')));
+    setGeoreference(placement.geo);
+    m_pointsNote->setText(placement.text);
 }
 
 QString ExportWindow::targetPath() const
 {
-    const QString name = m_fileName->text().trimmed();
-    if (name.isEmpty())
-        return name;
-    // A bare name goes beside the survey, not into the program's working folder.
-    return QDir(QFileInfo(m_path).path()).absoluteFilePath(name);
+    return m_controller.targetPath(m_fileName->text());
 }
 
 void ExportWindow::browse()
@@ -389,62 +205,40 @@ void ExportWindow::browse()
 
 void ExportWindow::exportSurvey()
 {
-    if (!m_haveSurvey)
+    if (!m_controller.hasSurvey())
         return;
     if (targetPath().isEmpty()) {
-        showFailure(this, kTitle, QStringLiteral("Nothing was exported."),
-                    QStringLiteral("Give a file name."));
+        fail(QStringLiteral("Nothing was exported."), QStringLiteral("Give a file name."));
         return;
     }
     const QString target = FileChooser::writableName(
-        this, kTitle, targetPath(), formatExtension(targetPath()), WriteGuard::Writes::Export, {m_path});
+        this, kTitle, targetPath(), ExportController::missingExtension(format(), targetPath()),
+        WriteGuard::Writes::Export, {m_controller.path()});
     if (target.isEmpty())
         return;
-    const QString what = QStringLiteral("The export to %1 was not written.").arg(target);
-    // The fields stay as typed, so that nothing is lost while the side file is mended.
-    if (const QString problem = SurveySource::sideFileProblem(m_path); !problem.isEmpty()) {
-        m_status->clear();
-        showFailure(this, kTitle, what, problem);
-        return;
-    }
-
-    ExportSource source;
-    source.grid = &m_grid;
-    source.geo = georeference();
-    source.sourceName = QFileInfo(m_path).fileName();
-    if (const std::optional<Recipe> recipe = Recipe::load(sideFilePath(m_path, recipeSuffix())))
-        source.recipe = recipe->text();
-    source.picture = pictureSettings(m_host.mapControls(), m_pixels->value(),
-                                     palette().color(QPalette::Disabled, QPalette::WindowText).rgb());
-    SurveyExporter exporter;
-    bool written = false;
+    ExportController::Outcome outcome;
     {
         const BusyCursor busy;
-        written = exporter.write(source, format(), target);
+        outcome = m_controller.write(
+            target, format(), georeference(),
+            pictureSettings(m_host.mapControls(), m_pixels->value(),
+                            palette().color(QPalette::Disabled, QPalette::WindowText).rgb()));
     }
-    if (!written) {
+    // The fields stay as typed, so that nothing is lost while the side file is mended.
+    if (!outcome.error.isEmpty()) {
         m_status->clear();
-        showFailure(this, kTitle, what, exporter.error());
+        fail(QStringLiteral("The export to %1 was not written.").arg(target), outcome.error);
         return;
     }
-    QStringList done = {QStringLiteral("Written: %1").arg(target)};
-    done += exporter.notes();
-    m_status->setText(done.join(QLatin1Char('\n')));
-
-    if (source.geo == m_savedGeo)
-        return;
-    // Only after the export, so that a failed export leaves the side file as it was.
-    GeoreferenceFile side;
-    const QString sidePath = GeoreferenceFile::pathFor(m_path);
-    if (!side.write(sidePath, source.geo)) {
+    m_status->setText(outcome.status);
+    if (!outcome.unsavedGeoreference.isEmpty()) {
         Global::dialogs().message(
             this, kTitle,
             QStringLiteral("The export was written to %1, but the georeference was not saved "
                            "to %2:\n\n%3\n\nThe side file was not changed.")
-                .arg(target, sidePath, side.error()),
+                .arg(target, m_controller.sidePath(), outcome.unsavedGeoreference),
             UserDialogs::Icon::Warning, UserDialogs::Ok);
         return;
     }
-    m_savedGeo = source.geo;
-    m_geoNote->setText(QStringLiteral("Saved to %1.").arg(QFileInfo(sidePath).fileName()));
+    m_geoNote->setText(m_controller.georeferenceNote());
 }

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "exportcontroller.h"
 #include "georeference.h"
-#include "surveyexporter.h"
 #include "shownsurvey.h"
-#include "surveygrid.h"
+#include "toolwindow.h"
 
-#include <QWidget>
-
+class GeoreferenceEditor;
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,7 +16,7 @@ class WorkbenchHost;
 // Tools > Export: the shown survey written in one of the exchange formats, where it lies
 // on the ground taken from its georeference side file (and kept there), a picture coloured
 // as the main map shows it.
-class ExportWindow final : public QWidget
+class ExportWindow final : public ToolWindow
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ExportWindow)
@@ -42,43 +40,26 @@ public:
     QSpinBox *pixelsPerCell() const { return m_pixels; }
     QLabel *pictureNote() const { return m_pictureNote; }
     QLabel *statusNote() const { return m_status; }
-    QLabel *emptyNote() const { return m_empty; }
 
 private:
     void setSurvey();
     void formatChanged();
     void showPictureNote();
-    // Names the coordinate system's linear unit beside the lengths.
-    void showLengthUnit();
     // Fits origin, bearing and cells to the control points' table.
     void placeByControlPoints();
     QString targetPath() const;
-    // The extension of the chosen format that a typed name lacks, or empty.
-    QString formatExtension(const QString &name) const;
 
     WorkbenchHost &m_host;
     ShownSurvey m_ownShown;
     ShownSurvey &m_shown;
     quint64 m_revision = 0; // of the shown survey this window last took
-    SurveyGrid m_grid;      // as it was then
-    QString m_path;
-    bool m_haveSurvey = false;
-    Georeference m_savedGeo; // as in the side file (or the defaults without one)
+    ExportController m_controller;
 
-    QLabel *m_empty = nullptr;
-    QWidget *m_body = nullptr;
     QComboBox *m_format = nullptr;
     QLineEdit *m_fileName = nullptr;
-    QDoubleSpinBox *m_easting = nullptr;
-    QDoubleSpinBox *m_northing = nullptr;
-    QDoubleSpinBox *m_cellH = nullptr;
-    QDoubleSpinBox *m_cellV = nullptr;
-    QDoubleSpinBox *m_bearing = nullptr;
-    QList<QLabel *> m_lengthLabels;
+    GeoreferenceEditor *m_geo = nullptr;
     class QTableWidget *m_points = nullptr;
     QLabel *m_pointsNote = nullptr;
-    QSpinBox *m_epsg = nullptr;
-    QComboBox *m_unit = nullptr;
     QLabel *m_geoNote = nullptr;
     QSpinBox *m_pixels = nullptr;
     QLabel *m_pictureNote = nullptr;

@@ -8,30 +8,50 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-QString FileChooser::choose(QWidget *parent, Mode mode, const QString &title, const QString &suggested,
-                            const QString &filter)
+QStringList FileChooser::chooseFiles(QWidget *parent, const Request &request)
 {
-    QFileDialog dialog(parent, title);
-    dialog.setObjectName(QStringLiteral("fileChooser"));
+    QFileDialog dialog(parent, request.title);
+    dialog.setObjectName(request.objectName);
     // Qt's own dialog: the same look on every desktop, and a QDialog the seam can run.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilter(filter);
-    if (mode == Mode::Save) {
+    dialog.setNameFilter(request.filter);
+    switch (request.mode) {
+    case Mode::Save:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    } else {
+        break;
+    case Mode::Open:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
+        break;
+    case Mode::OpenMany:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        break;
     }
-    if (!suggested.isEmpty()) {
-        const QFileInfo info(suggested);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.suggested.isEmpty()) {
+        const QFileInfo info(request.suggested);
         dialog.setDirectory(info.absolutePath());
         dialog.selectFile(info.fileName());
+    } else if (!request.folder.isEmpty()) {
+        dialog.setDirectory(request.folder);
     }
     if (Global::dialogs().exec(dialog) != QDialog::Accepted)
-        return QString();
-    const QStringList files = dialog.selectedFiles();
+        return {};
+    return dialog.selectedFiles();
+}
+
+QString FileChooser::choose(QWidget *parent, Mode mode, const QString &title, const QString &suggested,
+                            const QString &filter)
+{
+    Request request;
+    request.mode = mode;
+    request.title = title;
+    request.suggested = suggested;
+    request.filter = filter;
+    const QStringList files = chooseFiles(parent, request);
     return files.isEmpty() ? QString() : files.first();
 }
 

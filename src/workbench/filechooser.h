@@ -7,16 +7,33 @@
 
 class QWidget;
 
-// A file name from the file dialog, run through the dialog seam (object name
-// "fileChooser") so that tests can answer it; empty when the user cancels.
+// File names from the file dialog, run through the dialog seam (object name "fileChooser"
+// unless a request names it otherwise) so that tests can answer it; empty when the user
+// cancels.
 namespace FileChooser {
 enum class Mode
 {
     Open,
+    OpenMany,
     Save
 };
+
+struct Request
+{
+    Mode mode = Mode::Open;
+    QString title;
+    QString filter;
+    // The file the dialog starts on; without one, the folder it opens in.
+    QString suggested;
+    QString folder;
+    QString objectName = QStringLiteral("fileChooser");
+    // Given to a name chosen without an extension.
+    QString defaultSuffix;
+};
+
 // In Save mode the dialog never asks about replacing a file: the write rule decides first,
 // and confirmReplace() asks only about a file that may be replaced.
+QStringList chooseFiles(QWidget *parent, const Request &request);
 QString choose(QWidget *parent, Mode mode, const QString &title, const QString &suggested,
                const QString &filter);
 

@@ -7,9 +7,7 @@
 #include "filechooser.h"
 #include "global.h"
 #include "numberconv.h"
-#include "ownfiles.h"
 #include "processcanvas.h"
-#include "processedsurvey.h"
 #include "rangespinbox.h"
 #include "sidefiles.h"
 #include "stepfields.h"
@@ -118,8 +116,8 @@ ProcessWindow::ProcessWindow(WorkbenchHost &host, QWidget *parent, ShownSurvey *
     connect(m_saveAs, &QPushButton::clicked, this, &ProcessWindow::saveAs);
     connect(fit, &QPushButton::clicked, this, &ProcessWindow::fitPictures);
     connect(m_contrast, &QComboBox::currentIndexChanged, this, [this](int index) {
-        m_preview.setContrast(index == 1 ? ProcessPreview::Contrast::OwnPictures
-                                         : ProcessPreview::Contrast::MapControls);
+        m_controller.preview().setContrast(index == 1 ? ProcessPreview::Contrast::OwnPictures
+                                                      : ProcessPreview::Contrast::MapControls);
         showPictures();
     });
     for (ProcessCanvas *canvas : m_canvases) {
@@ -159,7 +157,7 @@ void ProcessWindow::showReadout(ProcessCanvas *canvas, const QPointF &point)
     const std::optional<QPoint> at = canvas ? canvas->positionAt(point) : std::nullopt;
     for (ProcessCanvas *c : m_canvases)
         c->setMark(at);
-    m_readout->setText(at ? m_preview.readout(at->y(), at->x()) : kPointAt);
+    m_readout->setText(at ? m_controller.preview().readout(at->y(), at->x()) : kPointAt);
 }
 
 void ProcessWindow::refresh()
@@ -174,51 +172,33 @@ void ProcessWindow::refresh()
 void ProcessWindow::setSurvey()
 {
     m_revision = m_shown.revision();
-    m_original = m_shown.grid();
-    m_path = m_shown.path();
-    m_haveSurvey = !m_path.isEmpty();
-    showEmpty(!m_haveSurvey, QFileInfo(m_path).fileName());
-    if (!m_haveSurvey)
-        return;
+    m_controller.setSurvey(m_shown.grid(), m_shown.path());
+    showEmpty(!m_controller.hasSurvey(), QFileInfo(m_controller.path()).fileName());
     updatePreview();
 }
 
 void ProcessWindow::updatePreview()
 {
-    if (!m_haveSurvey)
+    if (!m_controller.hasSurvey())
         return;
-    m_preview.update(m_original, draft().recipe(), settings());
+    m_controller.apply(draft(), settings());
     showCanvases();
-
-    const RecipeOutcome &outcome = m_preview.outcome();
-    QStringList lines;
-    int applied = 0;
-    for (const RecipeDraft::Entry &e : draft().entries()) {
-        if (!e.on)
-            lines << e.step.text() + QStringLiteral(": off");
-        else if (applied < outcome.reports.size())
-            lines << outcome.reports[applied++];
-        else if (!outcome.ok() && applied++ == outcome.reports.size())
-            lines << outcome.error;
-    }
-    if (lines.isEmpty())
-        lines << QStringLiteral("No steps yet: the processed survey is the original.");
-    m_reports->setPlainText(lines.join(QLatin1Char('\n')));
-    m_saveAs->setEnabled(outcome.ok());
+    m_reports->setPlainText(m_controller.stepReports(draft()));
+    m_saveAs->setEnabled(m_controller.canSave());
 }
 
 void ProcessWindow::showPictures()
 {
-    if (!m_haveSurvey)
+    if (!m_controller.hasSurvey())
         return;
-    m_preview.redraw(settings());
+    m_controller.preview().redraw(settings());
     showCanvases();
 }
 
 void ProcessWindow::showCanvases()
 {
     for (int i = 0; i < 3; ++i)
-        m_canvases[std::size_t(i)]->setPicture(m_preview.picture(ProcessPreview::Picture(i)));
+        m_canvases[std::size_t(i)]->setPicture(m_controller.preview().picture(ProcessPreview::Picture(i)));
 }
 
 QString ProcessWindow::reportText() const
@@ -228,8 +208,9 @@ QString ProcessWindow::reportText() const
 
 void ProcessWindow::loadRecipe()
 {
-    const QString path = FileChooser::choose(this, FileChooser::Mode::Open, QStringLiteral("Load recipe"),
-                                             QFileInfo(m_path).path() + QLatin1Char('/'), kRecipeFilter);
+    const QString path =
+        FileChooser::choose(this, FileChooser::Mode::Open, QStringLiteral("Load recipe"),
+                            QFileInfo(m_controller.path()).path() + QLatin1Char('/'), kRecipeFilter);
     if (!path.isEmpty())
         loadRecipeFile(path);
 }
@@ -241,44 +222,35 @@ void ProcessWindow::loadRecipeFile(const QString &path)
 
 void ProcessWindow::saveRecipe()
 {
-    const QString path =
-        FileChooser::chooseWritable(this, kTitle, QStringLiteral("Save recipe"),
-                                    besideSurvey(m_path, QStringLiteral(" steps") + recipeSuffix()),
-                                    kRecipeFilter, recipeSuffix(), WriteGuard::Writes::Recipe, {m_path});
+    const QString path = FileChooser::chooseWritable(this, kTitle, QStringLiteral("Save recipe"),
+                                                     m_controller.recipeName(), kRecipeFilter, recipeSuffix(),
+                                                     WriteGuard::Writes::Recipe, {m_controller.path()});
     if (path.isEmpty())
         return;
-    const QString what = QStringLiteral("The recipe was not saved to %1.").arg(path);
-    const AppError e =
-        draft().recipe().save(path, {QStringLiteral("Recipe made on ") + QFileInfo(m_path).fileName()});
-    if (e.isError())
-        fail(what, e.description);
+    if (const QString error = m_controller.saveRecipe(path, draft().recipe()); !error.isEmpty())
+        fail(QStringLiteral("The recipe was not saved to %1.").arg(path), error);
 }
 
 void ProcessWindow::saveAs()
 {
-    if (!m_haveSurvey || !m_preview.outcome().ok())
+    if (!m_controller.canSave())
         return;
-    // The rule for the survey and for the recipe beside it.
-    const QString chosen =
-        FileChooser::choose(this, FileChooser::Mode::Save, QStringLiteral("Save processed survey as"),
-                            besideSurvey(m_path, QStringLiteral(" processed.txt")),
-                            QStringLiteral("Survey files (*.txt);;All files (*)"));
-    if (chosen.isEmpty() || FileChooser::refused(this, kTitle, ProcessedSurvey::refusal(chosen, m_path)))
+    const QString chosen = FileChooser::choose(
+        this, FileChooser::Mode::Save, QStringLiteral("Save processed survey as"),
+        m_controller.processedName(), QStringLiteral("Survey files (*.txt);;All files (*)"));
+    if (chosen.isEmpty() || FileChooser::refused(this, kTitle, m_controller.refusal(chosen)))
         return;
     const QString target = WriteGuard::withSuffix(chosen, QStringLiteral(".txt"));
-    if (FileChooser::refused(this, kTitle, ProcessedSurvey::refusal(target, m_path)) ||
+    if (FileChooser::refused(this, kTitle, m_controller.refusal(target)) ||
         !FileChooser::confirmReplace(this, kTitle, target))
         return;
-    const QString what = QStringLiteral("The processed survey was not written to %1.").arg(target);
-    const ProcessedSurvey survey(m_preview.outcome().grid, m_host.shownSurveySlot(), draft().recipe(),
-                                 m_path);
-    ProcessedSurvey::Outcome outcome;
+    QString error;
     {
         const BusyCursor busy;
-        outcome = survey.write(target);
+        error = m_controller.writeProcessed(target, m_host.shownSurveySlot(), draft().recipe());
     }
-    if (!outcome.ok()) {
-        fail(what, outcome.message);
+    if (!error.isEmpty()) {
+        fail(QStringLiteral("The processed survey was not written to %1.").arg(target), error);
         return;
     }
     QString text =

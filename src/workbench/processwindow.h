@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processcontroller.h"
 #include "processpreview.h"
 #include "recipeeditor.h"
 #include "shownsurvey.h"
@@ -62,7 +63,7 @@ public:
 
     const RecipeDraft &draft() const { return m_editor->draft(); }
     RecipeEditor *editor() const { return m_editor; }
-    const ProcessPreview &preview() const { return m_preview; }
+    const ProcessPreview &preview() const { return m_controller.preview(); }
     QString reportText() const;
 
     QComboBox *stepChoice() const { return m_editor->stepChoice(); }
@@ -91,10 +92,7 @@ private:
     ShownSurvey m_ownShown;
     ShownSurvey &m_shown;
     quint64 m_revision = 0; // of the shown survey this window last took
-    SurveyGrid m_original;  // as it was then
-    QString m_path;
-    bool m_haveSurvey = false;
-    ProcessPreview m_preview;
+    ProcessController m_controller;
 
     RecipeEditor *m_editor = nullptr;
     SiteView m_view;

@@ -5,6 +5,7 @@
 #include "global.h"
 #include "processpreview.h"
 #include "reportheaderfields.h"
+#include "secondviewchoice.h"
 #include "urlopener.h"
 #include "userdialogs.h"
 #include "workbenchhost.h"
@@ -56,12 +57,7 @@ ReportWindow::ReportWindow(WorkbenchHost &host, UrlOpener &opener, QWidget *pare
 
     auto *viewRow = new QHBoxLayout;
     auto *viewLabel = new QLabel(QStringLiteral("Beside the map"), page);
-    m_secondView = new QComboBox(page);
-    m_secondView->setObjectName(QStringLiteral("secondView"));
-    m_secondView->addItem(QStringLiteral("Nothing"));
-    m_secondView->addItem(QStringLiteral("Relief"), int(ViewMode::Relief));
-    m_secondView->addItem(QStringLiteral("Traces"), int(ViewMode::Traces));
-    m_secondView->setToolTip(QStringLiteral("A second view of the survey beside the map, the same size"));
+    m_secondView = secondViewChoice(page);
     viewLabel->setBuddy(m_secondView);
     viewRow->addWidget(viewLabel);
     viewRow->addWidget(m_secondView);
@@ -160,9 +156,7 @@ void ReportWindow::writeReport()
         fail(what, problem);
         return;
     }
-    std::optional<ViewMode> view;
-    if (const QVariant choice = m_secondView->currentData(); choice.isValid())
-        view = ViewMode(choice.toInt());
+    const std::optional<ViewMode> view = chosenSecondView(*m_secondView);
     QString error;
     {
         const BusyCursor busy;

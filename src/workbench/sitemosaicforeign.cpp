@@ -7,7 +7,6 @@
 #include "userdialogs.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -41,13 +40,11 @@ void SiteMosaicWindow::addForeignTile(SiteTile::Kind kind)
                             "first."));
         return;
     }
-    QFileDialog dialog(
-        this, raster ? QStringLiteral("Add raster") : QStringLiteral("Add points"), surveyFolder(),
+    const QStringList picked = chooseFiles(
+        FileChooser::Mode::Open, raster ? QStringLiteral("Add raster") : QStringLiteral("Add points"),
         raster ? QStringLiteral("Rasters (*.tif *.tiff *.asc *.grd *.xyz *.img *.vrt);;All files (*)")
-               : QStringLiteral("Points (*.csv *.txt);;All files (*)"));
-    dialog.setObjectName(raster ? QStringLiteral("addRasterDialog") : QStringLiteral("addPointsDialog"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    const QStringList picked = runFileDialog(dialog);
+               : QStringLiteral("Points (*.csv *.txt);;All files (*)"),
+        raster ? QStringLiteral("addRasterDialog") : QStringLiteral("addPointsDialog"));
     if (picked.isEmpty())
         return;
     const QString path = QFileInfo(picked.first()).absoluteFilePath();

@@ -6,7 +6,6 @@
 #include "recipedraft.h"
 #include "recipeeditor.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 
@@ -75,10 +74,8 @@ bool SiteMosaicWindow::recipeRefused()
 
 void SiteMosaicWindow::loadRecipe()
 {
-    QFileDialog dialog(this, QStringLiteral("Load recipe"), surveyFolder(), kRecipeFilter);
-    dialog.setObjectName(QStringLiteral("loadRecipeDialog"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    const QStringList files = runFileDialog(dialog);
+    const QStringList files = chooseFiles(FileChooser::Mode::Open, QStringLiteral("Load recipe"),
+                                          kRecipeFilter, QStringLiteral("loadRecipeDialog"));
     if (!files.isEmpty())
         loadRecipeFile(files.first());
 }
@@ -90,11 +87,9 @@ void SiteMosaicWindow::loadRecipeFile(const QString &path)
 
 void SiteMosaicWindow::saveRecipe()
 {
-    QFileDialog dialog(this, QStringLiteral("Save recipe"), surveyFolder(), kRecipeFilter);
-    dialog.setObjectName(QStringLiteral("saveRecipeDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    const QString path = chosenTarget(dialog, WriteGuard::Writes::Recipe);
+    const QString path =
+        chosenTarget(QStringLiteral("Save recipe"), kRecipeFilter, QStringLiteral("saveRecipeDialog"),
+                     QStringLiteral("txt"), WriteGuard::Writes::Recipe);
     if (path.isEmpty())
         return;
     const QString name = m_site.name.isEmpty() ? QFileInfo(m_path).fileName() : m_site.name;

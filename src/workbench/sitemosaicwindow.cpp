@@ -3,10 +3,12 @@
 #include "appicons.h"
 #include "designfont.h"
 #include "filechooser.h"
+#include "georeferenceeditor.h"
 #include "global.h"
 #include "numberconv.h"
 #include "rangespinbox.h"
 #include "reportheaderfields.h"
+#include "secondviewchoice.h"
 #include "sessionstate.h"
 #include "sitebalance.h"
 #include "sitecanvas.h"
@@ -29,7 +31,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -223,55 +224,9 @@ QWidget *SiteMosaicWindow::buildControls()
     connect(m_viewControls, &SiteViewControls::changed, this, [this] { redrawPicture(); });
     box->addWidget(m_viewControls);
 
-    auto *geoBox = new QGroupBox(QStringLiteral("Georeference"), panel);
-    geoBox->setToolTip(QStringLiteral("Where the site lies: the outer corner of tile (0, 0), the cell size "
-                                      "and the coordinate system; exports and reports are placed by it"));
-    auto *geo = new QGridLayout(geoBox);
-    auto number = [&](const char *name, double lo, double hi, int decimals) {
-        auto *s = new RangeDoubleSpinBox(geoBox);
-        s->setObjectName(QLatin1String(name));
-        s->setRange(lo, hi);
-        s->setDecimals(decimals);
-        s->setKeyboardTracking(false);
-        connect(s, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this] { takeGeoreference(); });
-        return s;
-    };
-    m_easting = number("eastingField", -1e9, 1e9, 3);
-    m_northing = number("northingField", -1e9, 1e9, 3);
-    m_cellH = number("cellHField", 0.001, 1000, 3);
-    m_cellV = number("cellVField", 0.001, 1000, 3);
-    m_bearing = number("bearingField", -360, 360, 3);
-    m_bearing->setToolTip(QStringLiteral("Degrees clockwise from grid north of the rows' up direction, about "
-                                         "the outer corner of tile (0, 0)"));
-    m_epsg = new QSpinBox(geoBox);
-    m_epsg->setObjectName(QStringLiteral("epsgField"));
-    m_epsg->setRange(0, 999999);
-    m_epsg->setSpecialValueText(QStringLiteral("none"));
-    m_epsg->setKeyboardTracking(false);
-    connect(m_epsg, qOverload<int>(&QSpinBox::valueChanged), this, [this] { takeGeoreference(); });
-    geo->addWidget(new QLabel(QStringLiteral("Easting"), geoBox), 0, 0);
-    geo->addWidget(m_easting, 0, 1);
-    geo->addWidget(new QLabel(QStringLiteral("Northing"), geoBox), 1, 0);
-    geo->addWidget(m_northing, 1, 1);
-    geo->addWidget(new QLabel(QStringLiteral("Cell H, V (m)"), geoBox), 2, 0);
-    auto *cells = new QHBoxLayout;
-    cells->addWidget(m_cellH);
-    cells->addWidget(m_cellV);
-    geo->addLayout(cells, 2, 1);
-    geo->addWidget(new QLabel(QStringLiteral("EPSG"), geoBox), 3, 0);
-    geo->addWidget(m_epsg, 3, 1);
-    geo->addWidget(new QLabel(QStringLiteral("Bearing (\u00b0)"), geoBox), 4, 0);
-    geo->addWidget(m_bearing, 4, 1);
-    m_unit = new QComboBox(geoBox);
-    m_unit->setObjectName(QStringLiteral("unitBox"));
-    m_unit->addItem(QStringLiteral("none"));
-    m_unit->addItems(readingUnits());
-    m_unit->setToolTip(QStringLiteral("Kept in the site file; the read-out, the report and the exports "
-                                      "name it"));
-    connect(m_unit, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { takeGeoreference(); });
-    geo->addWidget(new QLabel(QStringLiteral("Unit of readings"), geoBox), 5, 0);
-    geo->addWidget(m_unit, 5, 1);
-    box->addWidget(geoBox);
+    m_geo = new GeoreferenceEditor(GeoreferenceEditor::Kind::Site, panel);
+    connect(m_geo, &GeoreferenceEditor::edited, this, &SiteMosaicWindow::takeGeoreference);
+    box->addWidget(m_geo);
 
     auto *levels = new QHBoxLayout;
     levels->addWidget(
@@ -334,25 +289,12 @@ int SiteMosaicWindow::selectedTile() const
 
 void SiteMosaicWindow::showGeoreference()
 {
-    const QSignalBlocker a(m_easting), b(m_northing), c(m_cellH), d(m_cellV), e(m_epsg), f(m_unit), g(m_bearing);
-    m_bearing->setValue(m_site.georeference.bearing);
-    m_easting->setValue(m_site.georeference.originEasting);
-    m_northing->setValue(m_site.georeference.originNorthing);
-    m_cellH->setValue(m_site.georeference.cellH);
-    m_cellV->setValue(m_site.georeference.cellV);
-    m_epsg->setValue(m_site.georeference.epsg);
-    m_unit->setCurrentIndex(std::max(0, m_unit->findText(m_site.georeference.unit)));
+    m_geo->setGeoreference(m_site.georeference);
 }
 
 void SiteMosaicWindow::takeGeoreference()
 {
-    m_site.georeference.originEasting = m_easting->value();
-    m_site.georeference.originNorthing = m_northing->value();
-    m_site.georeference.cellH = m_cellH->value();
-    m_site.georeference.cellV = m_cellV->value();
-    m_site.georeference.epsg = m_epsg->value();
-    m_site.georeference.unit = m_unit->currentIndex() > 0 ? m_unit->currentText() : QString();
-    m_site.georeference.bearing = m_bearing->value();
+    m_site.georeference = m_geo->georeference();
     setModified(true);
     // Raster and point tiles land where the new georeference puts their coordinates.
     if (std::any_of(m_site.tiles.begin(), m_site.tiles.end(),
@@ -516,15 +458,17 @@ void SiteMosaicWindow::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-QStringList SiteMosaicWindow::runFileDialog(QFileDialog &dialog)
+QStringList SiteMosaicWindow::chooseFiles(FileChooser::Mode mode, const QString &title, const QString &filter,
+                                          const QString &objectName, const QString &defaultSuffix)
 {
-    // Qt's own dialog, so that it behaves alike on every desktop and tests can fill it in.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    // The write rule decides what may be replaced; only then is the user asked.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (Global::dialogs().exec(dialog) != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles();
+    FileChooser::Request request;
+    request.mode = mode;
+    request.title = title;
+    request.filter = filter;
+    request.folder = surveyFolder();
+    request.objectName = objectName;
+    request.defaultSuffix = defaultSuffix;
+    return FileChooser::chooseFiles(this, request);
 }
 
 QStringList SiteMosaicWindow::siteFiles() const
@@ -537,9 +481,10 @@ QStringList SiteMosaicWindow::siteFiles() const
     return files;
 }
 
-QString SiteMosaicWindow::chosenTarget(QFileDialog &dialog, WriteGuard::Writes kind)
+QString SiteMosaicWindow::chosenTarget(const QString &title, const QString &filter, const QString &objectName,
+                                      const QString &defaultSuffix, WriteGuard::Writes kind)
 {
-    const QStringList files = runFileDialog(dialog);
+    const QStringList files = chooseFiles(FileChooser::Mode::Save, title, filter, objectName, defaultSuffix);
     if (files.isEmpty())
         return QString();
     const QString path = files.first();
@@ -604,11 +549,9 @@ bool SiteMosaicWindow::openSite()
 {
     if (!confirmDiscard())
         return false;
-    QFileDialog dialog(this, QStringLiteral("Open site"), surveyFolder(),
-                       QStringLiteral("Site files (*.qvsite);;All files (*)"));
-    dialog.setObjectName(QStringLiteral("openSiteDialog"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    const QStringList files = runFileDialog(dialog);
+    const QStringList files =
+        chooseFiles(FileChooser::Mode::Open, QStringLiteral("Open site"),
+                    QStringLiteral("Site files (*.qvsite);;All files (*)"), QStringLiteral("openSiteDialog"));
     return !files.isEmpty() && openSiteFile(files.first());
 }
 
@@ -689,12 +632,9 @@ bool SiteMosaicWindow::saveSite()
 
 bool SiteMosaicWindow::saveSiteAs()
 {
-    QFileDialog dialog(this, QStringLiteral("Save site"), surveyFolder(),
-                       QStringLiteral("Site files (*.qvsite)"));
-    dialog.setObjectName(QStringLiteral("saveSiteDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("qvsite"));
-    const QString path = chosenTarget(dialog, WriteGuard::Writes::Site);
+    const QString path = chosenTarget(QStringLiteral("Save site"), QStringLiteral("Site files (*.qvsite)"),
+                                      QStringLiteral("saveSiteDialog"), QStringLiteral("qvsite"),
+                                      WriteGuard::Writes::Site);
     return !path.isEmpty() && writeTo(path);
 }
 
@@ -707,11 +647,9 @@ int SiteMosaicWindow::nextFreeColumn(int row, int column) const
 
 void SiteMosaicWindow::addSurveys()
 {
-    QFileDialog dialog(this, QStringLiteral("Add surveys"), surveyFolder(),
-                       QStringLiteral("Surveys (*.txt);;All files (*)"));
-    dialog.setObjectName(QStringLiteral("addSurveysDialog"));
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    const QStringList picked = runFileDialog(dialog);
+    const QStringList picked =
+        chooseFiles(FileChooser::Mode::OpenMany, QStringLiteral("Add surveys"),
+                    QStringLiteral("Surveys (*.txt);;All files (*)"), QStringLiteral("addSurveysDialog"));
     if (picked.isEmpty())
         return;
     m_lastSurveyFolder = QFileInfo(picked.first()).absolutePath();
@@ -964,13 +902,11 @@ void SiteMosaicWindow::exportSite()
     }
     if (recipeRefused())
         return;
-    QFileDialog dialog(this, QStringLiteral("Export site"), surveyFolder(),
-                       QStringLiteral("GeoTIFF (*.tif);;ESRI ASCII grid (*.asc);;Surfer text grid (*.grd);;"
-                                      "XYZ text (*.xyz);;CSV (*.csv);;Picture with world file (*.png)"));
-    dialog.setObjectName(QStringLiteral("exportSiteDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("tif"));
-    const QString path = chosenTarget(dialog, WriteGuard::Writes::Export);
+    const QString path =
+        chosenTarget(QStringLiteral("Export site"),
+                     QStringLiteral("GeoTIFF (*.tif);;ESRI ASCII grid (*.asc);;Surfer text grid (*.grd);;"
+                                    "XYZ text (*.xyz);;CSV (*.csv);;Picture with world file (*.png)"),
+                     QStringLiteral("exportSiteDialog"), QStringLiteral("tif"), WriteGuard::Writes::Export);
     if (path.isEmpty())
         return;
     const std::optional<ExportFormat> format = SurveyExporter::formatForPath(path);
@@ -1016,6 +952,16 @@ void SiteMosaicWindow::reportSite()
                                &headerDialog);
     open->setObjectName(QStringLiteral("openWhenWritten"));
     open->setChecked(m_openReport);
+    auto *viewRow = new QHBoxLayout;
+    auto *viewLabel = new QLabel(QStringLiteral("Beside the map"), &headerDialog);
+    QComboBox *view = secondViewChoice(&headerDialog);
+    view->setToolTip(QStringLiteral("A second view of the site beside the map, the same size"));
+    view->setCurrentIndex(m_reportView);
+    viewLabel->setBuddy(view);
+    viewRow->addWidget(viewLabel);
+    viewRow->addWidget(view);
+    viewRow->addStretch();
+    layout->addLayout(viewRow);
     layout->addWidget(open);
     auto *buttons = new QDialogButtonBox(&headerDialog);
     buttons->addButton(QStringLiteral("Write report..."), QDialogButtonBox::AcceptRole)->setDefault(true);
@@ -1027,6 +973,7 @@ void SiteMosaicWindow::reportSite()
         return;
     header = fields->header();
     m_openReport = open->isChecked();
+    m_reportView = view->currentIndex();
     if (const QStringList problems = header.problems(); !problems.isEmpty()) {
         Global::dialogs().message(this, kTitle,
                                   QStringLiteral("No report was written:\n") + problems.join(QLatin1Char('\n')),
@@ -1041,11 +988,9 @@ void SiteMosaicWindow::reportSite()
         setModified(true);
     }
 
-    QFileDialog dialog(this, QStringLiteral("Site report"), surveyFolder(), QStringLiteral("PDF (*.pdf)"));
-    dialog.setObjectName(QStringLiteral("reportSiteDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    const QString path = chosenTarget(dialog, WriteGuard::Writes::Report);
+    const QString path = chosenTarget(QStringLiteral("Site report"), QStringLiteral("PDF (*.pdf)"),
+                                      QStringLiteral("reportSiteDialog"), QStringLiteral("pdf"),
+                                      WriteGuard::Writes::Report);
     if (path.isEmpty())
         return;
     SiteReportInput input;
@@ -1055,6 +1000,7 @@ void SiteMosaicWindow::reportSite()
     input.picture.lowPercentile = m_low->value();
     input.picture.highPercentile = m_high->value();
     input.date = QDate::currentDate();
+    input.view = chosenSecondView(*view);
     SiteReport report(input);
     if (!report.write(path)) {
         Global::dialogs().message(this, kTitle, report.error(), UserDialogs::Icon::Warning, UserDialogs::Ok);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filechooser.h"
 #include "foreigntiles.h"
 #include "site.h"
 #include "siteassembly.h"
@@ -13,10 +14,10 @@
 #include <memory>
 #include <vector>
 
+class GeoreferenceEditor;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
-class QFileDialog;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -112,14 +113,16 @@ private:
     void takeGeoreference();
     bool confirmDiscard();
     bool writeTo(const QString &path);
-    // The files a file dialog run through the dialog seam returns; empty when cancelled.
-    QStringList runFileDialog(QFileDialog &dialog);
+    // The files chosen in the file dialog, which opens in surveyFolder(); empty when cancelled.
+    QStringList chooseFiles(FileChooser::Mode mode, const QString &title, const QString &filter,
+                            const QString &objectName, const QString &defaultSuffix = QString());
     QString surveyFolder() const;
     // The site file and its surveys: what no write of this window replaces.
     QStringList siteFiles() const;
     // The file chosen in a save dialog, once the write rule allows it and the user agrees to
     // replace it; empty otherwise (one box said why).
-    QString chosenTarget(QFileDialog &dialog, WriteGuard::Writes kind);
+    QString chosenTarget(const QString &title, const QString &filter, const QString &objectName,
+                         const QString &defaultSuffix, WriteGuard::Writes kind);
     int nextFreeColumn(int row, int column) const;
     void addForeignTile(SiteTile::Kind kind);
     // Keeps the site as it is now for undo(), before a change.
@@ -154,17 +157,12 @@ private:
     QDoubleSpinBox *m_low = nullptr;
     QDoubleSpinBox *m_high = nullptr;
     QCheckBox *m_outlines = nullptr;
-    QDoubleSpinBox *m_easting = nullptr;
-    QDoubleSpinBox *m_northing = nullptr;
-    QDoubleSpinBox *m_cellH = nullptr;
-    QDoubleSpinBox *m_bearing = nullptr;
-    QDoubleSpinBox *m_cellV = nullptr;
-    QSpinBox *m_epsg = nullptr;
-    QComboBox *m_unit = nullptr;
+    GeoreferenceEditor *m_geo = nullptr;
     QLabel *m_readout = nullptr;
     QLabel *m_status = nullptr;
     QList<QPushButton *> m_tileButtons; // enabled only while a tile is chosen
     std::unique_ptr<UrlOpener> m_ownOpener;
     UrlOpener *m_opener = nullptr;
-    bool m_openReport = true; // the report dialog's last choice
+    bool m_openReport = true; // the report dialog's last choices
+    int m_reportView = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QVBoxLayout>
 
 ToolWindow::ToolWindow(const QString &objectName, const QString &title, const QString &emptyText,
@@ -38,4 +39,15 @@ void ToolWindow::showEmpty(bool empty, const QString &fileName)
 void ToolWindow::fail(const QString &what, const QString &why) const
 {
     showFailure(const_cast<ToolWindow *>(this), m_title, what, why);
+}
+
+void ToolWindow::showEvent(QShowEvent *event)
+{
+    // A text set while the window was hidden reaches the window's size only through a chain of
+    // posted events, one per nested layout; take it all now, so that the window never shows
+    // with a note cut short.
+    for (QLayout *nested : findChildren<QLayout *>())
+        nested->invalidate();
+    layout()->activate();
+    QWidget::showEvent(event);
 }

@@ -28,6 +28,7 @@ protected:
     void showEmpty(bool empty, const QString &fileName = QString());
     // The failure box, titled as the window.
     void fail(const QString &what, const QString &why) const;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QString m_title;

@@ -48,10 +48,8 @@ void Workbench::openProcess()
 
 void Workbench::openExport()
 {
-    if (!m_export) {
+    if (!m_export)
         m_export = new ExportWindow(m_host, m_host.hostWindow(), &m_shown);
-        installWindowKeys(*m_export, QStringLiteral("export"));
-    }
     present(m_export.data());
 }
 

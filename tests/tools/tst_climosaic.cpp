@@ -262,6 +262,12 @@ private slots:
                                   << QByteArray("--clip");
         QTest::newRow("damaged site")
             << QStringList{"mosaic", "bad.qvsite", "-o", "x.tif"} << QByteArray("rotate");
+        QTest::newRow("report with contours")
+            << QStringList{"mosaic", "site.qvsite", "-o", "x.pdf", "--view", "contours"}
+            << QByteArray("mosaic: --view takes relief or traces for a report");
+        QTest::newRow("picture with traces")
+            << QStringList{"mosaic", "site.qvsite", "-o", "x.png", "--view", "traces"}
+            << QByteArray("mosaic: --view takes colour, relief, colour-relief or contours");
     }
 
     // Refused before anything is written, with exit status 2 and the reason.
@@ -278,7 +284,8 @@ private slots:
         QVERIFY2(r.err.contains(message), r.err.constData());
         QCOMPARE(readFile(QStringLiteral("site.qvsite")), site);
         QCOMPARE(readFile(QStringLiteral("a.txt")), survey);
-        QVERIFY(!QFile::exists(QStringLiteral("x.tif")) && !QFile::exists(QStringLiteral("x.png")));
+        for (const char *name : {"x.tif", "x.png", "x.pdf"})
+            QVERIFY(!QFile::exists(QLatin1String(name)));
     }
 
     // A picture of the site: RGBA, pixels per position as asked, placed per pixel.
@@ -370,7 +377,8 @@ private slots:
         QCOMPARE(r.status, 2);
         QVERIFY2(r.err.contains(message), r.err.constData());
         QVERIFY2(!r.err.contains("GDAL"), r.err.constData());
-        QVERIFY(!QFile::exists(QStringLiteral("x.tif")) && !QFile::exists(QStringLiteral("x.png")));
+        for (const char *name : {"x.tif", "x.png", "x.pdf"})
+            QVERIFY(!QFile::exists(QLatin1String(name)));
     }
 
     // The hidden folder a killed run left beside OUT goes at the next write there; folders
@@ -436,6 +444,32 @@ private slots:
         const QString description = QString::fromUtf8(GDALGetMetadataItem(ds, "TIFFTAG_IMAGEDESCRIPTION", nullptr));
         GDALClose(ds);
         QCOMPARE(description, QStringLiteral("Site Field\nReadings in nT"));
+    }
+
+    // --view puts the site's relief or traces beside its map in the report.
+    void siteReportSecondView_data()
+    {
+        QTest::addColumn<QStringList>("view");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("relief") << QStringList{"--view", "relief"} << QStringLiteral("Relief sun from 315\u00b0, 45\u00b0 high");
+        QTest::newRow("traces") << QStringList{"--view", "traces"} << QStringLiteral("Traces every row;");
+        QTest::newRow("traces through --format")
+            << QStringList{"--format", "report", "--view", "traces"} << QStringLiteral("Traces every row;");
+    }
+
+    void siteReportSecondView()
+    {
+        QFETCH(QStringList, view);
+        QFETCH(QString, caption);
+        const QString out = view.contains(QStringLiteral("--format")) ? QStringLiteral("view.report")
+                                                                      : QStringLiteral("view.pdf");
+        const Run r = runCli(QStringList{"mosaic", "site.qvsite", "-o", out} + view);
+        QVERIFY2(r.status == 0, r.err.constData());
+        QPdfDocument document;
+        QCOMPARE(document.load(out), QPdfDocument::Error::None);
+        const QString text = document.getAllText(0).text().simplified();
+        QVERIFY2(text.contains(caption), qPrintable(text));
+        QFile::remove(out);
     }
 
     // The site's own recipe runs on the assembled site, across the tiles' border (a row's level

@@ -354,7 +354,8 @@ private slots:
     }
 
     // Report... asks for the header and keeps it in the site, writes the survey report's page
-    // and hands it to the viewer; the unit follows into the read-out, the page and the site file.
+    // with the view chosen beside the map and hands it to the viewer; the unit follows into the
+    // read-out, the page and the site file.
     void reportHeaderAndUnit()
     {
         QDir().mkpath(inWork(QStringLiteral("rep")));
@@ -381,6 +382,8 @@ private slots:
             d.findChild<QLineEdit *>(QStringLiteral("clientField"))->setText(QStringLiteral("County"));
             d.findChild<QDateEdit *>(QStringLiteral("surveyedField"))->setDate(QDate(2026, 5, 2));
             d.findChild<QPlainTextEdit *>(QStringLiteral("notesField"))->setPlainText(QStringLiteral("Wet."));
+            auto *view = d.findChild<QComboBox *>(QStringLiteral("secondView"));
+            view->setCurrentIndex(view->findText(QStringLiteral("Relief")));
             return int(QDialog::Accepted);
         });
         pick(pdf);
@@ -394,7 +397,7 @@ private slots:
         QCOMPARE(document.load(pdf), QPdfDocument::Error::None);
         const QString text = document.getAllText(0).text().simplified();
         for (const char *piece : {"SITE REPORT", "North field", "Client County", "Surveyed 2 May 2026",
-                                  "Notes Wet.", "Statistics (nT)", "2nd to 98th", "Histogram"})
+                                  "Notes Wet.", "Statistics (nT)", "2nd to 98th", "Histogram", "Relief sun from 315"})
             QVERIFY2(text.contains(QLatin1String(piece)), qPrintable(QLatin1String(piece) + " not in: " + text));
 
         QVERIFY(w.saveSite());

@@ -1,14 +1,21 @@
+#include "exportcontroller.h"
 #include "exportwindow.h"
 #include "fakehost.h"
+#include "georeferenceeditor.h"
+#include "georeferencefile.h"
 #include "global.h"
+#include "processcontroller.h"
 #include "processwindow.h"
 #include "recordingdialogs.h"
 #include "recordingopener.h"
 #include "reportcontroller.h"
 #include "reportwindow.h"
 #include "shownsurvey.h"
+#include "sidefiles.h"
 #include "testenv.h"
+#include "textfit.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -154,6 +161,163 @@ private slots:
         QVERIFY(!m_report->emptyNote()->isVisible());
         QVERIFY(m_report->fileName()->isVisible());
         QCOMPARE(m_report->windowTitle(), QStringLiteral("Report - north.txt"));
+    }
+
+    // Either kind of georeference editor shows a georeference and gives it back whole (a site
+    // reaches further than a survey); only the user's edits are reported.
+    void georeferenceEditorGivesBackWhatItShows_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("easting");
+        QTest::newRow("survey") << int(GeoreferenceEditor::Kind::Survey) << 523040.125;
+        QTest::newRow("site") << int(GeoreferenceEditor::Kind::Site) << -350000000.5;
+    }
+
+    void georeferenceEditorGivesBackWhatItShows()
+    {
+        QFETCH(int, kind);
+        QFETCH(double, easting);
+        GeoreferenceEditor editor{GeoreferenceEditor::Kind(kind)};
+        QSignalSpy edited(&editor, &GeoreferenceEditor::edited);
+        Georeference geo;
+        geo.originEasting = easting;
+        geo.originNorthing = 6130000.5;
+        geo.cellH = 0.5;
+        geo.cellV = 0.25;
+        geo.bearing = -12.5;
+        geo.epsg = 27700;
+        geo.unit = QStringLiteral("nT");
+        editor.setGeoreference(geo);
+        QCOMPARE(editor.georeference(), geo);
+        QCOMPARE(edited.count(), 0);
+        editor.findChild<QComboBox *>(QStringLiteral("unitBox"))->setCurrentIndex(0);
+        QCOMPARE(edited.count(), 1);
+        geo.unit.clear();
+        QCOMPARE(editor.georeference(), geo);
+    }
+
+    // The export's names: beside the survey until one is typed, the format's extension
+    // following; a relative name lies beside the survey.
+    void exportControllerNames()
+    {
+        ExportController c;
+        c.setSurvey(m_host.grid, m_host.path);
+        QCOMPARE(c.nameFor(ExportFormat::GeoTiff, QStringLiteral("  ")), inWork(QStringLiteral("north.tif")));
+        QCOMPARE(c.nameFor(ExportFormat::Csv, QStringLiteral("/data/out/west.tif")),
+                 QStringLiteral("/data/out/west.csv"));
+        QCOMPARE(c.targetPath(QStringLiteral(" west.csv ")), inWork(QStringLiteral("west.csv")));
+        QCOMPARE(c.targetPath(QString()), QString());
+        QCOMPARE(ExportController::missingExtension(ExportFormat::GeoTiff, QStringLiteral("a.tiff")), QString());
+        QCOMPARE(ExportController::missingExtension(ExportFormat::Kmz, QStringLiteral("a")), QStringLiteral(".kmz"));
+    }
+
+    // An export with an edited georeference is written, then the georeference is kept in the
+    // side file (its report header stays); a damaged side file stops the export and is left.
+    void exportControllerWritesThenKeepsTheGeoreference_data()
+    {
+        QTest::addColumn<QByteArray>("side");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("no side file") << QByteArray() << "No north.geo.txt yet: a local grid" << true;
+        QTest::newRow("side file") << QByteArray("origin 5 6\r\nclient County\r\n") << "From north.geo.txt" << true;
+        QTest::newRow("damaged") << QByteArray("origin 5 six\r\n") << "north.geo.txt" << false;
+    }
+
+    void exportControllerWritesThenKeepsTheGeoreference()
+    {
+        QFETCH(QByteArray, side);
+        QFETCH(QString, note);
+        QFETCH(bool, written);
+        const QString geoPath = inWork(QStringLiteral("north.geo.txt"));
+        const QString target = inWork(QStringLiteral("north.csv"));
+        QFile::remove(geoPath);
+        QFile::remove(target);
+        if (!side.isEmpty())
+            writeFile(geoPath, side);
+        ExportController c;
+        c.setSurvey(m_host.grid, m_host.path);
+        QVERIFY2(c.georeferenceNote().contains(note), qPrintable(c.georeferenceNote()));
+        Georeference geo = c.savedGeoreference();
+        geo.originEasting = 1000;
+        const ExportController::Outcome outcome = c.write(target, ExportFormat::Csv, geo, PictureSettings{});
+        QCOMPARE(outcome.error.isEmpty(), written);
+        QCOMPARE(QFile::exists(target), written);
+        if (!written) {
+            QCOMPARE(fileBytes(geoPath), side);
+            return;
+        }
+        QVERIFY2(outcome.status.startsWith(QStringLiteral("Written: ") + target), qPrintable(outcome.status));
+        QCOMPARE(outcome.unsavedGeoreference, QString());
+        QCOMPARE(c.savedGeoreference(), geo);
+        QCOMPARE(c.georeferenceNote(), QStringLiteral("Saved to north.geo.txt."));
+        Georeference kept;
+        ReportHeader header;
+        QCOMPARE(GeoreferenceFile().read(geoPath, kept, &header), GeoreferenceFile::Status::Read);
+        QCOMPARE(kept, geo);
+        QCOMPARE(header.client, side.isEmpty() ? QString() : QStringLiteral("County"));
+        QFile::remove(geoPath);
+        QFile::remove(target);
+    }
+
+    // Control points place the survey once two rows hold four numbers each.
+    void exportControllerPlacesByPoints()
+    {
+        std::vector<std::array<QString, 4>> rows = {{"0", "0", "1000", "2000"}, {"10", "", "1010", "2000"}};
+        ExportController::Placement p = ExportController::placeByPoints(rows, Georeference{});
+        QVERIFY(!p.placed);
+        QVERIFY2(p.text.endsWith(QStringLiteral("A row counts when it holds all four numbers.")), qPrintable(p.text));
+        rows[1][1] = QStringLiteral(" 0 ");
+        p = ExportController::placeByPoints(rows, Georeference{});
+        QVERIFY2(p.placed, qPrintable(p.text));
+        QCOMPARE(p.geo.cellH, 1.0);
+        QCOMPARE(p.geo.bearing, 0.0);
+    }
+
+    // The step reports, one line a step; the processed survey written with its recipe beside
+    // it, never over the survey it came from.
+    void processControllerReportsAndWrites()
+    {
+        ProcessController c;
+        c.setSurvey(m_host.grid, m_host.path);
+        RecipeDraft draft;
+        c.apply(draft, PictureSettings{});
+        QCOMPARE(c.stepReports(draft), QStringLiteral("No steps yet: the processed survey is the original."));
+        draft.load(*Recipe::parse(QStringLiteral("despike 1 3\r\nmultiply 2\r\n")));
+        draft.setOn(0, false);
+        c.apply(draft, PictureSettings{});
+        const QStringList lines = c.stepReports(draft).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], draft.entries()[0].step.text() + QStringLiteral(": off"));
+        QVERIFY(c.canSave());
+
+        QCOMPARE(c.recipeName(), inWork(QStringLiteral("north steps") + recipeSuffix()));
+        const QString target = c.processedName();
+        QCOMPARE(target, inWork(QStringLiteral("north processed.txt")));
+        QVERIFY(!c.refusal(m_host.path).isEmpty());
+        QCOMPARE(c.refusal(target), QString());
+        QCOMPARE(c.writeProcessed(target, 1, draft.recipe()), QString());
+        const QString recipePath = sideFilePath(target, recipeSuffix());
+        const std::optional<Recipe> kept = Recipe::load(recipePath);
+        QVERIFY(kept);
+        QCOMPARE(kept->text(), draft.recipe().text());
+        QFile::remove(target);
+        QFile::remove(recipePath);
+    }
+
+    // A survey taken while a window is hidden is shown whole at once: every note has the
+    // height its text needs as soon as the window is on the screen.
+    void textsFitWhenShownAfterASurvey()
+    {
+        // A name long enough that the notes about the side files wrap.
+        m_host.path = inWork(QStringLiteral("north field by the long barrow.txt"));
+        m_export->refresh();
+        m_report->refresh();
+        m_process->refresh();
+        for (QWidget *w : windows()) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QCOMPARE(textsThatDoNotFit(*w), QStringList());
+        }
     }
 
     // The report's summary reads the side files each time: the georeference as it stands and
