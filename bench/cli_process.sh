@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process timings of the command-line companion and the program's --version, beside
 # python3 with numpy doing the same reading and statistics, with hyperfine when installed
-# (Debian hyperfine), else /usr/bin/time over a loop. The numpy side needs python3-numpy.
+# (Debian hyperfine; its "min" is the best run, the figure to compare on a busy machine), else
+# the best of a timed loop. The numpy side needs python3-numpy.
 # usage: bash bench/cli_process.sh [BUILD_DIR [SURVEY]]
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -37,9 +38,15 @@ if command -v hyperfine >/dev/null; then
     hyperfine -N --warmup 2 --runs "${RUNS:-20}" --style basic --output=null "${commands[@]}" 2>/dev/null ||
         hyperfine --warmup 2 --runs "${RUNS:-20}" --style basic --output=null "${commands[@]}"
 else
+    # The best of the runs: the machine's other load only ever adds to a run.
     for c in "${commands[@]}"; do
-        start=$(date +%s%N)
-        for _ in $(seq 20); do bash -c "$c" >/dev/null; done
-        echo "$(( ($(date +%s%N) - start) / 20000000 )) ms  $c"
+        best=
+        for _ in $(seq "${RUNS:-20}"); do
+            start=$(date +%s%N)
+            bash -c "$c" >/dev/null
+            t=$(( ($(date +%s%N) - start) / 100000 ))
+            [ -z "$best" ] || [ "$t" -lt "$best" ] && best=$t
+        done
+        echo "best $((best / 10)).$((best % 10)) ms  $c"
     done
 fi

@@ -1,4 +1,5 @@
 #include "clidownload.h"
+#include "downloadarguments.h"
 
 #include "bytesource.h"
 #include "clock.h"
@@ -10,63 +11,14 @@
 #include "surveyreader.h"
 #include "writeguard.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QSerialPort>
 #include <QTextStream>
-#include <QThread>
 
 #include <cmath>
 #include <cstring>
 #include <optional>
 
 namespace {
-
-// --name value pairs after one positional argument.
-struct Arguments
-{
-    QString positional;
-    QMap<QString, QString> options;
-    QString problem;
-
-    static Arguments parse(const QStringList &args, const QStringList &known)
-    {
-        Arguments a;
-        for (int i = 0; i < args.size(); ++i) {
-            const QString &arg = args[i];
-            if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-                if (!known.contains(arg)) {
-                    a.problem = QStringLiteral("unknown option ") + arg;
-                    return a;
-                }
-                if (i + 1 >= args.size()) {
-                    a.problem = QStringLiteral("option ") + arg + QStringLiteral(" needs a value");
-                    return a;
-                }
-                a.options.insert(arg, args[++i]);
-            } else if (a.positional.isEmpty()) {
-                a.positional = arg;
-            } else {
-                a.problem = QStringLiteral("unexpected argument ") + arg;
-                return a;
-            }
-        }
-        if (a.positional.isEmpty())
-            a.problem = QStringLiteral("a file name is missing");
-        return a;
-    }
-
-    std::optional<int> number(const QString &option, int fallback, int min, int max) const
-    {
-        if (!options.contains(option))
-            return fallback;
-        bool ok = false;
-        const int v = options.value(option).toInt(&ok);
-        if (!ok || v < min || v > max)
-            return std::nullopt;
-        return v;
-    }
-};
 
 // A saved capture played as if it had all been waiting in the port's queue: each read takes
 // what the program's read would, and the loop stops where the program's loop stops.
@@ -92,15 +44,15 @@ private:
     qsizetype m_next = 0;
 };
 
+} // namespace
+
+namespace CliDownload {
+
 int usageError(QTextStream &err, const QString &problem)
 {
     err << "quorvane-cli: " << problem << "\nUsage:\n" << CliDownload::usage();
     return 2;
 }
-
-} // namespace
-
-namespace CliDownload {
 
 const char kDecodeHelp[] = "Usage: quorvane-cli decode STREAM [--format 1|2] [--stamp TEXT] [--dir DIR]\n"
                            "Write the three files of a download from the instrument stream saved in\n"
@@ -278,66 +230,6 @@ int encode(const QStringList &args, QTextStream &, QTextStream &err)
         err << "quorvane-cli: cannot write " << target << ": " << written.description << "\n";
         return 2;
     }
-    return 0;
-}
-
-int send(const QStringList &args, QTextStream &out, QTextStream &err)
-{
-    const Arguments a = Arguments::parse(args, {"--device", "--baud"});
-    if (!a.problem.isEmpty())
-        return usageError(err, a.problem);
-    const std::optional<int> baud = a.number("--baud", 115200, 50, 4000000);
-    if (!baud)
-        return usageError(err, QStringLiteral("--baud takes a line speed such as 9600 or 115200"));
-    const QString device = a.options.value("--device");
-    if (device.isEmpty())
-        return usageError(err, QStringLiteral("--device PATH is missing"));
-
-    QFile file(a.positional);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << "quorvane-cli: cannot read " << a.positional << ": " << file.errorString() << "\n";
-        return 2;
-    }
-    const QByteArray stream = file.readAll();
-
-    QSerialPort port;
-    port.setPortName(device);
-    if (!port.open(QIODevice::ReadWrite)) {
-        err << "quorvane-cli: cannot open " << device << ": " << port.errorString() << "\n";
-        return 2;
-    }
-    port.setBaudRate(*baud);
-    port.setDataBits(QSerialPort::Data8);
-    port.setParity(QSerialPort::NoParity);
-    port.setStopBits(QSerialPort::OneStop);
-    port.setFlowControl(QSerialPort::NoFlowControl);
-
-    // Ten bits a byte on the line (start, 8 data, stop). Pacing keeps a pseudo-terminal to
-    // the rate a real line would have, in steps far shorter than the receiver's 100 ms gap.
-    const double bytesPerMs = *baud / 10.0 / 1000.0;
-    QElapsedTimer clock;
-    clock.start();
-    qsizetype sent = 0;
-    while (sent < stream.size()) {
-        const qsizetype due = std::min(stream.size(), qsizetype(clock.elapsed() * bytesPerMs) + 1);
-        if (due > sent) {
-            const qint64 n = port.write(stream.constData() + sent, due - sent);
-            if (n < 0) {
-                err << "quorvane-cli: writing to " << device << " failed: " << port.errorString() << "\n";
-                return 2;
-            }
-            sent += n;
-        }
-        port.waitForBytesWritten(5);
-        QThread::msleep(2);
-    }
-    while (port.bytesToWrite() > 0) {
-        if (!port.waitForBytesWritten(1000)) {
-            err << "quorvane-cli: writing to " << device << " failed: " << port.errorString() << "\n";
-            return 2;
-        }
-    }
-    out << "sent " << stream.size() << " bytes to " << device << " at " << *baud << " baud\n";
     return 0;
 }
 

@@ -1,16 +1,20 @@
 #include "clidownload.h"
+#include "commandmodule.h"
 #include "commands.h"
-#include "rendercommand.h"
+#include "pluginloader.h"
 #include "terminaltext.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include <optional>
 
 namespace {
 
 struct Command
 {
     const char *name;
+    // Null for a command of the command plugin (commandmodule.h).
     int (*run)(const QStringList &args);
     // "NAME ARGS   what it does", one line of the command list.
     const char *synopsis;
@@ -32,43 +36,35 @@ int runEncode(const QStringList &args)
     return CliDownload::encode(args, out, err);
 }
 
-int runSend(const QStringList &args)
-{
-    QTextStream out(stdout), err(stderr);
-    return CliDownload::send(args, out, err);
-}
-
-// Add further subcommands here (and their run function to commands.h). --help and --version
-// are answered here for every command before it runs.
+// Add further subcommands here (and their run function to commands.h, or to the command
+// plugin's table when they need more than Qt Core). --help and --version are answered here for
+// every command before it runs.
 const Command kCommands[] = {
     {"read", runRead, "read FILE [--slot N]   print the readings of a survey file as the program reads them",
      kReadHelp},
-    {"render", runRender, "render FILE -o OUT.png [options]   draw the 20 by 20 map window into a PNG",
-     kRenderHelp},
+    {"render", nullptr, "render FILE -o OUT.png [options]   draw the 20 by 20 map window into a PNG"},
     {"decode", runDecode,
      "decode STREAM [--format 1|2] [--stamp TEXT] [--dir DIR]   write a download's three files",
      CliDownload::kDecodeHelp},
     {"encode", runEncode,
      "encode SURVEY [--format 1|2] [--preamble N] [--trailer N] -o STREAM   build an instrument stream",
      CliDownload::kEncodeHelp},
-    {"send", runSend, "send STREAM --device PATH [--baud N]   play a stream into a serial device",
+    {"send", nullptr, "send STREAM --device PATH [--baud N]   play a stream into a serial device",
      CliDownload::kSendHelp},
-    {"export", runExport, "export FILE -o OUT [--format NAME] [options]   readings or picture for a GIS",
-     kExportHelp},
-    {"report", runReport, "report FILE -o OUT.pdf [options]   write a one-page survey report", kReportHelp},
+    {"export", nullptr, "export FILE -o OUT [--format NAME] [options]   readings or picture for a GIS"},
+    {"report", nullptr, "report FILE -o OUT.pdf [options]   write a one-page survey report"},
     {"stats", runStats,
      "stats FILE [--slot N] [--bins K]   print the statistics and histogram of a survey's readings",
      kStatsHelp},
     {"process", runProcess,
      "process FILE -o OUT [--slot N] [--step \"TEXT\"]... [--recipe RECIPE]   clean a survey into a new file",
      nullptr, processHelp},
-    {"mosaic", runMosaic, "mosaic SITE -o OUT [--format NAME] [--balance] [options]   a whole site in one grid or picture", kMosaicHelp},
-    {"profile", runProfile,
-     "profile FILE (--row V | --column H) [--slot N]   print one row or column's readings", kProfileHelp},
-    {"plot", runPlot, "plot FILE -o OUT.png|svg|pdf --view VIEW [options]   draw relief, traces or contours",
-     kPlotHelp},
-    {"contour", runContour,
-     "contour FILE -o OUT.geojson|gpkg|shp --interval I [options]   contour lines for a GIS", kContourHelp},
+    {"mosaic", nullptr, "mosaic SITE -o OUT [--format NAME] [--balance] [options]   a whole site in one grid or picture"},
+    {"profile", nullptr,
+     "profile FILE (--row V | --column H) [--slot N]   print one row or column's readings"},
+    {"plot", nullptr, "plot FILE -o OUT.png|svg|pdf --view VIEW [options]   draw relief, traces or contours"},
+    {"contour", nullptr,
+     "contour FILE -o OUT.geojson|gpkg|shp --interval I [options]   contour lines for a GIS"},
 };
 
 const char kCommonOptions[] = "\n"
@@ -102,13 +98,45 @@ QString usage()
     return text;
 }
 
-QString commandHelp(const Command &c)
+// The command plugin, loaded once; null with the message on stderr when it is missing.
+CommandModule *commandModule(const Command &c)
 {
-    QString text = c.helpText ? c.helpText()
-                   : c.help   ? QString::fromUtf8(c.help)
-                              : QStringLiteral("Usage: quorvane-cli ") +
-                                splitSynopsis(c).join(QLatin1Char('\n')) + QLatin1Char('\n');
+    static const PluginLoader plugin = PluginLoader::load(QStringLiteral(QUORVANE_CLI_MODULE_FILE));
+    auto *module = qobject_cast<CommandModule *>(plugin.instance());
+    if (!module)
+        QTextStream(stderr) << "quorvane-cli: "
+                            << plugin.error(QStringLiteral("The command %1 needs").arg(QLatin1String(c.name)))
+                            << "\n";
+    return module;
+}
+
+// The help of c; nullopt when it is the command plugin's and that is missing.
+std::optional<QString> commandHelp(const Command &c)
+{
+    QString text;
+    if (c.helpText) {
+        text = c.helpText();
+    } else if (c.help) {
+        text = QString::fromUtf8(c.help);
+    } else if (!c.run) {
+        CommandModule *module = commandModule(c);
+        if (!module)
+            return std::nullopt;
+        text = module->help(QLatin1String(c.name));
+    }
+    if (text.isEmpty())
+        text = QStringLiteral("Usage: quorvane-cli ") + splitSynopsis(c).join(QLatin1Char('\n')) + QLatin1Char('\n');
     return text + QLatin1String(kCommonOptions);
+}
+
+// Prints c's help; the exit status.
+int printHelp(const Command &c)
+{
+    const std::optional<QString> text = commandHelp(c);
+    if (!text)
+        return 2;
+    QTextStream(stdout) << *text;
+    return 0;
 }
 
 QString versionText()
@@ -152,10 +180,8 @@ int main(int argc, char *argv[])
         // "help COMMAND" is a spelling of "COMMAND --help".
         if (!args.isEmpty() && name == QLatin1String("help"))
             for (const Command &c : kCommands)
-                if (args.first() == QLatin1String(c.name)) {
-                    QTextStream(stdout) << commandHelp(c);
-                    return 0;
-                }
+                if (args.first() == QLatin1String(c.name))
+                    return printHelp(c);
         QTextStream(stdout) << usage();
         return 0;
     }
@@ -174,21 +200,26 @@ int main(int argc, char *argv[])
         return shortUsageError(QStringLiteral("unknown command '%1'").arg(terminalText(name)));
 
     for (const QString &a : std::as_const(args)) {
-        if (isHelp(a)) {
-            QTextStream(stdout) << commandHelp(*command);
-            return 0;
-        }
+        if (isHelp(a))
+            return printHelp(*command);
         if (a == QLatin1String("--version")) {
             QTextStream(stdout) << versionText();
             return 0;
         }
     }
 
+    if (command->run) {
+        QCoreApplication app(argc, argv);
+        return command->run(args);
+    }
+    CommandModule *module = commandModule(*command);
+    if (!module)
+        return 2;
     // render, report, mosaic (whose report needs one) and plot make their own (headless) GUI
     // application, so they run before the core one exists.
     if (name == QLatin1String("render") || name == QLatin1String("report") || name == QLatin1String("mosaic") ||
         name == QLatin1String("plot"))
-        return command->run(args);
+        return module->run(name, args);
     QCoreApplication app(argc, argv);
-    return command->run(args);
+    return module->run(name, args);
 }

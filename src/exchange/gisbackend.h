@@ -73,13 +73,10 @@ public:
     virtual bool fitControlPoints(const std::vector<ControlPoint> &points, std::array<double, 6> &transform,
                                   QString &error) = 0;
 
-    // The plugin, loaded on the first call (once, whichever thread asks); null when it cannot be
-    // found or loaded, with the message naming it in *error.
+    // The plugin, loaded on the first call (once, whichever thread asks) from the folders of
+    // PluginLoader::searchPath(); null when it cannot be found or loaded, with the message naming
+    // it in *error.
     static GisBackend *instance(QString *error = nullptr);
-    // The folders searched, in order: those of QUORVANE_PLUGIN_PATH (colon-separated) when it is
-    // set, else the program's own folder, the installed plugin folder beside it and, for a
-    // program run from the build tree, the build's plugin folder.
-    static QStringList searchPath();
 };
 
 #define QUORVANE_GIS_BACKEND_IID "io.github.quorvane.GisBackend/1"

@@ -57,7 +57,8 @@ done
     fail "quorvane --version"
 [ "$("$usr/bin/quorvane-cli" --version)" = "quorvane-cli (Quorvane) $version" ] || fail "quorvane-cli --version"
 [ -s "$usr/share/doc/quorvane/copyright" ] || fail "no copyright file"
-# The GIS formats come from the installed plugin, found from the programs' own folder.
+# The GIS formats and the companion's exports come from the installed plugins, found from the
+# programs' own folder.
 printf '5,0,7\r\n0,9\r\n' >"$dest/survey.txt"
 "$usr/bin/quorvane-cli" export "$dest/survey.txt" -o "$dest/survey.tif" >/dev/null ||
     fail "the installed quorvane-cli cannot write a GeoTIFF"

@@ -16,9 +16,10 @@ struct Run
     QByteArray err;
 };
 
-Run runCli(const QStringList &args)
+Run runCli(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(QUORVANE_CLI), args);
     Run r;
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
@@ -259,6 +260,57 @@ private slots:
             if (gap >= 0)
                 QVERIFY2(help.out.contains(wrong.err.mid(gap + 2).trimmed()), wrong.err.constData());
         }
+    }
+
+    // Without the command plugin the plain commands still work; the others, their help
+    // included, name the missing plugin and the folders searched, and write nothing.
+    void withoutTheCommandPlugin_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("works");
+        QTest::newRow("read") << QStringList{"read", "plain.txt"} << true;
+        QTest::newRow("stats") << QStringList{"stats", "plain.txt"} << true;
+        QTest::newRow("process") << QStringList{"process", "--list-steps"} << true;
+        QTest::newRow("encode help") << QStringList{"encode", "--help"} << true;
+        QTest::newRow("send help") << QStringList{"help", "send"} << true;
+        QTest::newRow("--help") << QStringList{"--help"} << true;
+        QTest::newRow("render --version") << QStringList{"render", "--version"} << true;
+        QTest::newRow("render") << QStringList{"render", "plain.txt", "-o", "out.png"} << false;
+        QTest::newRow("render --help") << QStringList{"render", "--help"} << false;
+        QTest::newRow("help plot") << QStringList{"help", "plot"} << false;
+        QTest::newRow("export") << QStringList{"export", "plain.txt", "-o", "out.csv"} << false;
+        QTest::newRow("report") << QStringList{"report", "plain.txt", "-o", "out.pdf"} << false;
+        QTest::newRow("mosaic") << QStringList{"mosaic", "site.qvsite", "-o", "out.csv"} << false;
+        QTest::newRow("profile") << QStringList{"profile", "plain.txt", "--row", "0"} << false;
+        QTest::newRow("plot") << QStringList{"plot", "plain.txt", "-o", "out.svg", "--view", "relief"} << false;
+        QTest::newRow("contour") << QStringList{"contour", "plain.txt", "-o", "out.geojson", "--interval", "1"}
+                                 << false;
+        QTest::newRow("send") << QStringList{"send", "plain.txt", "--device", "/dev/null"} << false;
+    }
+
+    void withoutTheCommandPlugin()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, works);
+        writeFile(QStringLiteral("plain.txt"), "1.5,2.5\n3.5,4.5\n");
+        QTemporaryDir empty;
+        QVERIFY(empty.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUORVANE_PLUGIN_PATH"), empty.path());
+        const QStringList before = QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const Run r = runCli(args, env);
+        QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        if (works) {
+            QVERIFY2(r.status == 0 && !r.out.isEmpty(), r.err.constData());
+            QCOMPARE(r.err, QByteArray());
+            return;
+        }
+        QCOMPARE(r.status, 2);
+        QCOMPARE(r.out, QByteArray());
+        const QString command = args.first() == QLatin1String("help") ? args.at(1) : args.first();
+        QVERIFY2(r.err.contains(("The command " + command + " needs the plugin quorvane-cli-commands.so").toUtf8()) &&
+                     r.err.contains(empty.path().toUtf8()),
+                 r.err.constData());
     }
 };
 

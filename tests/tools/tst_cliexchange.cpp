@@ -370,8 +370,11 @@ private slots:
     {
         QFETCH(QStringList, args);
         QFETCH(bool, works);
+        // A plugin folder with the companion's command plugin and nothing else.
         QTemporaryDir empty;
         QVERIFY(empty.isValid());
+        const QString commands = QStringLiteral(QUORVANE_CLI_COMMANDS);
+        QVERIFY(QFile::link(commands, empty.filePath(QFileInfo(commands).fileName())));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QUORVANE_PLUGIN_PATH"), empty.path());
         const QStringList before = QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
