@@ -1,10 +1,11 @@
 # Where an installed Quorvane puts its files, and the names it is known by on a desktop.
 include(GNUInstallDirs)
 
-# The programs' plugins (the GDAL formats, the companion's commands), their folder in an install and
+# The programs' plugins (the GDAL formats, the companion's commands, the main window), their folder in an install and
 # in the build tree (src/exchange/pluginloader.h).
 set(QUORVANE_GIS_PLUGIN_FILE quorvane-gdal.so)
 set(QUORVANE_CLI_MODULE_FILE quorvane-cli-commands.so)
+set(QUORVANE_WINDOW_MODULE_FILE quorvane-window.so)
 set(QUORVANE_PLUGIN_DIR ${CMAKE_INSTALL_LIBDIR}/quorvane)
 set(QUORVANE_PLUGIN_BUILD_DIR ${PROJECT_BINARY_DIR}/${QUORVANE_PLUGIN_DIR})
 # A MODULE target made the plugin file, in the plugin folder of the build tree and of an install.

@@ -12,7 +12,7 @@ deb="$build/quorvane_${version}_$(dpkg --print-architecture).deb"
 
 contents="$(dpkg-deb --contents "$deb" | awk '{print $6}')"
 for path in ./usr/bin/quorvane ./usr/bin/quorvane-cli ./usr/lib/quorvane/quorvane-gdal.so \
-    ./usr/lib/quorvane/quorvane-cli-commands.so \
+    ./usr/lib/quorvane/quorvane-cli-commands.so ./usr/lib/quorvane/quorvane-window.so \
     "./usr/share/applications/$id.desktop" "./usr/share/metainfo/$id.metainfo.xml" \
     "./usr/share/icons/hicolor/scalable/apps/$id.svg" "./usr/share/icons/hicolor/64x64/apps/$id.png" \
     ./usr/share/man/man1/quorvane.1.gz ./usr/share/man/man1/quorvane-cli.1.gz \
