@@ -33,7 +33,8 @@ public:
 
         if (!workDir.isEmpty()) {
             QString problem;
-            if (!ProgramOptions::enterWorkDir(ProgramOptions::expandHome(workDir, QDir::homePath()), &problem)) {
+            if (!ProgramOptions::enterWorkDir(ProgramOptions::expandHome(workDir, QDir::homePath()),
+                                              &problem)) {
                 std::fprintf(stderr, "quorvane: %s\n", problem.toLocal8Bit().constData());
                 Global::dialogs().message(nullptr, kProgramTitle, problem, UserDialogs::Icon::Critical,
                                           UserDialogs::Ok);
