@@ -12,10 +12,12 @@ struct Run
 };
 
 // The built program, without a display: answering the command line must not need one.
-Run runProgram(const QStringList &args)
+Run runProgram(const QStringList &args, const QString &pluginPath = QString())
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!pluginPath.isNull())
+        env.insert(QStringLiteral("QUORVANE_PLUGIN_PATH"), pluginPath);
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -197,6 +199,24 @@ private slots:
         QCOMPARE(r.status, status);
         QCOMPARE(r.out, out);
         QCOMPARE(r.err, err);
+    }
+
+    // The window is a plugin: the command line still answers without it, and opening the window
+    // names what is missing instead of failing somewhere in the dynamic loader.
+    void withoutTheWindowPlugin()
+    {
+        QTemporaryDir empty;
+        QVERIFY(empty.isValid());
+        const Run version = runProgram({QStringLiteral("--version")}, empty.path());
+        QCOMPARE(version.status, 0);
+        QCOMPARE(version.out, QByteArray("quorvane (Quorvane) " QUORVANE_VERSION "\n"));
+
+        const Run window = runProgram({}, empty.path());
+        QCOMPARE(window.status, 2);
+        QVERIFY2(window.err.startsWith("quorvane: The program's window needs the plugin quorvane-window.so, "
+                                       "which is in none of the folders " +
+                                       empty.path().toUtf8()),
+                 window.err.constData());
     }
 };
 
