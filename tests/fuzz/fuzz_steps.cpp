@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -45,8 +45,9 @@ double readingOf(Bytes &b)
         return 0;
     const std::uint64_t bits = b.next64();
     const std::uint64_t exponent = (bits >> 52 & 0x7ff) % (1023 + 997); // up to 2^997, about 1E+300
-    const double x = std::ldexp(double((bits & ((std::uint64_t(1) << 52) - 1)) | (exponent ? std::uint64_t(1) << 52 : 0)),
-                                int(exponent ? exponent : 1) - 1075);
+    const double x =
+        std::ldexp(double((bits & ((std::uint64_t(1) << 52) - 1)) | (exponent ? std::uint64_t(1) << 52 : 0)),
+                   int(exponent ? exponent : 1) - 1075);
     if (kind < 200) // readings of one size, as a survey's
         return (kind & 1 ? -1 : 1) * (30 + double(bits % 4000) / 100);
     return kind & 1 ? -x : x;
@@ -85,7 +86,11 @@ QString stepTextOf(Bytes &b, int width, int height)
         text += QStringLiteral(" %1 %2 %3").arg(lines).arg(1 + b.next() % 63).arg(b.next() % 4);
     if (b.next() & 1) {
         const int v1 = b.next() % height, h1 = b.next() % width;
-        text += QStringLiteral(" in %1-%2 %3-%4").arg(v1).arg(v1 + b.next() % (height + 2)).arg(h1).arg(h1 + b.next() % (width + 2));
+        text += QStringLiteral(" in %1-%2 %3-%4")
+                    .arg(v1)
+                    .arg(v1 + b.next() % (height + 2))
+                    .arg(h1)
+                    .arg(h1 + b.next() % (width + 2));
     }
     return text;
 }
@@ -149,14 +154,18 @@ bool oracle(const ProcessingStep &step, const Raster &in, int v, int h, double *
         const double s = step.value(0);
         const int reach = int(std::ceil(3 * s));
         long double sum = 0, mass = 0, magnitude = 0;
+        int n = 0;
         eachInWindow(in, v, h, reach, [&](int y, int x2, double z) {
             const double w = std::exp(-double((y - v) * (y - v) + (x2 - h) * (x2 - h)) / (2 * s * s));
             sum += w * (long double)z;
             mass += w;
             magnitude += w * std::abs((long double)z);
+            ++n;
         });
         *expected = double(sum / mass);
-        *slack = double(1e-9L * magnitude / mass);
+        // Below the smallest normal number a weighted reading keeps only whole steps of the
+        // smallest subnormal: each of the n products may be off by one, whatever their order.
+        *slack = std::max(double(1e-9L * magnitude / mass), n * std::numeric_limits<double>::denorm_min());
         break;
     }
     case ProcessingStep::Kind::Despike: {
@@ -211,7 +220,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const ProcessingStep::Block whole{0, height - 1, 0, width - 1};
     const ProcessingStep::Block block = parsed->block().value_or(whole);
-    Raster cut(std::min(block.lastH, width - 1) - block.firstH + 1, std::min(block.lastV, height - 1) - block.firstV + 1);
+    Raster cut(std::min(block.lastH, width - 1) - block.firstH + 1,
+               std::min(block.lastV, height - 1) - block.firstV + 1);
     for (int v = 0; v < cut.height(); ++v)
         for (int h = 0; h < cut.width(); ++h)
             cut.set(v, h, in.at(v + block.firstV, h + block.firstH));
@@ -219,7 +229,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (int v = 0; v < height; ++v)
         for (int h = 0; h < width; ++h) {
             const double x = in.at(v, h), y = out.at(v, h);
-            const bool inside = v >= block.firstV && v <= block.lastV && h >= block.firstH && h <= block.lastH;
+            const bool inside =
+                v >= block.firstV && v <= block.lastV && h >= block.firstH && h <= block.lastH;
             if (!inside) {
                 if (!(x == y || (std::isnan(x) && std::isnan(y))))
                     fail("a position outside the block changed", text);
@@ -235,7 +246,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 std::isfinite(expected) && !(std::abs(y - expected) <= slack) &&
                 !(y == ZeroStandIn && std::abs(expected) <= slack))
                 fail("a result differs from the plain computation",
-                     text + QStringLiteral(" at V %1 H %2: %3, plain %4").arg(v).arg(h).arg(y, 0, 'g', 17).arg(expected, 0, 'g', 17));
+                     text + QStringLiteral(" at V %1 H %2: %3, plain %4")
+                                .arg(v)
+                                .arg(h)
+                                .arg(y, 0, 'g', 17)
+                                .arg(expected, 0, 'g', 17));
         }
     return 0;
 }
