@@ -2,7 +2,9 @@
 
 # ccache, when installed (scripts/setup installs it), under settings that let another checkout
 # of the same sources hit the cache: paths taken relative to the checkout's top, the build
-# folder's name kept out of the hash, and precompiled headers accepted.
+# folder's name kept out of the hash, and precompiled headers accepted. Qt Test puts the test's
+# absolute source and build folders on every test's command line; our tests never use them
+# (testenv.h), so they stay out of the hash too.
 option(QUORVANE_CCACHE "Compile through ccache when it is installed" ON)
 if(QUORVANE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     find_program(QUORVANE_CCACHE_PROGRAM ccache)
@@ -13,6 +15,7 @@ if(QUORVANE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
             CCACHE_NOHASHDIR=1
             CCACHE_COMPRESS=1
             CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+            "CCACHE_IGNOREOPTIONS=-DQT_TESTCASE_BUILDDIR=* -DQT_TESTCASE_SOURCEDIR=*"
             ${QUORVANE_CCACHE_PROGRAM})
     endif()
 endif()

@@ -5,7 +5,7 @@
 #include "surveyreader.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <sys/resource.h>
 

@@ -2,7 +2,7 @@
 #include "surveystatistics.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <limits>

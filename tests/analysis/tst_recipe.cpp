@@ -1,7 +1,7 @@
 #include "recipe.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 QString writeFile(const QString &name, const QByteArray &bytes)

@@ -5,7 +5,7 @@
 #include "surveystatistics.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <limits>
 #include <map>

@@ -2,7 +2,8 @@
 #include "sitefixtures.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QJsonArray>
+#include <QTest>
 
 using sitefixtures::writeSurvey;
 using Lines = std::vector<std::vector<double>>;

@@ -3,10 +3,11 @@
 // last bit. Set QUORVANE_WRITE_STEP_FIXTURE to a path to write the table afresh.
 #include "processingstep.h"
 #include "recipe.h"
+#include "testenv.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -188,7 +189,7 @@ private slots:
             out.write(now.join(QLatin1Char('\n')).toUtf8() + '\n');
             QSKIP("fixture written");
         }
-        QFile file(QStringLiteral(QUORVANE_STEP_FIXTURE));
+        QFile file(builtPath(QUORVANE_STEP_FIXTURE));
         QVERIFY2(file.open(QIODevice::ReadOnly), QUORVANE_STEP_FIXTURE);
         QStringList before = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
         if (!before.isEmpty() && before.last().isEmpty())

@@ -2,7 +2,7 @@
 #include "stepregistry.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <set>
 

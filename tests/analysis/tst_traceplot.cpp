@@ -3,7 +3,7 @@
 
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 // width by height readings of 10, with the given changes.

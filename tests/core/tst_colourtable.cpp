@@ -1,7 +1,7 @@
 #include "colourtable.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 // The table as the main window's load leaves it: filled early, legend scales later.

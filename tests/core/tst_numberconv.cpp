@@ -1,7 +1,7 @@
 #include "numberconv.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

@@ -2,7 +2,7 @@
 #include "testenv.h"
 #include "tmpfsmount.h"
 
-#include <QtTest>
+#include <QTest>
 
 #ifdef Q_OS_LINUX
 #include <sys/fsuid.h>

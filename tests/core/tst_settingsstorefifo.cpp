@@ -4,7 +4,7 @@
 #include "settingsstore.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
 #include "surveygrid.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 class tst_SurveyGrid : public QObject
 {

@@ -3,7 +3,7 @@
 #include "surveyload.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "surveyreader.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 #ifdef Q_OS_LINUX
 #include <sys/fsuid.h>

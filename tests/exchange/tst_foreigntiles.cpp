@@ -3,9 +3,10 @@
 #include "sitefixtures.h"
 #include "testenv.h"
 
+#include <QJsonArray>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "georeferencefile.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(Georeference)
 

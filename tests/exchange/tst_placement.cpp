@@ -5,7 +5,9 @@
 #include "surveyexporter.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "surveystatistics.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <random>
 

@@ -6,7 +6,7 @@
 #include "testenv.h"
 #include "tmpfsmount.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <limits>
 

@@ -4,7 +4,7 @@
 #include "surveypicture.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(PictureSettings)
 

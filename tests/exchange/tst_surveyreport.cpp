@@ -5,7 +5,7 @@
 #include "testenv.h"
 
 #include <QPdfDocument>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 constexpr double Dpi = 150;

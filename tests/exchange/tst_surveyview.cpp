@@ -8,7 +8,7 @@
 
 #include <QProcess>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 #include <gdal.h>
 #include <ogr_api.h>

@@ -1,6 +1,8 @@
 #include "testenv.h"
 
-#include <QtTest>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
 
 namespace {
 
@@ -53,7 +55,7 @@ private slots:
         QVERIFY(m_share.isValid());
         const QString packages = m_share.filePath(QStringLiteral("mime/packages"));
         QVERIFY(QDir().mkpath(packages));
-        QVERIFY(QFile::copy(QStringLiteral(QUORVANE_MIME_XML), packages + QStringLiteral("/quorvane.xml")));
+        QVERIFY(QFile::copy(builtPath(QUORVANE_MIME_XML), packages + QStringLiteral("/quorvane.xml")));
         // The parents (text/plain, application/json) come from the system's own definitions.
         QVERIFY(QFile::copy(QStringLiteral("/usr/share/mime/packages/freedesktop.org.xml"),
                             packages + QStringLiteral("/freedesktop.org.xml")));
@@ -64,7 +66,7 @@ private slots:
     void definitionsAreValid()
     {
         const Run lint =
-            run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral(QUORVANE_MIME_XML)});
+            run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), builtPath(QUORVANE_MIME_XML)});
         QVERIFY2(lint.status == 0, lint.output.constData());
         const Run &update = m_update;
         QVERIFY2(update.status == 0, update.output.constData());
@@ -107,7 +109,7 @@ private slots:
         const QString path = m_share.filePath(name);
         writeFile(path, bytes);
         // A separate process, so that its MIME database reads this folder's definitions.
-        const Run r = run(QStringLiteral(QUORVANE_MIME_PROBE), {path}, m_share.path());
+        const Run r = run(builtPath(QUORVANE_MIME_PROBE), {path}, m_share.path());
         QCOMPARE(r.status, 0);
         QCOMPARE(QString::fromUtf8(r.output).trimmed(), type);
     }
@@ -115,9 +117,9 @@ private slots:
     void desktopEntryOpensTheTypes()
     {
         const Run validate =
-            run(QStringLiteral("desktop-file-validate"), {QStringLiteral(QUORVANE_DESKTOP_FILE)});
+            run(QStringLiteral("desktop-file-validate"), {builtPath(QUORVANE_DESKTOP_FILE)});
         QVERIFY2(validate.status == 0 && validate.output.isEmpty(), validate.output.constData());
-        QFile f(QStringLiteral(QUORVANE_DESKTOP_FILE));
+        QFile f(builtPath(QUORVANE_DESKTOP_FILE));
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray entry = f.readAll();
         QVERIFY(entry.contains("\nExec=quorvane --workdir \"~/Quorvane\" %f\n"));

@@ -3,7 +3,7 @@
 
 #include <QPainter>
 #include <QSvgRenderer>
-#include <QtTest>
+#include <QTest>
 
 // The installed SVG icon must be the window's picture (whose PNGs are drawn by the same code):
 // both are drawn at several sizes and compared pixel by pixel.
@@ -22,7 +22,7 @@ private slots:
     void svgMatchesTheWindowIcon()
     {
         QFETCH(int, side);
-        QSvgRenderer svg(QStringLiteral(QUORVANE_ICON_SVG));
+        QSvgRenderer svg(builtPath(QUORVANE_ICON_SVG));
         QVERIFY(svg.isValid());
         QImage drawn(side, side, QImage::Format_ARGB32_Premultiplied);
         drawn.fill(Qt::transparent);

@@ -3,7 +3,7 @@
 #include "surveygrid.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(RangeBoxes)
 Q_DECLARE_METATYPE(std::optional<PlotRange>)

@@ -6,7 +6,8 @@
 #include "surveygrid.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QVector>
 
 #include <cmath>
 #include <limits>

@@ -5,7 +5,7 @@
 #include "testenv.h"
 #include "tmpfsmount.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 std::array<QString, 13> monthNames()

@@ -9,7 +9,8 @@
 
 #include <QProcess>
 #include <QSlider>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <fcntl.h>
@@ -17,8 +18,8 @@
 #include <pty.h>
 #include <termios.h>
 #include <thread>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 const QString kSurvey = QStringLiteral("Imaging 25Dec26 14-03-59.txt");
@@ -129,7 +130,7 @@ class tst_DownloadPty : public QObject
         f.write(bytes);
         f.close();
         auto *p = new QProcess(this);
-        p->start(QStringLiteral(QUORVANE_CLI),
+        p->start(builtPath(QUORVANE_CLI),
                  {"send", name, "--device", m_instrument->device, "--baud", "115200"});
         QVERIFY(p->waitForStarted());
         m_senders << p;

@@ -8,9 +8,10 @@
 #include "testenv.h"
 #include "textfit.h"
 
+#include <QAbstractSlider>
 #include <QLabel>
 #include <QProgressBar>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 const QString kSurvey = QStringLiteral("Imaging 25Dec26 14-03-59.txt");

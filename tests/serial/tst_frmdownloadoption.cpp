@@ -6,12 +6,13 @@
 #include "testenv.h"
 #include "textfit.h"
 
+#include <QDialog>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 QString stored(const char *section, const char *key)

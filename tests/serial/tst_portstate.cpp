@@ -8,13 +8,14 @@
 #include "sessionstate.h"
 #include "testenv.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include <memory>
 

@@ -10,8 +10,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include <sys/stat.h>
 #include <termios.h>
@@ -265,7 +265,7 @@ private slots:
         PtyPort pty;
         pty.mapTo(4);
         QProcess holder;
-        holder.start(QStringLiteral(SERIALHOLDER_PATH), {pty.path()});
+        holder.start(builtPath(SERIALHOLDER_PATH), {pty.path()});
         QVERIFY(holder.waitForStarted());
         QVERIFY(holder.waitForReadyRead(10000));
         QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));

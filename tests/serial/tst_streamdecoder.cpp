@@ -3,7 +3,7 @@
 #include "streamframing.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 // A 34001-byte stream buffer holding "IMAGING" at byte 0 and the data after it.

@@ -3,7 +3,7 @@
 #include "streamframing.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 class tst_StreamFraming : public QObject
 {

@@ -7,10 +7,11 @@
 #include "testenv.h"
 #include "textfit.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 // The main window's port state as the About command sees it.

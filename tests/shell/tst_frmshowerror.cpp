@@ -7,10 +7,11 @@
 #include "testenv.h"
 #include "textfit.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 const QString kCorrupted = QStringLiteral("Drive not ready or your disk is corrupted");

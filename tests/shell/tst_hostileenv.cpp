@@ -24,9 +24,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
-#include <QtTest>
+#include <QListWidgetItem>
+#include <QTest>
 
 #include <atomic>
 #include <cerrno>

@@ -1,7 +1,9 @@
 #include "programoptions.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
 
 namespace {
 struct Run
@@ -22,7 +24,7 @@ Run runProgram(const QStringList &args, const QString &pluginPath = QString())
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QUORVANE_PROGRAM), args);
+    p.start(builtPath(QUORVANE_PROGRAM), args);
     Run r;
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
         return r;

@@ -4,7 +4,7 @@
 #include "shellfakes.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 #ifdef Q_OS_LINUX
 #include <sys/stat.h>

@@ -13,11 +13,13 @@
 #include "testenv.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
-#include <QtTest>
+#include <QSettings>
+#include <QTest>
 
 using namespace SettingsFiles;
 

@@ -12,10 +12,16 @@
 #include "testenv.h"
 #include "workbench.h"
 
-#include <QtTest>
 #include <QChart>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
 #include <QValueAxis>
-#include <QtWidgets>
 
 #include <cmath>
 

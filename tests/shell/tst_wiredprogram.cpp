@@ -28,8 +28,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include <atomic>
 #include <cerrno>

@@ -17,10 +17,24 @@
 #include "textfit.h"
 #include "workbench.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPdfDocument>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
-#include <QtTest>
-#include <QtWidgets>
+#include <QTableWidgetItem>
+#include <QTest>
 
 #include <sys/stat.h>
 #include <unistd.h>

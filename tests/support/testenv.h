@@ -1,7 +1,16 @@
 #pragma once
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
+
+// A file the build names relative to the test program's folder (quorvane_test_path in
+// tests/CMakeLists.txt): a path compiled in as absolute would tie the object file to one
+// checkout, and another checkout would miss the compiler cache.
+inline QString builtPath(const char *relative)
+{
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QString::fromUtf8(relative));
+}
 
 // Keeps a test away from the user's files: the settings store and the working directory
 // both point into temporary folders for the life of the test program.
@@ -30,7 +39,6 @@ private:
         QApplication app(argc, argv);                                                               \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                    \
         TestClass tc;                                                                               \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                  \
         return QTest::qExec(&tc, argc, argv);                                                       \
     }
 
@@ -40,6 +48,5 @@ private:
         TestEnvironment env;                                                                        \
         QCoreApplication app(argc, argv);                                                           \
         TestClass tc;                                                                               \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                  \
         return QTest::qExec(&tc, argc, argv);                                                       \
     }

@@ -1,7 +1,9 @@
 #include "surveyreader.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
 
 #ifdef Q_OS_LINUX
 #include <sys/stat.h>
@@ -20,7 +22,7 @@ Run runCli(const QStringList &args, const QProcessEnvironment &env = QProcessEnv
 {
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QUORVANE_CLI), args);
+    p.start(builtPath(QUORVANE_CLI), args);
     Run r;
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
         return r;

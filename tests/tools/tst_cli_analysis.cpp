@@ -1,7 +1,8 @@
 #include "surveyreader.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QProcess>
+#include <QTest>
 
 #include <sys/resource.h>
 
@@ -29,7 +30,7 @@ Run runCli(const QStringList &args, rlim_t fileSizeLimit = 0)
             r.rlim_cur = fileSizeLimit;
             setrlimit(RLIMIT_FSIZE, &r);
         });
-    p.start(QStringLiteral(QUORVANE_CLI), args);
+    p.start(builtPath(QUORVANE_CLI), args);
     Run r;
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
         return r;

@@ -4,7 +4,7 @@
 #include "surveyreader.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 struct Run

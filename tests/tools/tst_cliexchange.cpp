@@ -2,7 +2,9 @@
 #include "testenv.h"
 
 #include <QPdfDocument>
-#include <QtTest>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
 
 #include <gdal.h>
 
@@ -19,7 +21,7 @@ Run runCli(const QStringList &args, const QProcessEnvironment &env = QProcessEnv
 {
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QUORVANE_CLI), args);
+    p.start(builtPath(QUORVANE_CLI), args);
     Run r;
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
         return r;
@@ -373,7 +375,7 @@ private slots:
         // A plugin folder with the companion's command plugin and nothing else.
         QTemporaryDir empty;
         QVERIFY(empty.isValid());
-        const QString commands = QStringLiteral(QUORVANE_CLI_COMMANDS);
+        const QString commands = builtPath(QUORVANE_CLI_COMMANDS);
         QVERIFY(QFile::link(commands, empty.filePath(QFileInfo(commands).fileName())));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QUORVANE_PLUGIN_PATH"), empty.path());

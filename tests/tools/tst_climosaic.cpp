@@ -3,7 +3,8 @@
 #include "testenv.h"
 
 #include <QPdfDocument>
-#include <QtTest>
+#include <QProcess>
+#include <QTest>
 
 #include <gdal.h>
 
@@ -25,7 +26,7 @@ struct Run
 Run runCli(const QStringList &args)
 {
     QProcess p;
-    p.start(QStringLiteral(QUORVANE_CLI), args);
+    p.start(builtPath(QUORVANE_CLI), args);
     Run r;
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
         return r;

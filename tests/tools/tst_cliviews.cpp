@@ -6,8 +6,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
+#include <QProcess>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 #include <gdal.h>
 
@@ -37,7 +39,7 @@ Run runProgram(const QString &program, const QStringList &args)
 
 Run runCli(const QStringList &args)
 {
-    return runProgram(QStringLiteral(QUORVANE_CLI), args);
+    return runProgram(builtPath(QUORVANE_CLI), args);
 }
 
 QString gdalTool(const char *name)

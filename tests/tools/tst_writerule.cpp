@@ -2,7 +2,9 @@
 #include "testenv.h"
 #include "writeguard.h"
 
-#include <QtTest>
+#include <QDirIterator>
+#include <QProcess>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -24,7 +26,7 @@ Run runCli(const QStringList &args, const QString &folder, int watchdogMs = 2000
 {
     QProcess p;
     p.setWorkingDirectory(folder);
-    p.start(QStringLiteral(QUORVANE_CLI), args);
+    p.start(builtPath(QUORVANE_CLI), args);
     Run r;
     if (!p.waitForFinished(watchdogMs) || p.exitStatus() != QProcess::NormalExit) {
         p.kill();
@@ -304,7 +306,7 @@ private slots:
             QProcess a, b;
             for (QProcess *p : {&a, &b}) {
                 p->setWorkingDirectory(dir.path());
-                p->start(QStringLiteral(QUORVANE_CLI),
+                p->start(builtPath(QUORVANE_CLI),
                          {"process", "in.txt", "--step", p == &a ? "add 1" : "add 2", "-o", "out.txt"});
             }
             for (QProcess *p : {&a, &b}) {

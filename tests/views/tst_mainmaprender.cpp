@@ -7,7 +7,7 @@
 #include "surveygrid.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include "zoommodel.h"
 
 #include <QImage>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

@@ -9,8 +9,13 @@
 #include "textfit.h"
 #include "windowkeys.h"
 
-#include <QtTest>
-#include <QtWidgets>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 // Readings 20..29 in a pattern, so that every step has work to do.

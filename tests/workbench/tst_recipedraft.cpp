@@ -5,7 +5,7 @@
 #include "testenv.h"
 #include "writeguard.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 ProcessingStep step(const QString &text)

@@ -4,7 +4,7 @@
 #include "surveygrid.h"
 #include "testenv.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 MapControls controls(const QString &correction, bool multiply, int factor, bool subtract, int offset)

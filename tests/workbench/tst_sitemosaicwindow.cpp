@@ -3,18 +3,30 @@
 #include "recipeeditor.h"
 #include "recordingdialogs.h"
 #include "recordingopener.h"
+#include "reliefshade.h"
 #include "sitecanvas.h"
 #include "sitefile.h"
 #include "sitefixtures.h"
 #include "sitemosaicwindow.h"
 #include "siteviewcontrols.h"
-#include "reliefshade.h"
 #include "testenv.h"
 #include "textfit.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPdfDocument>
-#include <QtTest>
-#include <QtWidgets>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
 
 #include <sys/stat.h>
 

@@ -18,7 +18,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 void writeFile(const QString &path, const QByteArray &bytes)
