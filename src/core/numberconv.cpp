@@ -260,3 +260,36 @@ QString numberText(double value)
     // written the way the program always showed them ("1E+20", "1E-05").
     return QString::number(value, 'g', 15).toUpper();
 }
+
+void appendNumberText(QByteArray &out, double value)
+{
+    // A double that is the nearest one to n / 10^d, with n of at most 15 digits, prints with 15
+    // significant digits as exactly that decimal; below 1E+11 n has at most 15 digits, and with
+    // four decimals or fewer no exponent form is used.
+    static constexpr double Scale[] = {1, 10, 100, 1000, 10000};
+    if (value != 0 && std::abs(value) < 1e11) {
+        for (int decimals = 0; decimals < 5; ++decimals) {
+            const double n = std::nearbyint(value * Scale[decimals]);
+            if (n / Scale[decimals] != value)
+                continue;
+            char digits[24];
+            const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, std::int64_t(std::abs(n)));
+            int length = int(end - digits);
+            if (value < 0)
+                out += '-';
+            if (length <= decimals) {
+                out += "0.";
+                out.append(decimals - length, '0');
+                out.append(digits, length);
+            } else if (decimals > 0) {
+                out.append(digits, length - decimals);
+                out += '.';
+                out.append(digits + length - decimals, decimals);
+            } else {
+                out.append(digits, length);
+            }
+            return;
+        }
+    }
+    out += numberText(value).toLatin1();
+}

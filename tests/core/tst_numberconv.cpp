@@ -1,6 +1,7 @@
 #include "numberconv.h"
 #include "testenv.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <cmath>
@@ -159,6 +160,33 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, text);
         QCOMPARE(::numberText(value), text);
+    }
+
+    // The read command's fast form must give numberText's bytes for every value: the table's
+    // values, and short decimals, their neighbours one step away, and values of every size.
+    void appendNumberTextMatchesNumberText()
+    {
+        QList<double> values = {0.0, -0.0, 12, 0.5, -3.25, 0.1 + 0.2, 1.0 / 3, 123456789012345.0,
+                                1e20, 0.0001, 0.00001, -0.0001, -0.00005, 0.00015, 99999999999.9999,
+                                1e11, -1e11 + 0.5, 1e15, 5e-324, std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::infinity(), std::nan("")};
+        QRandomGenerator random(7);
+        for (int i = 0; i < 200000; ++i) {
+            const int decimals = random.bounded(6);
+            const double whole = double(random.bounded(2000000000)) - 1e9;
+            const double decimal = (whole + random.bounded(10000) / 10000.0) / std::pow(10, decimals % 3);
+            const double any = std::ldexp(random.generateDouble() - 0.5, random.bounded(-60, 60));
+            values << decimal << std::nextafter(decimal, 1e300) << std::nextafter(decimal, -1e300) << any
+                   << std::round(any);
+        }
+        for (double value : values) {
+            QByteArray out("x");
+            appendNumberText(out, value);
+            if (out.mid(1) != ::numberText(value).toLatin1())
+                QFAIL(qPrintable(QStringLiteral("%1 gives %2, not %3")
+                                     .arg(value, 0, 'g', 17)
+                                     .arg(QString::fromLatin1(out.mid(1)), ::numberText(value))));
+        }
     }
 };
 
