@@ -77,8 +77,8 @@ int runRead(const QStringList &args)
     const DataExtent e = computeExtent(grid);
     QByteArray out;
     out.reserve(SurveyGrid::Size * SurveyGrid::Size * 8);
-    out += "extent H " + QByteArray::number(e.dataMinHz) + ' ' + QByteArray::number(e.dataMaxHz) +
-                     " V " + QByteArray::number(e.dataMinVt) + ' ' + QByteArray::number(e.dataMaxVt) + '\n';
+    out += "extent H " + QByteArray::number(e.dataMinHz) + ' ' + QByteArray::number(e.dataMaxHz) + " V " +
+           QByteArray::number(e.dataMinVt) + ' ' + QByteArray::number(e.dataMaxVt) + '\n';
     for (int v = 0; v < SurveyGrid::Size; ++v) {
         for (int h = 0; h < SurveyGrid::Size; ++h) {
             if (h > 0)
