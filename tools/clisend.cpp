@@ -1,8 +1,8 @@
 #include "clidownload.h"
 #include "downloadarguments.h"
+#include "safefile.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSerialPort>
 #include <QTextStream>
 #include <QThread>
@@ -25,12 +25,15 @@ int send(const QStringList &args, QTextStream &out, QTextStream &err)
     if (device.isEmpty())
         return usageError(err, QStringLiteral("--device PATH is missing"));
 
-    QFile file(a.positional);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << "quorvane-cli: cannot read " << a.positional << ": " << file.errorString() << "\n";
+    // A FIFO or a device would block or never end; no stream worth playing comes near the cap
+    // (at 115200 baud, 64 MiB take an hour and a half).
+    constexpr qint64 MaxStreamBytes = qint64(64) << 20;
+    QByteArray stream;
+    const AppError read = SafeFile::readAll(a.positional, stream, MaxStreamBytes);
+    if (read.isError()) {
+        err << "quorvane-cli: cannot read " << a.positional << ": " << read.description << "\n";
         return 2;
     }
-    const QByteArray stream = file.readAll();
 
     QSerialPort port;
     port.setPortName(device);

@@ -156,6 +156,31 @@ private slots:
         QCOMPARE(r.err, message);
     }
 
+#ifdef Q_OS_LINUX
+    // The stream to play is read like any other file: a FIFO or an endless device is refused at
+    // once, before the serial device is touched.
+    void sendRefusesWhatIsNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QString fifo = TestEnvironment::instance()->workDir() + "/stream.fifo";
+        QFile::remove(fifo);
+        if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0)
+            QTest::newRow("FIFO") << fifo;
+        QTest::newRow("endless device") << QStringLiteral("/dev/zero");
+    }
+
+    void sendRefusesWhatIsNoRegularFile()
+    {
+        QFETCH(QString, path);
+        const Run r = runCli({"send", path, "--device", "/dev/null"});
+        QCOMPARE(r.status, 2);
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY2(r.err.startsWith(("quorvane-cli: cannot read " + path + ": ").toUtf8()) &&
+                     r.err.contains("not a regular file"),
+                 r.err.constData());
+    }
+#endif
+
     void usage_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -284,8 +309,10 @@ private slots:
         QTest::newRow("report") << QStringList{"report", "plain.txt", "-o", "out.pdf"} << false;
         QTest::newRow("mosaic") << QStringList{"mosaic", "site.qvsite", "-o", "out.csv"} << false;
         QTest::newRow("profile") << QStringList{"profile", "plain.txt", "--row", "0"} << false;
-        QTest::newRow("plot") << QStringList{"plot", "plain.txt", "-o", "out.svg", "--view", "relief"} << false;
-        QTest::newRow("contour") << QStringList{"contour", "plain.txt", "-o", "out.geojson", "--interval", "1"}
+        QTest::newRow("plot") << QStringList{"plot", "plain.txt", "-o", "out.svg", "--view", "relief"}
+                              << false;
+        QTest::newRow("contour") << QStringList{"contour",     "plain.txt",  "-o",
+                                                "out.geojson", "--interval", "1"}
                                  << false;
         QTest::newRow("send") << QStringList{"send", "plain.txt", "--device", "/dev/null"} << false;
     }
@@ -310,7 +337,8 @@ private slots:
         QCOMPARE(r.status, 2);
         QCOMPARE(r.out, QByteArray());
         const QString command = args.first() == QLatin1String("help") ? args.at(1) : args.first();
-        QVERIFY2(r.err.contains(("The command " + command + " needs the plugin quorvane-cli-commands.so").toUtf8()) &&
+        QVERIFY2(r.err.contains(
+                     ("The command " + command + " needs the plugin quorvane-cli-commands.so").toUtf8()) &&
                      r.err.contains(empty.path().toUtf8()),
                  r.err.constData());
     }
