@@ -1,6 +1,5 @@
 #include "recipe.h"
 
-#include "atomicfile.h"
 #include "safefile.h"
 #include "writeguard.h"
 
@@ -84,7 +83,7 @@ AppError Recipe::save(const QString &path, const QStringList &comments) const
     const QString why = WriteGuard::refusal(path, WriteGuard::Writes::Recipe);
     if (!why.isEmpty())
         return AppError{PathFileAccessError, why};
-    return AtomicFile::write(path, fileBytes(comments));
+    return SafeFile::write(path, fileBytes(comments));
 }
 
 void Recipe::append(const Recipe &other)

@@ -1,6 +1,5 @@
 #include "georeferencefile.h"
 
-#include "atomicfile.h"
 #include "errorcodes.h"
 #include "numberconv.h"
 #include "safefile.h"
@@ -149,7 +148,7 @@ bool GeoreferenceFile::write(const QString &path, const Georeference &geo, const
         m_error = QStringLiteral("%1: %2").arg(path, problems.join(QLatin1Char(' ')));
         return false;
     }
-    const AppError failure = AtomicFile::write(path, text(geo, header));
+    const AppError failure = SafeFile::write(path, text(geo, header));
     if (failure.isError())
         m_error = QStringLiteral("%1: %2").arg(path, failure.description);
     return !failure.isError();

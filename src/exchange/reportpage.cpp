@@ -1,9 +1,9 @@
 #include "reportpage.h"
 
-#include "atomicfile.h"
 #include "georeferencecheck.h"
 #include "raster.h"
 #include "numberconv.h"
+#include "safefile.h"
 #include "writeguard.h"
 
 #include <QBuffer>
@@ -233,7 +233,7 @@ bool ReportPage::write(const QString &path)
     const QByteArray bytes = pdf();
     if (bytes.isEmpty())
         return false;
-    const AppError failure = AtomicFile::write(path, bytes);
+    const AppError failure = SafeFile::write(path, bytes);
     if (failure.isError())
         m_error = QStringLiteral("%1: %2").arg(path, failure.description);
     return !failure.isError();
