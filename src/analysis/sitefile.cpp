@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 #include <QSet>
 
 #include <climits>
@@ -536,12 +535,10 @@ bool writeSiteFile(const QString &path, const Site &site, QString *error)
             *error = why;
         return false;
     }
-    QSaveFile file(path);
-    const QByteArray json = siteToJson(site);
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
+    const AppError failure = SafeFile::write(path, siteToJson(site));
+    if (failure.isError()) {
         if (error)
-            *error = QStringLiteral("The site file %1 cannot be written: %2.")
-                         .arg(path, errorFromWrite(file).description);
+            *error = QStringLiteral("The site file %1 cannot be written: %2.").arg(path, failure.description);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "sitefile.h"
 #include "testenv.h"
+#include "tmpfsmount.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -414,6 +415,29 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
         QVERIFY(!readSiteFile(QDir::currentPath() + "/missing.qvsite").ok());
+    }
+
+    // A full disk fails the write and leaves the saved site as it was, never cut short.
+    void aFullDiskKeepsThePreviousFile()
+    {
+        TmpfsMount disk(QDir::current().filePath("disk"));
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.skipReason()));
+        const QString path = disk.path() + "/site.qvsite";
+        QString error;
+        QVERIFY2(writeSiteFile(path, fullSite(), &error), qPrintable(error));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        QVERIFY(disk.fill());
+
+        Site bigger = fullSite();
+        bigger.header.notes = QString(1500, QLatin1Char('n'));
+        QVERIFY(!writeSiteFile(path, bigger, &error));
+        QCOMPARE(error, QStringLiteral("The site file %1 cannot be written: Disk full.").arg(path));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
     }
 
     void picksRelativePathsInsideSiteFolder_data()
